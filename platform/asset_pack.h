@@ -1,0 +1,56 @@
+#pragma once
+
+// The asset pack: a folder with manifest.json naming every image, sound and layout.
+// See docs/asset-pack.md for the folder and docs/layout-format.md for layouts.
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/geometry.h"
+
+namespace lumisa::platform {
+
+struct ImageInfo {
+  std::filesystem::path file;  // absolute
+  double w = 0, h = 0;         // design units
+  double rx = 0, ry = 0;       // registration point from the top-left, design units
+  Rect bounds() const { return Rect{-rx, -ry, w, h}; }
+};
+
+struct SoundInfo {
+  std::filesystem::path file;  // absolute
+  double ms = 0;               // exact decoded length
+  bool placeholder = false;
+};
+
+class AssetPack {
+ public:
+  // Reads dir/manifest.json. On failure returns nullptr and sets `error` to a message naming the
+  // file and what is wrong.
+  static std::unique_ptr<AssetPack> open(const std::filesystem::path& dir, std::string& error);
+
+  const std::filesystem::path& dir() const { return dir_; }
+  const ImageInfo* image(std::string_view name) const;
+  const SoundInfo* sound(std::string_view name) const;
+  // Path of the layout file, or nullopt.
+  std::optional<std::filesystem::path> layout_file(std::string_view name) const;
+  std::vector<std::string> image_names() const;
+  std::vector<std::string> sound_names() const;
+  std::vector<std::string> layout_names() const;
+
+  // Images that do not come from the pack (downloaded ones) are added under a name of their own.
+  void add_image(std::string name, ImageInfo info);
+
+ private:
+  std::filesystem::path dir_;
+  std::map<std::string, ImageInfo, std::less<>> images_;
+  std::map<std::string, SoundInfo, std::less<>> sounds_;
+  std::map<std::string, std::filesystem::path, std::less<>> layouts_;
+};
+
+}  // namespace lumisa::platform

@@ -1,0 +1,50 @@
+#pragma once
+
+// HTTP GET of a text or an image. A Transfer handle owns the download: destroying it cancels the
+// transfer and guarantees that none of its callbacks runs afterwards, so a panel that goes away
+// takes its downloads with it. Only http and https addresses are fetched; statuses other than 2xx
+// fail; bodies over the cap fail; certificate checks stay on.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace lumisa::platform {
+
+struct HttpCallbacks {
+  std::function<void(uint64_t received, uint64_t total)> on_progress;  // total 0 when unknown
+  std::function<void(std::vector<uint8_t> body)> on_complete;
+  std::function<void(std::string reason)> on_failure;
+};
+
+struct HttpLimits {
+  uint64_t max_text_bytes = 64 * 1024;
+  uint64_t max_image_bytes = 4 * 1024 * 1024;
+  long timeout_seconds = 30;
+};
+
+class Transfer {
+ public:
+  virtual ~Transfer() = default;
+};
+using TransferPtr = std::unique_ptr<Transfer>;
+
+class HttpClient {
+ public:
+  virtual ~HttpClient() = default;
+  // Starts a GET; callbacks run on the main thread from poll(). A refused address fails through
+  // on_failure at the next poll, never at once.
+  virtual TransferPtr get_text(std::string url, HttpCallbacks callbacks) = 0;
+  virtual TransferPtr get_image(std::string url, HttpCallbacks callbacks) = 0;
+  // Main thread, once a loop turn: delivers progress, completion and failure events. `deliver`
+  // wraps each callback (the stage's event delivery).
+  virtual void poll(const std::function<void(const std::function<void()>&)>& deliver) = 0;
+};
+
+// True for absolute http:// and https:// addresses with a host and no spaces or control bytes.
+bool is_web_address(std::string_view url);
+
+}  // namespace lumisa::platform

@@ -1,0 +1,81 @@
+#pragma once
+
+// One run of the app on a backend: builds the services, makes the app's root and turns the main
+// loop. One turn: input events, then sound completions, then network and advert events, then one
+// display tick if it is due, then drawing. Each event is delivered through the stage, so its
+// handlers run to the end and pending set-ups drain before the next event.
+//
+// Ticks are due on a fixed grid from the start of a run (start + n/30 s), so fake time in
+// headless runs lands exactly on them and real time never drifts.
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <ostream>
+#include <string>
+
+#include "platform/backend.h"
+#include "platform/services.h"
+
+namespace lumisa::platform {
+
+inline constexpr double kTickMs = 1000.0 / 30.0;
+
+struct RunOptions {
+  bool debug = false;  // debug log to stderr
+  uint64_t seed = 1;
+  std::string ads = "none";  // none | demo | test
+  bool open_links = true;    // false: links are traced and recorded, not launched
+  Settings settings = default_settings();
+};
+
+using AppFactory = std::function<std::unique_ptr<AppRoot>(Services&)>;
+
+class Runtime {
+ public:
+  // `stores`, `trace` and `pack` outlive restarts; everything else is made anew by start().
+  Runtime(Backend& backend, RunOptions options, AppFactory factory, StoreProvider& stores,
+          Trace& trace, AssetPack& pack);
+  ~Runtime();
+  Runtime(const Runtime&) = delete;
+  Runtime& operator=(const Runtime&) = delete;
+
+  // Builds a run and launches the root. False (and no run) when the factory makes no root.
+  bool start();
+  void turn();
+  // Ends the app as quitting does (trace "quit"), keeps the store, starts again from launch.
+  bool restart();
+  // Ends the app: traces "quit" once per run; the loop stops at the end of the turn.
+  void quit();
+  bool quit_requested() const;
+  bool running() const { return run_ != nullptr; }
+  double next_tick_ms() const;
+  // Ticks of every run so far: the trace's clock, which goes on across restarts.
+  uint64_t tick_count() const;
+
+  Stage& stage();
+  Services& services();
+  AdvertisingExtension& ads();
+  Audio& audio();
+  AppRoot& root();
+
+ private:
+  struct Run;
+  void stop_run();
+  void note_quit();
+  void deliver_input(const InputEvent& event);
+
+  Backend& backend_;
+  RunOptions options_;
+  AppFactory factory_;
+  StoreProvider& stores_;
+  Trace& trace_;
+  AssetPack& pack_;
+  std::unique_ptr<Run> run_;
+  double tick_base_ms_ = 0;       // when this run's tick grid starts
+  uint64_t earlier_ticks_ = 0;    // ticks of runs ended by restart
+};
+
+}  // namespace lumisa::platform

@@ -1,0 +1,78 @@
+#pragma once
+
+// Everything the app above the platform may use, handed to the root object. No globals: the
+// runtime builds one of these per run (a scripted restart builds a new one).
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/ads.h"
+#include "platform/asset_pack.h"
+#include "platform/audio.h"
+#include "platform/debug_log.h"
+#include "platform/http.h"
+#include "platform/keys.h"
+#include "platform/layout.h"
+#include "platform/links.h"
+#include "platform/random.h"
+#include "platform/settings.h"
+#include "platform/stage.h"
+#include "platform/store.h"
+#include "platform/trace.h"
+
+namespace lumisa::platform {
+
+class Backend;
+
+class Application {
+ public:
+  void quit() { quit_requested_ = true; }
+  bool quit_requested() const { return quit_requested_; }
+
+ private:
+  bool quit_requested_ = false;
+};
+
+struct Services {
+  Stage& stage;
+  LayoutLibrary& layouts;
+  AssetPack& pack;
+  Audio& audio;
+  StoreProvider& stores;
+  HttpClient& http;
+  LinkOpener& links;
+  KeyHandlers& keys;
+  RandomSource& random;
+  DebugLog& log;
+  Trace& trace;
+  AdvertisingExtension& ads;
+  const Settings& settings;
+  Application& application;
+  Backend& backend;
+};
+
+// The app's root object, as the runtime sees it.
+class AppRoot {
+ public:
+  virtual ~AppRoot() = default;
+  // Called once, inside an event delivery, right after the root is made.
+  virtual void launch() = 0;
+
+  // Hooks of the automation driver; the defaults answer "nothing here".
+  // The value of an AppState field as the trace writes it; nullopt when there is no such field.
+  virtual std::optional<std::string> field_value(std::string_view name) {
+    (void)name;
+    return std::nullopt;
+  }
+  // Stage point of entry `index` of ArrayGift (the centre of its artwork); nullopt when none.
+  virtual std::optional<Point> gift_point(int index) {
+    (void)index;
+    return std::nullopt;
+  }
+  // The channel of the recitation or tafsir track; the idle channel when nothing plays.
+  virtual Channel recitation_channel() { return Channel{}; }
+};
+
+}  // namespace lumisa::platform

@@ -1,0 +1,71 @@
+#pragma once
+
+// Local stores: opened by name, numbers by key, written out only when asked, atomically (temporary
+// file, flush, rename) so that a crash never leaves a half-written file. A file that cannot be read
+// or parsed counts as empty.
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/trace.h"
+
+namespace lumisa::platform {
+
+class LocalStore {
+ public:
+  virtual ~LocalStore() = default;
+  const std::string& name() const { return name_; }
+  std::optional<double> get(std::string_view key) const;
+  void set(std::string_view key, double value);
+  // Writes every entry out; false when it could not be written (the values stay in memory).
+  bool flush();
+
+ protected:
+  explicit LocalStore(std::string name, Trace& trace) : name_(std::move(name)), trace_(trace) {}
+  virtual bool write_out(const std::map<std::string, double, std::less<>>& values) = 0;
+  std::map<std::string, double, std::less<>> values_;
+
+ private:
+  std::string name_;
+  Trace& trace_;
+};
+
+// Where stores live and how they are opened.
+class StoreProvider {
+ public:
+  virtual ~StoreProvider() = default;
+  // Opens (or returns the already open) store of that name.
+  virtual LocalStore& open(std::string_view name) = 0;
+};
+
+// Files in a folder: DIR/NAME.json. The default folder is $XDG_DATA_HOME/lumisa, else
+// ~/.local/share/lumisa.
+class FolderStoreProvider : public StoreProvider {
+ public:
+  FolderStoreProvider(std::filesystem::path dir, Trace& trace);
+  static std::filesystem::path default_dir();
+  LocalStore& open(std::string_view name) override;
+
+ private:
+  std::filesystem::path dir_;
+  Trace& trace_;
+  std::map<std::string, std::unique_ptr<LocalStore>, std::less<>> open_;
+};
+
+// Kept in memory for the life of the provider (headless runs without --data-dir; it survives a
+// scripted restart because the driver keeps the provider).
+class MemoryStoreProvider : public StoreProvider {
+ public:
+  explicit MemoryStoreProvider(Trace& trace) : trace_(trace) {}
+  LocalStore& open(std::string_view name) override;
+
+ private:
+  Trace& trace_;
+  std::map<std::string, std::unique_ptr<LocalStore>, std::less<>> open_;
+};
+
+}  // namespace lumisa::platform
