@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# Installs, when missing, every Debian package that the build, the asset pack and the tests need.
+set -euo pipefail
+
+packages=(
+  build-essential cmake pkg-config git
+  libsdl2-dev libsdl2-image-dev libcurl4-openssl-dev ca-certificates nlohmann-json3-dev
+  libsndfile1-dev libpango1.0-dev libcairo2-dev librsvg2-dev librsvg2-bin
+  fonts-hosny-amiri fonts-dejavu-core fontconfig
+  libgtest-dev googletest
+  xvfb xauth xdotool imagemagick sox clang-format
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$p")
+  fi
+done
+
+if [ ${#missing[@]} -eq 0 ]; then
+  exit 0
+fi
+
+echo "Installing: ${missing[*]}"
+as_root=()
+if [ "$(id -u)" -ne 0 ]; then
+  if command -v sudo >/dev/null 2>&1; then
+    as_root=(sudo)
+  else
+    echo "setup: these packages are missing and installing them needs root: ${missing[*]}" >&2
+    exit 1
+  fi
+fi
+export DEBIAN_FRONTEND=noninteractive
+"${as_root[@]}" apt-get update -qq
+"${as_root[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
