@@ -1,0 +1,23 @@
+// Names of the packaged assets. Every piece of code that makes an asset by name goes through
+// these helpers, so the zero-padding lives in one place.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace lumisa::catalogue {
+
+inline constexpr std::string_view kStarsAsset = "GroupStars";
+inline constexpr std::string_view kSeekBarTrackAsset = "Track_mc";
+inline constexpr std::string_view kSeekBarKnobAsset = "Fader_btn";
+
+// "P078006": P + surah (3 digits) + verse (3 digits).
+std::string verse_picture_name(int surah, int verse);
+// "_078006": _ + surah (3 digits) + verse (3 digits).
+std::string recitation_name(int surah, int verse);
+// "T_078_02": T_ + surah (3 digits) + _ + part (2 digits).
+std::string tafsir_track_name(int surah, int part);
+// "G078003": G + surah the gift was drawn for (3 digits) + running number (3 digits).
+std::string gift_name(int surah, int number);
+
+}  // namespace lumisa::catalogue
