@@ -2,6 +2,8 @@
 
 // Opening a web address in the system browser: only http and https, never through a shell.
 
+#include <sys/types.h>
+
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,13 +29,21 @@ class LinkOpener {
   DebugLog& log_;
 };
 
-// posix_spawnp("xdg-open", url) with the address as its one argument.
+// posix_spawnp("xdg-open", url) with the address as its one argument. Finished children are
+// reaped without blocking at the next open and when the opener goes.
 class SystemLinkOpener : public LinkOpener {
  public:
   SystemLinkOpener(Trace& trace, DebugLog& log) : LinkOpener(trace, log) {}
+  ~SystemLinkOpener() override;
+  // Children started and not yet reaped.
+  size_t running() const { return children_.size(); }
 
  protected:
   bool launch(const std::string& url) override;
+
+ private:
+  void reap();
+  std::vector<pid_t> children_;
 };
 
 // Records instead of launching (scripted runs and tests).

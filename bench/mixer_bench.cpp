@@ -1,0 +1,63 @@
+// The mixer's cost per audio callback: SDL asks for 512 frames at 48 kHz (10.7 ms of sound), so
+// the figure to watch is how small a part of that budget the mix takes.
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+#include "platform/mixer.h"
+
+using lumisa::platform::kMixRate;
+using lumisa::platform::Mixer;
+using lumisa::platform::Pcm;
+
+namespace {
+
+std::shared_ptr<const Pcm> tone(int channels, int seconds, double hz) {
+  auto pcm = std::make_shared<Pcm>();
+  pcm->channels = channels;
+  const int frames = seconds * kMixRate;
+  pcm->samples.resize(static_cast<size_t>(frames) * channels);
+  for (int i = 0; i < frames; ++i)
+    for (int c = 0; c < channels; ++c)
+      pcm->samples[static_cast<size_t>(i) * channels + c] =
+          static_cast<int16_t>(12000 * std::sin(2 * M_PI * hz * i / kMixRate));
+  return pcm;
+}
+
+}  // namespace
+
+int main() {
+  constexpr int kFrames = 512;
+  constexpr int kCallbacks = 20000;
+  const double budget_ns = kFrames * 1e9 / kMixRate;
+  const auto mono = tone(1, 60, 440);
+  const auto stereo = tone(2, 60, 330);
+  std::vector<int16_t> out(2 * kFrames);
+  long checksum = 0;
+
+  std::printf("mixer: %d-frame callbacks at %d Hz (budget %.0f ns each)\n", kFrames, kMixRate,
+              budget_ns);
+  for (int voices : {1, 2, 8, 32}) {
+    Mixer mixer;
+    for (int v = 0; v < voices; ++v)
+      mixer.start(static_cast<uint64_t>(v + 1), v % 2 ? stereo : mono, v * 1000);
+    for (int i = 0; i < 100; ++i) mixer.mix(out.data(), kFrames);  // warm up
+    const auto t0 = std::chrono::steady_clock::now();
+    for (int i = 0; i < kCallbacks; ++i) {
+      if (mixer.voices() < static_cast<size_t>(voices)) {
+        for (int v = 0; v < voices; ++v) mixer.start(static_cast<uint64_t>(v + 1), mono, 0);
+      }
+      mixer.mix(out.data(), kFrames);
+      checksum += out[static_cast<size_t>(i) % out.size()];
+    }
+    const auto t1 = std::chrono::steady_clock::now();
+    const double ns = std::chrono::duration<double, std::nano>(t1 - t0).count() / kCallbacks;
+    std::printf("  %2d voice%s  %8.0f ns per callback  %6.3f%% of the budget\n", voices,
+                voices == 1 ? " " : "s", ns, 100.0 * ns / budget_ns);
+  }
+  std::printf("(checksum %ld)\n", checksum);
+  return 0;
+}

@@ -1,0 +1,176 @@
+#include "platform/store.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+// Writing out: the whole store goes to NAME.json.tmp, which is flushed to the disk and renamed
+// over NAME.json, then the folder itself is flushed so that the rename survives a power cut. A
+// crash at any point leaves either the old file or the new one, never half of one.
+
+namespace lumisa::platform {
+
+std::optional<double> LocalStore::get(std::string_view key) const {
+  const auto it = values_.find(key);
+  if (it == values_.end()) return std::nullopt;
+  return it->second;
+}
+
+void LocalStore::set(std::string_view key, double value) {
+  // JSON has no NaN or infinity, and a saved NaN would come back as garbage at the next launch:
+  // such a value is not taken, and the last good one stays.
+  if (!std::isfinite(value)) return;
+  const auto it = values_.find(key);
+  if (it != values_.end())
+    it->second = value;
+  else
+    values_.emplace(std::string(key), value);
+}
+
+bool LocalStore::flush() {
+  if (!write_out(values_)) return false;
+  for (const auto& [key, value] : values_)
+    trace_.line("store-write " + name_ + " " + key + " " + format_real(value));
+  return true;
+}
+
+namespace {
+
+using Values = std::map<std::string, double, std::less<>>;
+
+// Store names become file names: anything that could leave the folder or hide the file is
+// escaped.
+std::string file_stem(std::string_view name) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  for (size_t i = 0; i < name.size(); ++i) {
+    const auto c = static_cast<unsigned char>(name[i]);
+    const bool safe = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                      c == '_' || c == '-' || (c == '.' && i > 0);
+    if (safe) {
+      out += static_cast<char>(c);
+    } else {
+      out += '%';
+      out += kHex[c >> 4];
+      out += kHex[c & 15];
+    }
+  }
+  return out.empty() ? "%" : out;
+}
+
+// A file that cannot be read or parsed, or holds anything but an object of numbers, is empty.
+Values read_values(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) return {};
+  std::stringstream text;
+  text << in.rdbuf();
+  const auto doc = nlohmann::json::parse(text.str(), nullptr, /*allow_exceptions=*/false);
+  if (!doc.is_object()) return {};
+  Values values;
+  for (const auto& [key, value] : doc.items()) {
+    if (!value.is_number()) return {};
+    const double v = value.get<double>();
+    if (!std::isfinite(v)) return {};
+    values.emplace(key, v);
+  }
+  return values;
+}
+
+bool write_all(int fd, const std::string& data) {
+  size_t done = 0;
+  while (done < data.size()) {
+    const ssize_t n = ::write(fd, data.data() + done, data.size() - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    done += static_cast<size_t>(n);
+  }
+  return true;
+}
+
+bool write_atomically(const std::filesystem::path& file, const std::string& data) {
+  std::error_code ec;
+  const auto dir = file.parent_path();
+  std::filesystem::create_directories(dir, ec);
+  if (ec) return false;
+  auto tmp = file;
+  tmp += ".tmp";
+  const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) return false;
+  const bool written = write_all(fd, data) && ::fsync(fd) == 0;
+  if (::close(fd) != 0 || !written || ::rename(tmp.c_str(), file.c_str()) != 0) {
+    ::unlink(tmp.c_str());
+    return false;
+  }
+  const int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dfd >= 0) {
+    ::fsync(dfd);
+    ::close(dfd);
+  }
+  return true;
+}
+
+class FolderStore : public LocalStore {
+ public:
+  FolderStore(std::string name, Trace& trace, std::filesystem::path file)
+      : LocalStore(std::move(name), trace), file_(std::move(file)) {
+    values_ = read_values(file_);
+  }
+
+ protected:
+  bool write_out(const Values& values) override {
+    nlohmann::json doc = nlohmann::json::object();
+    for (const auto& [key, value] : values) doc[key] = value;
+    return write_atomically(file_, doc.dump(2) + "\n");
+  }
+
+ private:
+  std::filesystem::path file_;
+};
+
+class MemoryStore : public LocalStore {
+ public:
+  MemoryStore(std::string name, Trace& trace) : LocalStore(std::move(name), trace) {}
+
+ protected:
+  bool write_out(const Values&) override { return true; }
+};
+
+}  // namespace
+
+FolderStoreProvider::FolderStoreProvider(std::filesystem::path dir, Trace& trace)
+    : dir_(std::move(dir)), trace_(trace) {}
+
+std::filesystem::path FolderStoreProvider::default_dir() {
+  const char* xdg = std::getenv("XDG_DATA_HOME");
+  // The XDG rules say a relative value is to be ignored.
+  if (xdg && *xdg && std::filesystem::path(xdg).is_absolute())
+    return std::filesystem::path(xdg) / "lumisa";
+  const char* home = std::getenv("HOME");
+  if (home && *home) return std::filesystem::path(home) / ".local" / "share" / "lumisa";
+  return std::filesystem::path(".local") / "share" / "lumisa";
+}
+
+LocalStore& FolderStoreProvider::open(std::string_view name) {
+  const auto it = open_.find(name);
+  if (it != open_.end()) return *it->second;
+  auto store =
+      std::make_unique<FolderStore>(std::string(name), trace_, dir_ / (file_stem(name) + ".json"));
+  return *open_.emplace(std::string(name), std::move(store)).first->second;
+}
+
+LocalStore& MemoryStoreProvider::open(std::string_view name) {
+  const auto it = open_.find(name);
+  if (it != open_.end()) return *it->second;
+  auto store = std::make_unique<MemoryStore>(std::string(name), trace_);
+  return *open_.emplace(std::string(name), std::move(store)).first->second;
+}
+
+}  // namespace lumisa::platform

@@ -1,0 +1,221 @@
+#include "platform/store.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <limits>
+#include <sstream>
+
+namespace lumisa::platform {
+namespace {
+
+namespace fs = std::filesystem;
+
+class TempDir {
+ public:
+  TempDir() {
+    std::string tmpl = (fs::temp_directory_path() / "lumisa-store-XXXXXX").string();
+    path_ = mkdtemp(tmpl.data());
+  }
+  ~TempDir() {
+    std::error_code ec;
+    fs::remove_all(path_, ec);
+  }
+  const fs::path& path() const { return path_; }
+
+ private:
+  fs::path path_;
+};
+
+std::string read_file(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+void write_file(const fs::path& p, const std::string& text) {
+  std::ofstream(p, std::ios::binary) << text;
+}
+
+class StoreTest : public ::testing::Test {
+ protected:
+  std::optional<double> reopen(std::string_view store, std::string_view key) {
+    Trace quiet;
+    FolderStoreProvider fresh(dir_path(), quiet);
+    return fresh.open(store).get(key);
+  }
+  fs::path dir_path() const { return tmp.path() / "data" / "lumisa"; }
+
+  TempDir tmp;
+  std::ostringstream out;
+  Trace trace{&out};
+};
+
+TEST_F(StoreTest, WrittenValuesComeBackInANewRun) {
+  {
+    FolderStoreProvider stores(dir_path(), trace);  // the folder does not exist yet
+    LocalStore& s = stores.open("repe3_");
+    EXPECT_EQ(&s, &stores.open("repe3_"));
+    EXPECT_FALSE(s.get("BL_Quran"));
+    s.set("BL_Quran", -1234.5);
+    s.set("other", 3);
+    EXPECT_TRUE(s.flush());
+    EXPECT_EQ(out.str(), "0 store-write repe3_ BL_Quran -1234.5\n0 store-write repe3_ other 3\n");
+    s.set("BL_Quran", 7);  // not flushed: not kept
+  }
+  EXPECT_EQ(reopen("repe3_", "BL_Quran"), -1234.5);
+  EXPECT_EQ(reopen("repe3_", "other"), 3);
+  EXPECT_FALSE(reopen("another", "BL_Quran"));
+}
+
+TEST_F(StoreTest, UnreadableFilesReadAsEmpty) {
+  const struct {
+    const char* what;
+    const char* text;  // nullptr: no file at all
+  } cases[] = {
+      {"missing", nullptr},
+      {"empty", ""},
+      {"truncated", "{\"BL_Quran\": -12"},
+      {"cut after the colon", "{\"BL_Quran\":"},
+      {"string value", "{\"BL_Quran\": \"-12\"}"},
+      {"null value", "{\"BL_Quran\": null}"},
+      {"one good, one bad", "{\"a\": 1, \"BL_Quran\": [1]}"},
+      {"not json", "BL_Quran=-12"},
+      {"array", "[-12]"},
+      {"bare number", "-12"},
+      {"overflowing number", "{\"BL_Quran\": 1e999}"},
+      {"binary", "\x01\xff\xfe{"},
+  };
+  fs::create_directories(dir_path());
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const fs::path file = dir_path() / "repe3_.json";
+    fs::remove(file);
+    if (c.text) write_file(file, c.text);
+    Trace quiet;
+    FolderStoreProvider stores(dir_path(), quiet);
+    LocalStore& s = stores.open("repe3_");
+    EXPECT_FALSE(s.get("BL_Quran"));
+    EXPECT_FALSE(s.get("a"));
+    // And it can be written over with good data.
+    s.set("BL_Quran", 5);
+    ASSERT_TRUE(s.flush());
+    EXPECT_EQ(reopen("repe3_", "BL_Quran"), 5);
+  }
+}
+
+TEST_F(StoreTest, FailedWriteLeavesThePreviousFileIntact) {
+  FolderStoreProvider stores(dir_path(), trace);
+  LocalStore& s = stores.open("repe3_");
+  s.set("BL_Quran", 1);
+  ASSERT_TRUE(s.flush());
+  const std::string before = read_file(dir_path() / "repe3_.json");
+  out.str("");
+
+  // The temporary file cannot be made (a folder stands in its place, which stops even root).
+  fs::create_directory(dir_path() / "repe3_.json.tmp");
+  s.set("BL_Quran", 2);
+  EXPECT_FALSE(s.flush());
+  EXPECT_EQ(read_file(dir_path() / "repe3_.json"), before);
+  EXPECT_EQ(reopen("repe3_", "BL_Quran"), 1);
+  EXPECT_EQ(s.get("BL_Quran"), 2);  // still in memory
+  EXPECT_EQ(out.str(), "");         // nothing was written out, so nothing is traced
+
+  fs::remove(dir_path() / "repe3_.json.tmp");
+  EXPECT_TRUE(s.flush());
+  EXPECT_EQ(reopen("repe3_", "BL_Quran"), 2);
+}
+
+TEST_F(StoreTest, HalfWrittenTemporaryFromACrashIsIgnored) {
+  {
+    FolderStoreProvider stores(dir_path(), trace);
+    stores.open("repe3_").set("BL_Quran", 8);
+    ASSERT_TRUE(stores.open("repe3_").flush());
+  }
+  write_file(dir_path() / "repe3_.json.tmp", "{\"BL_Quran\": 99");
+  EXPECT_EQ(reopen("repe3_", "BL_Quran"), 8);
+}
+
+TEST_F(StoreTest, NonFiniteValuesAreNeverWritten) {
+  FolderStoreProvider stores(dir_path(), trace);
+  LocalStore& s = stores.open("repe3_");
+  s.set("BL_Quran", -40);
+  s.set("BL_Quran", std::nan(""));
+  s.set("BL_Quran", std::numeric_limits<double>::infinity());
+  s.set("fresh", std::nan(""));
+  EXPECT_EQ(s.get("BL_Quran"), -40);
+  EXPECT_FALSE(s.get("fresh"));
+  ASSERT_TRUE(s.flush());
+  EXPECT_EQ(reopen("repe3_", "BL_Quran"), -40);
+}
+
+TEST_F(StoreTest, StoreNamesCannotLeaveTheFolder) {
+  {
+    FolderStoreProvider stores(dir_path(), trace);
+    stores.open("../escape").set("k", 1);
+    ASSERT_TRUE(stores.open("../escape").flush());
+  }
+  EXPECT_FALSE(fs::exists(dir_path().parent_path() / "escape.json"));
+  EXPECT_EQ(reopen("../escape", "k"), 1);
+  for (const auto& entry : fs::directory_iterator(dir_path().parent_path()))
+    EXPECT_EQ(entry.path(), dir_path());
+}
+
+TEST(MemoryStore, KeepsValuesForTheProvidersLifeAndTracesWrites) {
+  std::ostringstream out;
+  Trace trace(&out);
+  MemoryStoreProvider stores(trace);
+  stores.open("repe3_").set("BL_Quran", 0.25);
+  EXPECT_TRUE(stores.open("repe3_").flush());
+  EXPECT_EQ(stores.open("repe3_").get("BL_Quran"), 0.25);
+  EXPECT_EQ(out.str(), "0 store-write repe3_ BL_Quran 0.25\n");
+}
+
+class EnvVar {
+ public:
+  explicit EnvVar(const char* name) : name_(name) {
+    if (const char* v = std::getenv(name)) old_ = v;
+  }
+  ~EnvVar() {
+    if (old_)
+      setenv(name_, old_->c_str(), 1);
+    else
+      unsetenv(name_);
+  }
+  void set(const char* value) {
+    if (value)
+      setenv(name_, value, 1);
+    else
+      unsetenv(name_);
+  }
+
+ private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
+
+TEST(FolderStoreProvider, DefaultFolderFollowsXdgDataHome) {
+  EnvVar xdg("XDG_DATA_HOME"), home("HOME");
+  const struct {
+    const char* xdg;
+    const char* home;
+    const char* dir;
+  } cases[] = {
+      {"/x/data", "/home/u", "/x/data/lumisa"},
+      {nullptr, "/home/u", "/home/u/.local/share/lumisa"},
+      {"", "/home/u", "/home/u/.local/share/lumisa"},
+      {"relative/data", "/home/u", "/home/u/.local/share/lumisa"},
+  };
+  for (const auto& c : cases) {
+    xdg.set(c.xdg);
+    home.set(c.home);
+    EXPECT_EQ(FolderStoreProvider::default_dir(), fs::path(c.dir)) << (c.xdg ? c.xdg : "(unset)");
+  }
+}
+
+}  // namespace
+}  // namespace lumisa::platform
