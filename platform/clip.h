@@ -6,6 +6,8 @@
 // state and that state's controls exist), but the new state's set-up is queued and runs only after
 // the running handler or set-up has returned. Several moves before the queue drains leave one
 // set-up to run, the last state's. A move to the current state is no entry and runs nothing.
+// An entry is queued before the clip's content builds the state, so a clip's set-up runs before
+// those of the clips made inside it by that entry: it may still attach set-ups to them.
 
 #include <cstdint>
 #include <deque>
@@ -52,6 +54,8 @@ class ClipContent {
 
 using Setup = std::function<void(Clip&)>;
 
+// Clips are made with std::make_shared: the queue holds them weakly, and a clip that nobody holds
+// any more never runs a set-up.
 class Clip : public Node {
  public:
   Clip(SetupQueue& queue, std::string name, int state_count,
@@ -69,8 +73,10 @@ class Clip : public Node {
   const std::map<std::string, int, std::less<>>& labels() const { return labels_; }
 
   // Enters the clip's first state (queueing its set-up); done once, by whoever made the clip,
-  // after attaching what it wants attached.
-  void start(int state = 1, bool playing = false);
+  // after attaching what it wants attached. A state outside 1..count starts on 1. The first form
+  // keeps the playing flag (an autoplay layout's clip comes made playing); the second sets it.
+  void start(int state = 1);
+  void start(int state, bool playing);
   bool started() const { return current_ != 0; }
 
   void goto_and_stop(int state);
@@ -80,7 +86,9 @@ class Clip : public Node {
   void play() { playing_ = true; }
   void stop() { playing_ = false; }
   bool playing() const { return playing_; }
-  // One tick of a playing clip: next state, wrapping from the last to the first.
+  // Moves to states outside 1..count and to unknown labels are ignored (nothing changes).
+  // One tick of a playing clip: next state, wrapping from the last to the first (nothing when the
+  // clip is stopped or not started).
   void advance();
 
   // The set-up run on every entry into `state`; replaces an earlier one.

@@ -36,15 +36,15 @@ struct Transform {
   Point apply(Point p) const { return {a * p.x + c * p.y + tx, b * p.x + d * p.y + ty}; }
   // this * other: apply `other` first, then this.
   Transform operator*(const Transform& o) const {
-    return Transform{a * o.a + c * o.b,        b * o.a + d * o.b,        a * o.c + c * o.d,
-                     b * o.c + d * o.d,        a * o.tx + c * o.ty + tx, b * o.tx + d * o.ty + ty};
+    return Transform{a * o.a + c * o.b, b * o.a + d * o.b,        a * o.c + c * o.d,
+                     b * o.c + d * o.d, a * o.tx + c * o.ty + tx, b * o.tx + d * o.ty + ty};
   }
   // Returns false when the transform cannot be inverted (scale 0).
   bool invert(Transform& out) const {
     const double det = a * d - b * c;
     if (det == 0 || !std::isfinite(det)) return false;
-    out = Transform{d / det, -b / det, -c / det, a / det, (c * ty - d * tx) / det,
-                    (b * tx - a * ty) / det};
+    out = Transform{
+        d / det, -b / det, -c / det, a / det, (c * ty - d * tx) / det, (b * tx - a * ty) / det};
     return true;
   }
 };

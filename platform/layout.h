@@ -2,6 +2,11 @@
 
 // Layouts: parsed layout files (docs/layout-format.md) and the factory that turns a layout into
 // display objects. Layouts are parsed once, when first used, and kept.
+//
+// Ordering rules of a clip made from a layout: its elements are made when the clip enters a
+// state of their span (the first time when it is started), so a clip that is not yet started has
+// no controls. A nested clip is made, its symbol's binders run on it, it is put in its place, and
+// only then is it started (which queues its first set-up, after the parent's own).
 
 #include <map>
 #include <memory>
@@ -36,13 +41,15 @@ struct ClipDef {
 struct ElementDef {
   NodeKind kind = NodeKind::Picture;
   std::string name;
-  std::string asset;       // picture or button face
-  std::string down_asset;  // button
+  std::string asset;        // picture or button face
+  std::string down_asset;   // button
   std::optional<Rect> hit;  // button hit area override, in its own coordinates
   double x = 0, y = 0, rotation = 0, scale = 1, alpha = 1;
   bool visible = true;
   bool touchable = true;
-  int from = 1, to = 0;  // span in the parent clip's states; to = 0 means to the last
+  // Span in the enclosing clip's states (a group's children share the group's clip); the parser
+  // fills in `to` (the last state when not given).
+  int from = 1, to = 0;
   std::vector<Keyframe> keys;
   // Clips: another layout by name, or an inline definition.
   std::string symbol;
@@ -59,11 +66,22 @@ struct ElementDef {
   std::vector<ElementDef> children;
 };
 
-// Parses one layout file. On failure returns nullptr and sets `error` ("FILE: what is wrong").
+inline constexpr std::string_view kLayoutFormat = "lumisa-layout/1";
+inline constexpr int kMaxLayoutStates = 10000;
+
+// The interpolated values of `keys` at `state` (docs/layout-format.md): numbers linearly between
+// the two keys around it, `visible` from the latest key at or before it; before the first key the
+// first applies, after the last the last. A value no key gives stays empty.
+Keyframe keyframe_at(const std::vector<Keyframe>& keys, int state);
+
+// Parses one layout file. On failure returns nullptr and sets `error` ("FILE: where: what is
+// wrong"). The file's "name" must be its file name without ".json".
 std::shared_ptr<ClipDef> parse_layout_file(const std::filesystem::path& file, std::string& error);
 std::shared_ptr<ClipDef> parse_layout_text(std::string_view json, std::string_view source_name,
                                            std::string& error);
 
+// The library must outlive the clips it makes (their content builds states through it); the
+// runtime keeps it for the whole run.
 class LayoutLibrary {
  public:
   LayoutLibrary(const AssetPack& pack, SetupQueue& queue);
@@ -78,18 +96,28 @@ class LayoutLibrary {
   std::shared_ptr<Picture> make_picture(std::string_view asset, std::string name = {});
 
   // Behaviour bound to a symbol: runs on every new clip of that symbol, wherever it is made
-  // (in code or inside another layout), before its first state's set-up is queued.
+  // (in code or inside another layout), before its first state's set-up is queued. Binders of one
+  // symbol run in the order they were bound.
   void bind_symbol(std::string symbol, std::function<void(Clip&)> binder);
+
+  // What went wrong last (a missing or malformed layout, a symbol nested in itself), for the
+  // debug log; the object concerned is left out rather than made half.
+  const std::string& last_error() const { return last_error_; }
 
  private:
   friend class LayoutContent;
-  std::shared_ptr<Node> make_element(const ElementDef& def, int parent_state);
-  ClipPtr make_clip_from(std::shared_ptr<const ClipDef> def, std::string name);
+  // A new object of `def` with its base values (keys not yet applied); nullptr when it cannot be
+  // made. Nested clips come back made and bound, not started.
+  std::shared_ptr<Node> make_element(const ElementDef& def);
+  ClipPtr make_clip_from(std::shared_ptr<const ClipDef> def, std::string name,
+                         std::optional<bool> autoplay);
 
   const AssetPack& pack_;
   SetupQueue& queue_;
   std::map<std::string, std::shared_ptr<const ClipDef>, std::less<>> cache_;
   std::map<std::string, std::vector<std::function<void(Clip&)>>, std::less<>> binders_;
+  std::vector<std::string> making_;  // symbols being made, outermost first (cycle guard)
+  std::string last_error_;
 };
 
 }  // namespace lumisa::platform

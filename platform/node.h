@@ -20,7 +20,8 @@
 namespace lumisa::platform {
 
 enum class NodeKind { Group, Picture, Clip, Button, Text, Marker };
-std::string_view kind_name(NodeKind kind);  // "group", "picture", "clip", "button", "text", "marker"
+std::string_view kind_name(
+    NodeKind kind);  // "group", "picture", "clip", "button", "text", "marker"
 
 enum class EventType { Press, Move, Release, Click, Tick };
 
@@ -28,9 +29,9 @@ class Node;
 
 struct PointerEvent {
   EventType type = EventType::Press;
-  Point stage_point;         // where the pointer is, in design units
-  Node* target = nullptr;    // the topmost object under the pointer (or the ticking root)
-  Node* current = nullptr;   // the object whose handler runs now, while bubbling
+  Point stage_point;        // where the pointer is, in design units
+  Node* target = nullptr;   // the topmost object under the pointer (or the ticking root)
+  Node* current = nullptr;  // the object whose handler runs now, while bubbling
 };
 
 using Handler = std::function<void(const PointerEvent&)>;

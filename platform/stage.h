@@ -43,8 +43,11 @@ class Stage {
   // Keeps `node` alive until the current event has been fully handled.
   void release_later(std::shared_ptr<Node> node);
 
-  // Pointer input in design units. A release also sends a click to the pressed object when the
-  // release lands on it, after the release has bubbled.
+  // Pointer input in design units, each delivered as one event. Press, move and release go to the
+  // topmost object under the pointer (the root when there is none) and bubble to the root. A
+  // release also sends a click to the pressed object when the release lands on it, after the
+  // release has bubbled, if that object is still on the stage. The button nearest the pressed
+  // object is held (drawn down) until the release.
   void pointer_press(Point p);
   void pointer_move(Point p);
   void pointer_release(Point p);
@@ -54,8 +57,11 @@ class Stage {
 
   // Dragging: the node follows the pointer keeping its offset at the start, its position clamped
   // to `bounds` in its parent's coordinates (a height of 0 fixes y, a width of 0 fixes x). A new
-  // drag replaces the old one.
+  // drag replaces the old one. The bounds apply from the first follow: a drag started outside
+  // them jumps inside at the first move. The node follows on pointer moves, before the move is
+  // dispatched. Without bounds the node follows freely.
   void start_drag(std::shared_ptr<Node> node, Rect bounds);
+  void start_drag(std::shared_ptr<Node> node);
   void stop_drag();
   Node* dragged() const { return drag_ ? drag_->node.get() : nullptr; }
 
@@ -67,10 +73,11 @@ class Stage {
  private:
   struct Drag {
     std::shared_ptr<Node> node;
-    Rect bounds;
+    std::optional<Rect> bounds;
     Point offset;  // node position minus pointer, in the parent's coordinates
   };
   void dispatch(EventType type, Node* target, Point p);
+  void begin_drag(std::shared_ptr<Node> node, std::optional<Rect> bounds);
   void follow_drag();
 
   SetupQueue setups_;
@@ -80,6 +87,7 @@ class Stage {
   std::shared_ptr<Node> screen_;
   std::vector<std::shared_ptr<Node>> graveyard_;
   std::weak_ptr<Node> pressed_;
+  std::weak_ptr<Button> held_;
   std::optional<Drag> drag_;
   Point pointer_;
   int depth_ = 0;

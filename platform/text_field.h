@@ -2,8 +2,12 @@
 
 // Text fields hold plain text or a small safe subset of HTML. Markup is parsed into styled runs
 // here, once; renderers only ever see runs, so nothing of the markup can reach a renderer's own
-// markup language. Unknown tags are dropped (their text is kept), scripts and styles are dropped
-// with their content, entities &amp; &lt; &gt; &quot; &#39; &#NNN; &#xHH; are decoded.
+// markup language. Unknown tags are dropped (their text is kept), scripts and styles (and other
+// elements whose content is code or a document: iframe, object, noscript, template, title) are
+// dropped with their content, comments are dropped, entities &amp; &lt; &gt; &quot; &#39;
+// &apos; &nbsp; &#NNN; &#xHH; are decoded (an unknown one stays as written). Text is always valid
+// UTF-8 (bad bytes become U+FFFD), and control characters other than tab and newline are dropped.
+// Font sizes are clamped to kMinTextSize..kMaxTextSize.
 
 #include <cstdint>
 #include <string>
@@ -27,10 +31,18 @@ struct TextRun {
   TextStyle style;
 };
 
-// Parses the supported subset: b, strong, i, em, u, br, p, font (color="#rrggbb" and size="N"),
-// with `base` as the style outside any tag.
+inline constexpr double kMinTextSize = 6;
+inline constexpr double kMaxTextSize = 120;
+
+// Parses the supported subset: b, strong, i, em, u, br, p, font (color="#rrggbb" or "#rgb", and
+// size="N" in design units, or "+N"/"-N" relative to the size around it), with `base` as the
+// style outside any tag. A closing tag closes the latest open one of its name and everything
+// opened inside it; unclosed tags end with the text. <p> starts a new line unless at the start,
+// and text after </p> starts on a new line. Adjacent runs of one style are merged.
 std::vector<TextRun> parse_html_subset(std::string_view html, const TextStyle& base);
 std::string plain_text_of(const std::vector<TextRun>& runs);
+// `text` as valid UTF-8 without control characters (tab and newline stay; CR LF and CR become LF).
+std::string clean_text(std::string_view text);
 
 enum class TextAlign { Left, Center, Right };
 
@@ -38,19 +50,21 @@ class TextField : public Node {
  public:
   explicit TextField(std::string name = {}) : Node(NodeKind::Text, std::move(name)) {}
 
+  // Both keep the source: a later change of the base style restyles the text.
   void set_text(std::string_view plain);
   void set_html(std::string_view html);
+  bool is_html() const { return html_; }
   // What the field shows, without markup.
   std::string plain_text() const { return plain_text_of(runs_); }
   const std::vector<TextRun>& runs() const { return runs_; }
 
   const TextStyle& base_style() const { return base_; }
-  void set_base_style(const TextStyle& s) { base_ = s; }
+  void set_base_style(const TextStyle& s);
   TextAlign align() const { return align_; }
-  void set_align(TextAlign a) { align_ = a; }
+  void set_align(TextAlign a);
   // "sans" for Latin text, "arabic" for Arabic text.
   const std::string& font() const { return font_; }
-  void set_font(std::string f) { font_ = std::move(f); }
+  void set_font(std::string f);
   // The field's box: (0,0) is its top-left; set_box also sets own_bounds.
   void set_box(double w, double h);
   // Bumped on every change, so renderers can cache what they drew.
@@ -60,6 +74,10 @@ class TextField : public Node {
   TextStyle base_;
   TextAlign align_ = TextAlign::Left;
   std::string font_ = "sans";
+  void rebuild();
+
+  std::string source_;
+  bool html_ = false;
   std::vector<TextRun> runs_;
   uint64_t revision_ = 0;
 };

@@ -1,0 +1,203 @@
+#include "platform/asset_pack.h"
+
+#include <cmath>
+#include <fstream>
+#include <sstream>
+
+#include <nlohmann/json.hpp>
+
+namespace lumisa::platform {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+namespace {
+
+// Reads one manifest section; every failure becomes "what is wrong", the caller adds the file.
+class ManifestReader {
+ public:
+  explicit ManifestReader(fs::path dir) : dir_(std::move(dir)) {}
+
+  // The entry's file, resolved in the pack; only relative paths that stay inside it are taken.
+  bool file_of(const std::string& where, const json& entry, fs::path& out) {
+    const auto it = entry.find("file");
+    if (it == entry.end() || !it->is_string())
+      return fail(where + ": \"file\" (a string) is missing");
+    const std::string file = it->get<std::string>();
+    if (file.empty()) return fail(where + ": \"file\" is empty");
+    if (fs::path(file).is_absolute() || file.front() == '/' || file.front() == '\\')
+      return fail(where + ": \"file\" must be relative to the pack, not \"" + file + "\"");
+    if (file.find("..") != std::string::npos)
+      return fail(where + ": \"file\" may not contain \"..\" (\"" + file + "\")");
+    if (file.find('\0') != std::string::npos) return fail(where + ": \"file\" holds a NUL byte");
+    out = (dir_ / file).lexically_normal();
+    return true;
+  }
+
+  bool number(const std::string& where, const json& entry, const char* key, bool required,
+              double& out) {
+    const auto it = entry.find(key);
+    if (it == entry.end()) {
+      if (required) return fail(where + ": \"" + key + "\" (a number) is missing");
+      return true;
+    }
+    if (!it->is_number()) return fail(where + ": \"" + key + "\" must be a number");
+    out = it->get<double>();
+    if (!std::isfinite(out)) return fail(where + ": \"" + key + "\" is not a finite number");
+    return true;
+  }
+
+  bool fail(std::string what) {
+    error = std::move(what);
+    return false;
+  }
+
+  std::string error;
+
+ private:
+  fs::path dir_;
+};
+
+const json* section(const json& manifest, const char* name, std::string& error) {
+  const auto it = manifest.find(name);
+  if (it == manifest.end()) {
+    error = std::string("\"") + name + "\" is missing";
+    return nullptr;
+  }
+  if (!it->is_object()) {
+    error = std::string("\"") + name + "\" must be an object of name -> entry";
+    return nullptr;
+  }
+  return &*it;
+}
+
+}  // namespace
+
+std::unique_ptr<AssetPack> AssetPack::open(const fs::path& dir, std::string& error) {
+  std::error_code ec;
+  fs::path root = fs::absolute(dir, ec);
+  if (ec) root = dir;
+  root = root.lexically_normal();
+  const fs::path manifest_file = root / "manifest.json";
+  const std::string where = manifest_file.string() + ": ";
+
+  if (!fs::is_directory(root, ec)) {
+    error = root.string() + ": the asset pack folder does not exist";
+    return nullptr;
+  }
+  std::ifstream in(manifest_file, std::ios::binary);
+  if (!in) {
+    error = where + "cannot be read (is the pack built?)";
+    return nullptr;
+  }
+  std::stringstream text;
+  text << in.rdbuf();
+  json manifest;
+  try {
+    manifest = json::parse(text.str());
+  } catch (const json::parse_error& e) {
+    error = where + "malformed JSON: " + e.what();
+    return nullptr;
+  }
+  if (!manifest.is_object()) {
+    error = where + "must hold a JSON object";
+    return nullptr;
+  }
+  const auto format = manifest.find("format");
+  if (format == manifest.end() || !format->is_number_integer() || format->get<int64_t>() != 1) {
+    error = where + "\"format\" must be 1 (a pack from another version of the builder?)";
+    return nullptr;
+  }
+
+  auto pack = std::unique_ptr<AssetPack>(new AssetPack());
+  pack->dir_ = root;
+  ManifestReader reader(root);
+  std::string what;
+
+  const json* images = section(manifest, "images", what);
+  const json* sounds = images ? section(manifest, "sounds", what) : nullptr;
+  const json* layouts = sounds ? section(manifest, "layouts", what) : nullptr;
+  if (!layouts) {
+    error = where + what;
+    return nullptr;
+  }
+
+  auto bad = [&](const std::string& why) {
+    error = where + why;
+    return nullptr;
+  };
+
+  for (const auto& [name, entry] : images->items()) {
+    const std::string at = "images." + name;
+    if (!entry.is_object()) return bad(at + ": must be an object");
+    ImageInfo info;
+    if (!reader.file_of(at, entry, info.file) || !reader.number(at, entry, "w", true, info.w) ||
+        !reader.number(at, entry, "h", true, info.h) ||
+        !reader.number(at, entry, "rx", false, info.rx) ||
+        !reader.number(at, entry, "ry", false, info.ry))
+      return bad(reader.error);
+    if (info.w < 0 || info.h < 0) return bad(at + ": \"w\" and \"h\" may not be negative");
+    pack->images_.emplace(name, std::move(info));
+  }
+  for (const auto& [name, entry] : sounds->items()) {
+    const std::string at = "sounds." + name;
+    if (!entry.is_object()) return bad(at + ": must be an object");
+    SoundInfo info;
+    if (!reader.file_of(at, entry, info.file) || !reader.number(at, entry, "ms", true, info.ms))
+      return bad(reader.error);
+    if (info.ms < 0) return bad(at + ": \"ms\" may not be negative");
+    if (const auto p = entry.find("placeholder"); p != entry.end()) {
+      if (!p->is_boolean()) return bad(at + ": \"placeholder\" must be true or false");
+      info.placeholder = p->get<bool>();
+    }
+    pack->sounds_.emplace(name, std::move(info));
+  }
+  for (const auto& [name, entry] : layouts->items()) {
+    const std::string at = "layouts." + name;
+    if (!entry.is_object()) return bad(at + ": must be an object");
+    fs::path file;
+    if (!reader.file_of(at, entry, file)) return bad(reader.error);
+    pack->layouts_.emplace(name, std::move(file));
+  }
+  return pack;
+}
+
+const ImageInfo* AssetPack::image(std::string_view name) const {
+  const auto it = images_.find(name);
+  return it == images_.end() ? nullptr : &it->second;
+}
+
+const SoundInfo* AssetPack::sound(std::string_view name) const {
+  const auto it = sounds_.find(name);
+  return it == sounds_.end() ? nullptr : &it->second;
+}
+
+std::optional<fs::path> AssetPack::layout_file(std::string_view name) const {
+  const auto it = layouts_.find(name);
+  if (it == layouts_.end()) return std::nullopt;
+  return it->second;
+}
+
+std::vector<std::string> AssetPack::image_names() const {
+  std::vector<std::string> out;
+  for (const auto& [name, info] : images_) out.push_back(name);
+  return out;
+}
+
+std::vector<std::string> AssetPack::sound_names() const {
+  std::vector<std::string> out;
+  for (const auto& [name, info] : sounds_) out.push_back(name);
+  return out;
+}
+
+std::vector<std::string> AssetPack::layout_names() const {
+  std::vector<std::string> out;
+  for (const auto& [name, file] : layouts_) out.push_back(name);
+  return out;
+}
+
+void AssetPack::add_image(std::string name, ImageInfo info) {
+  images_.insert_or_assign(std::move(name), std::move(info));
+}
+
+}  // namespace lumisa::platform

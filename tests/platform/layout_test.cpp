@@ -1,0 +1,418 @@
+#include "platform/layout.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/stage.h"
+
+namespace lumisa::platform {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A layout text around `children` (a JSON array) with `states` states.
+std::string layout_json(const std::string& children, int states = 3,
+                        const std::string& extra = "") {
+  return R"({"format": "lumisa-layout/1", "name": "L", "states": )" + std::to_string(states) +
+         extra + R"(, "children": )" + children + "}";
+}
+
+struct BadLayout {
+  const char* what;
+  std::string text;
+  const char* error;  // the whole message after "L.json: "
+};
+
+class LayoutChecks : public ::testing::TestWithParam<BadLayout> {};
+
+TEST_P(LayoutChecks, RejectNamingTheFileThePlaceAndTheFault) {
+  const BadLayout& c = GetParam();
+  std::string error;
+  EXPECT_EQ(parse_layout_text(c.text, "L.json", error), nullptr) << c.what;
+  EXPECT_EQ(error.rfind("L.json: ", 0), 0u) << error;
+  EXPECT_NE(error.find(c.error), std::string::npos) << c.what << "\n  got: " << error;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LayoutChecks,
+    ::testing::Values(
+        BadLayout{"malformed JSON", R"({"format": "lumisa-layout/1", "name": )", "malformed JSON"},
+        BadLayout{"not an object", "[1, 2]", "a layout is a JSON object"},
+        BadLayout{"no format", R"({"name": "L"})", "\"format\" is missing"},
+        BadLayout{"wrong format", R"({"format": "lumisa-layout/2", "name": "L"})",
+                  "format: must be \"lumisa-layout/1\""},
+        BadLayout{"no name", R"({"format": "lumisa-layout/1"})", "name: "},
+        BadLayout{"unknown top-level field", layout_json("[]", 1, R"(, "colour": 1)"),
+                  "unknown field \"colour\""},
+        BadLayout{"states 0", layout_json("[]", 0), "states: must be 1..10000"},
+        BadLayout{"label outside the states", layout_json("[]", 3, R"(, "labels": {"end": 4})"),
+                  "labels.end: points to state 4, outside 1..3"},
+        BadLayout{"unknown kind", layout_json(R"([{"kind": "sprite", "name": "s"}])"),
+                  "children[0] \"s\".kind: unknown kind \"sprite\""},
+        BadLayout{"missing kind", layout_json(R"([{"name": "s"}])"),
+                  "children[0] \"s\": \"kind\" is missing"},
+        BadLayout{"a field of another kind",
+                  layout_json(R"([{"kind": "marker", "name": "m", "asset": "Dot"}])"),
+                  "children[0] \"m\": unknown field \"asset\" for a marker"},
+        BadLayout{"picture without asset", layout_json(R"([{"kind": "picture", "name": "p"}])"),
+                  "children[0] \"p\": a picture needs an \"asset\""},
+        BadLayout{"button without asset",
+                  layout_json(R"([{"kind": "picture", "asset": "Dot"}, {"kind": "button"}])"),
+                  "children[1]: a button needs an \"asset\""},
+        BadLayout{"a number that is a string",
+                  layout_json(R"([{"kind": "marker", "name": "m", "x": "10"}])"),
+                  "children[0] \"m\".x: must be a number"},
+        BadLayout{"span outside the parent's states",
+                  layout_json(R"([{"kind": "marker", "name": "m", "states": [2, 4]}])"),
+                  "children[0] \"m\".states: [2, 4] lies outside the parent's states 1..3"},
+        BadLayout{"span backwards",
+                  layout_json(R"([{"kind": "marker", "name": "m", "states": [3, 2]}])"),
+                  "states: from is after to"},
+        BadLayout{"group child outside the group's span",
+                  layout_json(R"([{"kind": "group", "name": "g", "states": [1, 2], "children": [
+                      {"kind": "marker", "name": "m", "states": [3, 3]}]}])"),
+                  "children[0] \"g\".children[0] \"m\".states: [3, 3] lies outside the parent's "
+                  "states 1..2"},
+        BadLayout{"key outside the span",
+                  layout_json(R"([{"kind": "marker", "name": "m", "states": [1, 2],
+                      "keys": [{"state": 1, "x": 0}, {"state": 3, "x": 5}]}])"),
+                  "children[0] \"m\".keys[1].state: 3 lies outside the element's states 1..2"},
+        BadLayout{"keys out of order", layout_json(R"([{"kind": "marker", "name": "m",
+                      "keys": [{"state": 2, "x": 0}, {"state": 2, "x": 5}]}])"),
+                  "keys[1].state: keyframes must be in ascending order of state"},
+        BadLayout{
+            "unknown key field",
+            layout_json(R"([{"kind": "marker", "name": "m", "keys": [{"state": 1, "z": 0}]}])"),
+            "keys[0]: unknown field \"z\" for a keyframe"},
+        BadLayout{"clip with both symbol and inline clip",
+                  layout_json(R"([{"kind": "clip", "name": "c", "symbol": "X", "clip": {}}])"),
+                  "children[0] \"c\": a clip needs either \"symbol\" or \"clip\", not both"},
+        BadLayout{
+            "inline clip start outside its states",
+            layout_json(R"([{"kind": "clip", "name": "c", "start": 3, "clip": {"states": 2}}])"),
+            "children[0] \"c\".start: is outside the clip's states 1..2"},
+        BadLayout{"an error deep in an inline clip",
+                  layout_json(R"([{"kind": "clip", "name": "c", "clip": {"states": 2, "children": [
+                      {"kind": "picture", "name": "p", "asset": "Dot", "states": [1, 3]}]}}])"),
+                  "children[0] \"c\".clip.children[0] \"p\".states: [1, 3] lies outside the "
+                  "parent's states 1..2"},
+        BadLayout{"text without its box", layout_json(R"([{"kind": "text", "name": "t"}])"),
+                  "children[0] \"t\": a text needs a positive \"width\" and \"height\""},
+        BadLayout{"text colour",
+                  layout_json(R"([{"kind": "text", "name": "t", "width": 9, "height": 9,
+                      "color": "red"}])"),
+                  "children[0] \"t\".color: must be \"#rrggbb\""},
+        BadLayout{"text size",
+                  layout_json(R"([{"kind": "text", "name": "t", "width": 9, "height": 9,
+                      "size": 5000}])"),
+                  "children[0] \"t\".size: must be 6..120"},
+        BadLayout{
+            "button hit area",
+            layout_json(R"([{"kind": "button", "name": "b", "asset": "Dot", "hit": [0, 0, 10]}])"),
+            "children[0] \"b\".hit: must be [x, y, w, h]"}));
+
+TEST(LayoutFile, NameMustMatchTheFileAndUnreadableFilesAreNamed) {
+  const fs::path dir = fs::path(::testing::TempDir()) / "layout_file_test";
+  fs::create_directories(dir);
+  std::ofstream(dir / "Other.json") << layout_json("[]");
+  std::string error;
+  EXPECT_EQ(parse_layout_file(dir / "Other.json", error), nullptr);
+  EXPECT_EQ(error,
+            (dir / "Other.json").string() + ": name: \"L\" must equal the file's name, \"Other\"");
+  EXPECT_EQ(parse_layout_file(dir / "Missing.json", error), nullptr);
+  EXPECT_EQ(error, (dir / "Missing.json").string() + ": cannot be read");
+  std::ofstream(dir / "L.json") << layout_json("[]");
+  EXPECT_NE(parse_layout_file(dir / "L.json", error), nullptr) << error;
+  fs::remove_all(dir);
+}
+
+TEST(LayoutParse, ReadsEveryKindWithItsDefaults) {
+  std::string error;
+  auto def =
+      parse_layout_text(layout_json(R"([
+        {"kind": "picture", "name": "bg", "asset": "Dot"},
+        {"kind": "button", "name": "b", "asset": "Dot", "down": "Face", "hit": [1, 2, 3, 4],
+         "x": 5, "y": 6, "rotation": 90, "scale": 2, "alpha": 0.5, "visible": false,
+         "states": [2, 3]},
+        {"kind": "marker", "name": "position0", "x": 7},
+        {"kind": "text", "name": "t", "html": "<b>x</b>", "width": 100, "height": 20,
+         "size": 30, "color": "#FF8000", "bold": true, "align": "center", "font": "arabic"},
+        {"kind": "clip", "name": "c", "symbol": "Other", "start": 2, "autoplay": true},
+        {"kind": "group", "name": "g", "comment": "holds things", "children": [
+          {"kind": "picture", "asset": "Dot", "states": [3, 3]}]}])",
+                                    3, R"(, "labels": {"go": 2, "again": 2}, "autoplay": true)"),
+                        "L.json", error);
+  ASSERT_NE(def, nullptr) << error;
+  EXPECT_EQ(def->name, "L");
+  EXPECT_EQ(def->states, 3);
+  EXPECT_TRUE(def->autoplay);
+  EXPECT_EQ(def->labels.at("again"), 2);
+  ASSERT_EQ(def->children.size(), 6u);
+  const ElementDef& bg = def->children[0];
+  EXPECT_EQ(bg.kind, NodeKind::Picture);
+  EXPECT_EQ(bg.from, 1);
+  EXPECT_EQ(bg.to, 3);  // all states
+  const ElementDef& b = def->children[1];
+  EXPECT_EQ(b.down_asset, "Face");
+  ASSERT_TRUE(b.hit);
+  EXPECT_EQ(b.hit->h, 4);
+  EXPECT_EQ(b.rotation, 90);
+  EXPECT_FALSE(b.visible);
+  EXPECT_EQ(b.from, 2);
+  EXPECT_FALSE(def->children[2].touchable);  // markers
+  EXPECT_TRUE(bg.touchable);
+  const ElementDef& t = def->children[3];
+  EXPECT_EQ(t.style.color, 0xFF8000u);
+  EXPECT_EQ(t.style.size, 30);
+  EXPECT_TRUE(t.style.bold);
+  EXPECT_EQ(t.align, TextAlign::Center);
+  EXPECT_EQ(t.font, "arabic");
+  const ElementDef& c = def->children[4];
+  EXPECT_EQ(c.symbol, "Other");
+  EXPECT_EQ(c.start_state, 2);
+  EXPECT_EQ(c.autoplay, true);
+  EXPECT_EQ(def->children[5].children.at(0).from, 3);
+}
+
+struct KeyCase {
+  int state;
+  std::optional<double> x;
+  std::optional<bool> visible;
+};
+
+TEST(Keyframes, InterpolateLinearlyAndHoldOutsideTheKeys) {
+  // x: 10 at 2, 40 at 5, 0 at 7; visible: false at 3, true at 6. alpha only at 4.
+  std::vector<Keyframe> keys(5);
+  keys[0].state = 2, keys[0].x = 10;
+  keys[1].state = 3, keys[1].visible = false;
+  keys[2].state = 4, keys[2].alpha = 0.5;
+  keys[3].state = 5, keys[3].x = 40;
+  keys[4].state = 7, keys[4].x = 0, keys[4].visible = true;
+  const KeyCase cases[] = {
+      {1, 10, false},  // before the first key the first applies
+      {2, 10, false}, {3, 20, false}, {4, 30, false}, {5, 40, false},
+      {6, 20, false}, {7, 0, true},   {9, 0, true},  // after the last the last
+  };
+  for (const KeyCase& c : cases) {
+    SCOPED_TRACE(c.state);
+    const Keyframe k = keyframe_at(keys, c.state);
+    ASSERT_TRUE(k.x);
+    EXPECT_DOUBLE_EQ(*k.x, *c.x);
+    EXPECT_EQ(k.visible, c.visible);
+    EXPECT_EQ(k.alpha, 0.5);
+    EXPECT_FALSE(k.y);
+    EXPECT_FALSE(k.rotation);
+  }
+}
+
+// A pack in a temporary folder with two images and the layouts a test writes.
+class LayoutLibraryTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::path(::testing::TempDir()) /
+           ("layout_test_" +
+            std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    fs::remove_all(dir_);
+    fs::create_directories(dir_ / "layouts");
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  void add_layout(const std::string& name, int states, const std::string& children,
+                  const std::string& extra = "") {
+    std::ofstream(dir_ / "layouts" / (name + ".json"))
+        << R"({"format": "lumisa-layout/1", "name": ")" << name << R"(", "states": )" << states
+        << extra << R"(, "children": )" << children << "}";
+    layouts_[name] = {{"file", "layouts/" + name + ".json"}};
+  }
+
+  LayoutLibrary& library() {
+    nlohmann::json manifest = {
+        {"format", 1},
+        {"images",
+         {{"Dot", {{"file", "images/Dot.png"}, {"w", 40}, {"h", 20}, {"rx", 0}, {"ry", 0}}},
+          {"Face", {{"file", "images/Face.png"}, {"w", 100}, {"h", 50}, {"rx", 50}, {"ry", 25}}}}},
+        {"sounds", nlohmann::json::object()},
+        {"layouts", layouts_}};
+    std::ofstream(dir_ / "manifest.json") << manifest.dump();
+    std::string error;
+    pack_ = AssetPack::open(dir_, error);
+    EXPECT_NE(pack_, nullptr) << error;
+    library_ = std::make_unique<LayoutLibrary>(*pack_, stage_.setups());
+    return *library_;
+  }
+
+  std::vector<std::string> names(const Node& n) {
+    std::vector<std::string> out;
+    for (const auto& c : n.children()) out.push_back(c->name());
+    return out;
+  }
+
+  fs::path dir_;
+  nlohmann::json layouts_ = nlohmann::json::object();
+  Stage stage_;
+  std::unique_ptr<AssetPack> pack_;
+  std::unique_ptr<LayoutLibrary> library_;
+};
+
+TEST_F(LayoutLibraryTest, ElementsLiveByStateSpanAndFollowTheirKeys) {
+  add_layout("Anim", 4, R"([
+      {"kind": "picture", "name": "always", "asset": "Face"},
+      {"kind": "button", "name": "early", "asset": "Dot", "states": [1, 2], "hit": [0, 0, 5, 5]},
+      {"kind": "picture", "name": "late", "asset": "Dot", "states": [3, 4], "y": 7,
+       "keys": [{"state": 3, "x": 0, "visible": true}, {"state": 4, "x": 100, "visible": false}]},
+      {"kind": "marker", "name": "position0", "x": 12, "y": 34}])",
+             R"(, "labels": {"end": 4})");
+  auto clip = library().make_clip("Anim");
+  ASSERT_NE(clip, nullptr) << library_->last_error();
+  EXPECT_EQ(clip->name(), "Anim");
+  EXPECT_EQ(clip->symbol(), "Anim");
+  EXPECT_EQ(clip->state_of("end"), 4);
+  EXPECT_TRUE(clip->children().empty());  // nothing before the start
+  stage_.show_screen(clip);
+  stage_.deliver([&] { clip->start(); });
+  EXPECT_EQ(names(*clip), (std::vector<std::string>{"always", "early", "position0"}));
+  const Node* always = clip->find("always");
+  EXPECT_DOUBLE_EQ(always->own_bounds().x, -50);  // the pack's registration point
+  EXPECT_DOUBLE_EQ(always->own_bounds().w, 100);
+  EXPECT_DOUBLE_EQ(clip->find("early")->own_bounds().w, 5);  // the hit area
+  EXPECT_FALSE(clip->find("position0")->touchable());
+  EXPECT_EQ(clip->find("late"), nullptr);
+
+  // Code adds an object; it stays across states, in front of the layout's objects.
+  auto mine = std::make_shared<Node>(NodeKind::Group, "mine");
+  clip->add_child(mine);
+  Node* early = clip->find("early");
+  clip->goto_and_stop(2);
+  EXPECT_EQ(clip->find("early"), early);  // one object across its span
+  clip->goto_and_stop(3);
+  EXPECT_EQ(names(*clip), (std::vector<std::string>{"always", "late", "position0", "mine"}));
+  Node* late = clip->find("late");
+  EXPECT_DOUBLE_EQ(late->x(), 0);
+  EXPECT_DOUBLE_EQ(late->y(), 7);
+  EXPECT_TRUE(late->visible());
+  late->set_y(99);  // not keyed: code's value stays
+  clip->goto_and_stop("end");
+  EXPECT_EQ(clip->find("late"), late);
+  EXPECT_DOUBLE_EQ(late->x(), 100);
+  EXPECT_DOUBLE_EQ(late->y(), 99);
+  EXPECT_FALSE(late->visible());
+  clip->goto_and_stop(1);
+  EXPECT_EQ(names(*clip), (std::vector<std::string>{"always", "early", "position0", "mine"}));
+  EXPECT_NE(clip->find("early"), nullptr);
+}
+
+TEST_F(LayoutLibraryTest, KeysInterpolateByStateOnAPlayingClip) {
+  add_layout("Slide", 5, R"([{"kind": "picture", "name": "p", "asset": "Dot",
+      "keys": [{"state": 1, "x": 0, "alpha": 0}, {"state": 5, "x": 400, "alpha": 1}]}])",
+             R"(, "autoplay": true)");
+  auto clip = library().make_clip("Slide");
+  ASSERT_NE(clip, nullptr);
+  EXPECT_TRUE(clip->playing());  // autoplay: made playing, start() keeps it
+  stage_.show_screen(clip);
+  stage_.deliver([&] { clip->start(); });
+  Node* p = clip->find("p");
+  std::vector<double> xs;
+  for (int i = 0; i < 5; ++i) {
+    xs.push_back(p->x());
+    stage_.tick();
+  }
+  EXPECT_EQ(xs, (std::vector<double>{0, 100, 200, 300, 400}));
+  EXPECT_DOUBLE_EQ(p->x(), 0);  // wrapped to state 1
+  EXPECT_EQ(clip->find("p"), p);
+}
+
+TEST_F(LayoutLibraryTest, NestedClipsAreBoundThenStartedAfterTheParentsEntry) {
+  add_layout("Inner", 3,
+             R"([{"kind": "button", "name": "sub", "asset": "Dot", "states": [2, 3]}])");
+  add_layout("Outer", 2, R"([
+      {"kind": "clip", "name": "first", "symbol": "Inner", "start": 2},
+      {"kind": "group", "name": "g", "children": [
+        {"kind": "clip", "name": "second", "symbol": "Inner", "autoplay": true,
+         "states": [2, 2]}]},
+      {"kind": "clip", "name": "inline", "clip": {"states": 2, "children": [
+        {"kind": "marker", "name": "m", "states": [2, 2]}]}, "start": 2}])");
+  LayoutLibrary& lib = library();
+  std::vector<std::string> log;
+  lib.bind_symbol("Inner", [&](Clip& c) {
+    // Binders run before the start: no state, no controls, not yet in its parent.
+    log.push_back("bind " + c.name() + (c.started() ? " started" : "") +
+                  (c.parent() ? " placed" : "") + (c.children().empty() ? "" : " built"));
+    c.set_setup(2, [&log](Clip& self) {
+      log.push_back("setup " + self.name() + " " + std::to_string(self.current_state()) +
+                    (self.find("sub") ? " has sub" : ""));
+    });
+  });
+  auto outer = lib.make_clip("Outer", "screen");
+  ASSERT_NE(outer, nullptr) << lib.last_error();
+  EXPECT_EQ(outer->name(), "screen");
+  outer->set_setup(1, [&](Clip& self) {
+    log.push_back("setup outer 1");
+    // The parent's set-up runs first and can still attach to its children's first entry.
+    static_cast<Clip*>(self.find("first"))->set_setup(2, [&](Clip&) { log.push_back("replaced"); });
+  });
+  outer->set_setup(2, [&](Clip&) { log.push_back("setup outer 2"); });
+  stage_.show_screen(outer);
+  stage_.deliver([&] { outer->start(); });
+  EXPECT_EQ(log, (std::vector<std::string>{"bind first", "setup outer 1", "replaced"}));
+  auto* inline_clip = static_cast<Clip*>(outer->find("inline"));
+  ASSERT_NE(inline_clip, nullptr);
+  EXPECT_EQ(inline_clip->current_state(), 2);
+  EXPECT_NE(inline_clip->find("m"), nullptr);
+  EXPECT_EQ(inline_clip->symbol(), "");
+
+  log.clear();
+  stage_.deliver([&] { outer->goto_and_stop(2); });
+  EXPECT_EQ(log, (std::vector<std::string>{"bind second", "setup outer 2"}));
+  auto* second = static_cast<Clip*>(outer->find("g/second"));
+  ASSERT_NE(second, nullptr);
+  EXPECT_TRUE(second->playing());
+  EXPECT_EQ(second->current_state(), 1);
+  log.clear();
+  stage_.tick();
+  EXPECT_EQ(log, (std::vector<std::string>{"setup second 2 has sub"}));
+  EXPECT_EQ(outer->find("g/second/sub"), second->find("sub"));
+  // Leaving the span drops the nested clip, which then no longer advances.
+  std::weak_ptr<Node> gone = second->weak_from_this();
+  stage_.deliver([&] { outer->goto_and_stop(1); });
+  EXPECT_EQ(outer->find("second"), nullptr);
+  EXPECT_TRUE(gone.expired());
+}
+
+TEST_F(LayoutLibraryTest, MissingLayoutsImagesAndCyclesAreReported) {
+  add_layout("Loop", 1, R"([{"kind": "clip", "name": "self", "symbol": "Loop"},
+                            {"kind": "clip", "name": "nothing", "symbol": "Nowhere"},
+                            {"kind": "picture", "name": "unknown", "asset": "NoSuchImage"}])");
+  add_layout("Broken", 1, R"([{"kind": "picture"}])");
+  LayoutLibrary& lib = library();
+  EXPECT_EQ(lib.make_clip("Nowhere"), nullptr);
+  EXPECT_EQ(lib.last_error(), "the pack has no layout \"Nowhere\"");
+  std::string error;
+  EXPECT_EQ(lib.layout("Broken", &error), nullptr);
+  EXPECT_NE(error.find("Broken.json: children[0]: a picture needs an \"asset\""), std::string::npos)
+      << error;
+  EXPECT_EQ(lib.make_picture("NoSuchImage"), nullptr);
+  auto pic = lib.make_picture("Face", "face");
+  ASSERT_NE(pic, nullptr);
+  EXPECT_EQ(pic->name(), "face");
+  EXPECT_DOUBLE_EQ(pic->own_bounds().y, -25);
+
+  auto loop = lib.make_clip("Loop");
+  ASSERT_NE(loop, nullptr);
+  stage_.show_screen(loop);
+  stage_.deliver([&] { loop->start(); });
+  EXPECT_EQ(loop->find("self"), nullptr);
+  EXPECT_EQ(loop->find("nothing"), nullptr);
+  // An unknown image still makes its object (the pack linter reports it), with no artwork.
+  ASSERT_NE(loop->find("unknown"), nullptr);
+  EXPECT_TRUE(loop->find("unknown")->own_bounds().empty());
+  EXPECT_EQ(lib.layout("Loop"), lib.layout("Loop"));  // parsed once
+}
+
+}  // namespace
+}  // namespace lumisa::platform
