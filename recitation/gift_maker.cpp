@@ -1,0 +1,91 @@
+#include "recitation/gift_maker.h"
+
+#include <cmath>
+#include <string>
+#include <utility>
+
+#include "recitation/catalogue/gift_table.h"
+
+namespace lumisa::recitation {
+
+void GiftMaker::getGift(int surah, int v) {
+  makeGift(surah, v);
+  c_.services.log.write(std::to_string(surah) + " " + std::to_string(v));
+}
+
+// Order matters and is kept as the app has always done it: pool, shuffle, make, show rule,
+// placement (made whether shown or not), the surah-105 layering, the list, then the scale.
+void GiftMaker::makeGift(int /*surah*/, int v) {
+  shell::AppState& s = c_.state;
+  const catalogue::GiftTable* table = catalogue::find_gift_table(s.AlSoura);
+  if (table == nullptr) return;
+
+  // 1-2. A fresh pool at every call, shuffled with 10 x L random swaps where the table says so.
+  s.Array_G = table->pool_names();
+  if (table->shuffled) {
+    const size_t length = s.Array_G.size();
+    for (size_t i = 0; i < 10 * length; ++i) {
+      const auto a = static_cast<size_t>(std::floor(c_.services.random.next() * length));
+      const auto b = static_cast<size_t>(std::floor(c_.services.random.next() * length));
+      std::swap(s.Array_G[a], s.Array_G[b]);
+    }
+  }
+  if (v < 0 || static_cast<size_t>(v) >= s.Array_G.size()) return;
+
+  // 3. The gift itself, resting on its first state until a tap plays it.
+  const std::string& asset = s.Array_G[static_cast<size_t>(v)];
+  platform::ClipPtr clip = c_.services.layouts.make_clip(asset);
+  if (!clip) {
+    c_.services.log.write("gift " + asset + " is missing from the pack");
+    return;
+  }
+  clip->start(1, false);
+  auto gift = std::make_shared<shell::Gift>();
+  gift->clip = clip;
+  s.displayGift = gift;
+
+  // 4. Shown while fewer gifts were made for the entries after entry 0 than there are entries.
+  s.Length_of_audio = static_cast<int32_t>(s.Array_S.size()) - 1;
+  s.Length_of_gift = static_cast<int32_t>(s.ArrayGift.size()) - (s.part_of_Soura == 1 ? 1 : 0);
+  const bool shown = s.Length_of_gift < s.Length_of_audio;
+  platform::Node* screen = c_.services.stage.screen();
+  if (shown && screen != nullptr) screen->add_child(clip);
+
+  // 5. Placement and turn.
+  if (auto place = table->place_of(s.part_of_Soura, v)) {
+    const auto slot = static_cast<size_t>(place->slot);
+    if (slot < s.pos_GiftX.size() && slot < s.pos_GiftY.size()) {
+      const double x = s.pos_GiftX[slot], y = s.pos_GiftY[slot];
+      if (place->mirrored)
+        clip->set_position(-x, -y);
+      else
+        clip->set_position(x, y);
+    }
+  }
+  clip->set_rotation(table->turn_of(v));
+  if (table->writes_yes_line(s.part_of_Soura, v)) c_.services.log.write("yes");
+
+  // 6. Surah 105 keeps its front element in front of every gift.
+  if (shown && screen != nullptr && !table->front_element.empty()) {
+    if (platform::Node* front = screen->find(table->front_element);
+        front != nullptr && front->parent() == screen) {
+      screen->swap_children(clip.get(), front);
+    }
+  }
+
+  // 7-8.
+  gift->AlAeh = v;
+  s.ArrayGift.push_back(gift);
+  clip->set_scale(table->scale);
+
+  if (shown && screen != nullptr) c_.objects.trace_add(*clip);
+  if (c_.services.trace.enabled()) {
+    c_.services.trace.line("gift " + asset + " verse " + std::to_string(v) + " at " +
+                           platform::format_real(clip->x()) + " " +
+                           platform::format_real(clip->y()) + " rot " +
+                           platform::format_real(clip->rotation()) + " scale " +
+                           platform::format_real(clip->scale()) + (shown ? " shown" : " unshown"));
+  }
+}
+
+}  // namespace lumisa::recitation

@@ -1,0 +1,196 @@
+#include "recitation/surah_screen.h"
+
+#include <string>
+
+#include "recitation/catalogue/asset_names.h"
+#include "recitation/catalogue/layout_table.h"
+#include "recitation/catalogue/surah_catalogue.h"
+
+namespace lumisa::recitation {
+
+namespace {
+using platform::EventType;
+using platform::PointerEvent;
+
+constexpr const char* kScreen = "SurahScreen";
+
+platform::Point stage_position(const platform::Node& node) {
+  return node.world_transform().apply({0, 0});
+}
+}  // namespace
+
+std::string surah_label(int surah) {
+  return "surah-" + std::to_string(surah);
+}
+
+SurahScreen::SurahScreen(SurahContext& context)
+    : c_(context), gifts_(context), verses_(context, gifts_) {}
+
+platform::ClipPtr SurahScreen::make() {
+  platform::ClipPtr screen = c_.services.layouts.make_clip(kScreen);
+  if (!screen) return nullptr;
+  screen_ = screen;
+  const int entry = screen->state_of("entry") ? screen->state_of("entry") : 1;
+  screen->set_setup(entry, [this](platform::Clip& clip) {
+    c_.services.trace.line("enter SurahScreen entry");
+    entry_setup(clip);
+  });
+  for (const catalogue::SurahEntry& surah : catalogue::SurahCatalogue::surahs()) {
+    const int number = surah.number;
+    const int state = screen->state_of(surah_label(number));
+    if (state == 0) continue;
+    screen->set_setup(state, [this, number](platform::Clip& clip) {
+      c_.services.trace.line("enter SurahScreen " + surah_label(number));
+      layout_setup(clip, number);
+    });
+  }
+  return screen;
+}
+
+void SurahScreen::entry_setup(platform::Clip& screen) {
+  shell::AppState& s = c_.state;
+  platform::Services& sv = c_.services;
+  c_.ads.AdMob_setVisibility_F();
+  s.outPro = 1;
+  // Placeholders for what is not shown yet, so the clean-ups need no special case.
+  s.displaypicture = sv.layouts.make_picture(catalogue::verse_picture_name(1, 1), "displaypicture");
+  s.groupstars = sv.layouts.make_clip(catalogue::kStarsAsset, "groupstars");
+  s.mySoundChanel1 = platform::Channel{};
+  MAIN();
+  s.ArrayGift.clear();
+  s.track_mc = sv.layouts.make_clip(catalogue::kSeekBarTrackAsset, "track_mc");
+  s.fader_btn = sv.layouts.make_clip(catalogue::kSeekBarKnobAsset, "fader_btn");
+  s.mp3Index = 1;
+  s.mp3Players.clear();
+  s.mp3Position = 0;
+  s.playing = false;
+  s.dragging = false;
+  screen.stop();
+  if (platform::Node* back = screen.find("button_Return3")) {
+    back->on(EventType::Release, "fl_Return3", [this](const PointerEvent&) { fl_Return3(); });
+  }
+  c_.ads.AdMob_setVisibility_F();
+}
+
+void SurahScreen::MAIN() {
+  const shell::AppState& s = c_.state;
+  c_.services.log.write(std::to_string(s.AlSoura) + " MAIN AlSoura " +
+                        std::to_string(s.part_of_Soura) + " part_of_Soura ");
+  auto screen = screen_.lock();
+  if (!screen || catalogue::SurahCatalogue::find(s.AlSoura) == nullptr) return;
+  screen->goto_and_stop(surah_label(s.AlSoura));
+}
+
+void SurahScreen::layout_setup(platform::Clip& screen, int surah) {
+  shell::AppState& s = c_.state;
+  const catalogue::SurahLayout* layout = catalogue::find_layout(surah);
+  if (layout == nullptr) return;
+  screen.stop();
+  if (layout->has_bsm_marker) {
+    if (platform::Node* bsm = screen.find("positionBSM")) {
+      const platform::Point p = stage_position(*bsm);
+      s.X_BSM = p.x;
+      s.Y_BSM = p.y;
+    }
+  }
+  for (int i = 0; i < layout->numbered_marker_count() && i < static_cast<int>(s.X.size()); ++i) {
+    if (platform::Node* marker = screen.find(catalogue::marker_name(i))) {
+      const platform::Point p = stage_position(*marker);
+      s.X[static_cast<size_t>(i)] = p.x;
+      s.Y[static_cast<size_t>(i)] = p.y;
+    }
+  }
+  s.ArrayGift.clear();
+  s.pos_GiftX.clear();
+  s.pos_GiftY.clear();
+  for (int i = 0; i < layout->numbered_marker_count() && i < static_cast<int>(s.X.size()); ++i) {
+    s.pos_GiftX.push_back(s.X[static_cast<size_t>(i)]);
+    s.pos_GiftY.push_back(s.Y[static_cast<size_t>(i)]);
+  }
+  if (layout->has_bsm_marker) {
+    s.pos_GiftX.push_back(s.X_BSM);
+    s.pos_GiftY.push_back(s.Y_BSM);
+  }
+
+  verses_.start();
+
+  auto on_click = [&screen](std::string_view control, const char* key, auto handler) {
+    if (platform::Node* node = screen.find(control))
+      node->on(EventType::Click, key, [handler](const PointerEvent&) { handler(); });
+  };
+  on_click("B_Agin_part", "fl_Agin_part", [this] { fl_Agin_part(); });
+  if (layout->has_part_buttons) {
+    if (s.part_of_Soura == s.Max_Part) set_visible("B_Next_part", false);
+    on_click("B_Next_part", "fl_Next_part", [this] { fl_Next_part(); });
+    if (s.part_of_Soura == 1) set_visible("B_Prevnt_part", false);
+    on_click("B_Prevnt_part", "fl_Prevnt_part", [this] { fl_Prevnt_part(); });
+  }
+  if (layout->return_button == "button_Return105")
+    on_click("button_Return105", "fl_Return105", [this] { fl_Return105(); });
+  else
+    on_click("button_Return3", "fl_Return3", [this] { fl_Return3(); });
+}
+
+void SurahScreen::set_visible(const char* control, bool visible) {
+  platform::Node* screen = c_.services.stage.screen();
+  if (platform::Node* node = screen ? screen->find(control) : nullptr) node->set_visible(visible);
+}
+
+void SurahScreen::clearSurahStage() {
+  shell::AppState& s = c_.state;
+  c_.services.audio.stop_all();
+  c_.objects.take_off_screen(s.displaypicture);
+  c_.objects.take_off_screen(s.groupstars);
+  c_.objects.take_off_screen(s.track_mc);
+  c_.objects.take_off_screen(s.fader_btn);
+  for (const shell::GiftPtr& gift : s.ArrayGift) c_.objects.take_off_screen(gift->clip);
+  s.ArrayGift.clear();
+}
+
+void SurahScreen::fl_Agin_part() {
+  c_.state.AlAeh = start_index();
+  clearSurahStage();
+  verses_.start();
+}
+
+void SurahScreen::fl_Next_part() {
+  shell::AppState& s = c_.state;
+  ++s.part_of_Soura;
+  s.AlAeh = start_index();
+  clearSurahStage();
+  if (s.part_of_Soura == s.Max_Part) set_visible("B_Next_part", false);
+  if (s.part_of_Soura != 1) set_visible("B_Prevnt_part", true);
+  verses_.start();
+}
+
+void SurahScreen::fl_Prevnt_part() {
+  shell::AppState& s = c_.state;
+  --s.part_of_Soura;
+  s.AlAeh = start_index();
+  clearSurahStage();
+  if (s.part_of_Soura == 1) set_visible("B_Prevnt_part", false);
+  if (s.part_of_Soura != s.Max_Part) set_visible("B_Next_part", true);
+  verses_.start();
+}
+
+void SurahScreen::fl_Return3() {
+  clearSurahStage();
+  c_.flow.show_index();
+}
+
+void SurahScreen::fl_Return105() {
+  shell::AppState& s = c_.state;
+  c_.services.audio.stop_all();
+  c_.objects.take_off_screen(s.displaypicture);
+  c_.objects.take_off_screen(s.groupstars);
+  if (platform::Node* screen = c_.services.stage.screen()) {
+    if (platform::Node* palas = screen->find(catalogue::kPalas)) palas->remove_from_parent();
+  }
+  c_.objects.take_off_screen(s.track_mc);
+  c_.objects.take_off_screen(s.fader_btn);
+  for (const shell::GiftPtr& gift : s.ArrayGift) c_.objects.take_off_screen(gift->clip);
+  s.ArrayGift.clear();
+  c_.flow.show_index();
+}
+
+}  // namespace lumisa::recitation

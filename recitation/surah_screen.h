@@ -1,0 +1,52 @@
+#pragma once
+
+// The surah screen: its entry state, the 38 surah layouts' set-up, part navigation (again, next,
+// previous), the clean-up that every change of mode runs first, and the return to the index.
+//
+// Ordering rule: the entry set-up moves the screen to the surah's layout (MAIN); that move takes
+// effect at once, but the layout's own set-up (which starts the first verse) runs only after the
+// entry set-up has returned, so the placeholders and lists the entry made exist by then.
+
+#include <memory>
+#include <string>
+
+#include "platform/clip.h"
+#include "recitation/gift_maker.h"
+#include "recitation/surah_context.h"
+#include "recitation/verse_cycle.h"
+
+namespace lumisa::recitation {
+
+class SurahScreen {
+ public:
+  explicit SurahScreen(SurahContext& context);
+
+  // A new SurahScreen clip with its set-ups attached, not yet started.
+  platform::ClipPtr make();
+
+  void clearSurahStage();
+
+  // Exposed for the handlers and tests.
+  void MAIN();
+  void fl_Agin_part();
+  void fl_Next_part();
+  void fl_Prevnt_part();
+  void fl_Return3();
+  void fl_Return105();
+
+ private:
+  void entry_setup(platform::Clip& screen);
+  void layout_setup(platform::Clip& screen, int surah);
+  void set_visible(const char* control, bool visible);
+  int start_index() const { return c_.state.part_of_Soura == 1 ? 0 : 1; }
+
+  SurahContext& c_;
+  GiftMaker gifts_;
+  VerseCycle verses_;
+  std::weak_ptr<platform::Clip> screen_;
+};
+
+// "surah-78": the label of a surah's layout state.
+std::string surah_label(int surah);
+
+}  // namespace lumisa::recitation

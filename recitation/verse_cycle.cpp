@@ -1,0 +1,135 @@
+#include "recitation/verse_cycle.h"
+
+#include <string>
+
+#include "recitation/catalogue/asset_names.h"
+#include "recitation/catalogue/surah_catalogue.h"
+
+namespace lumisa::recitation {
+
+namespace {
+constexpr const char* kReplayKey = "fl_displayGift_DOWN";
+}
+
+void VerseCycle::start() {
+  const int surah = c_.state.AlSoura;
+  getpicture(surah, c_.state.AlAeh);
+  getSound(surah, c_.state.AlAeh);
+  gifts_.getGift(surah, c_.state.AlAeh);
+}
+
+void VerseCycle::place_at_anchor(platform::Node& node, bool stars) const {
+  const catalogue::SurahEntry* entry = catalogue::SurahCatalogue::find(c_.state.AlSoura);
+  if (entry == nullptr) return;
+  const catalogue::Anchor& anchor = stars ? entry->stars_anchor : entry->picture_anchor;
+  if (anchor.is_fixed()) {
+    node.set_position(anchor.point.x, anchor.point.y);
+    return;
+  }
+  platform::Node* screen = c_.services.stage.screen();
+  platform::Node* marker = screen ? screen->find(anchor.marker) : nullptr;
+  if (marker == nullptr) return;
+  const platform::Point p = marker->world_transform().apply({0, 0});
+  node.set_position(p.x, p.y);
+}
+
+void VerseCycle::getpicture(int /*surah*/, int index) {
+  shell::AppState& s = c_.state;
+  c_.objects.take_off_screen(s.displaypicture);
+  if (auto part = catalogue::SurahCatalogue::part_for_lists(s.AlSoura, s.part_of_Soura))
+    s.Array_P = part->picture_list();
+  if (index < 0 || static_cast<size_t>(index) >= s.Array_P.size()) return;
+  auto picture =
+      c_.services.layouts.make_picture(s.Array_P[static_cast<size_t>(index)], "displaypicture");
+  if (!picture) {
+    c_.services.log.write("picture " + s.Array_P[static_cast<size_t>(index)] +
+                          " is missing from the pack");
+    return;
+  }
+  s.displaypicture = picture;
+  place_at_anchor(*picture, false);
+  c_.objects.put_on_screen(picture);
+}
+
+void VerseCycle::getSound(int /*surah*/, int index) {
+  shell::AppState& s = c_.state;
+  if (auto part = catalogue::SurahCatalogue::part_for_lists(s.AlSoura, s.part_of_Soura))
+    s.Array_S = part->recitation_list();
+  c_.services.audio.stop_all();
+  if (index < 0 || static_cast<size_t>(index) >= s.Array_S.size()) return;
+  const std::string& name = s.Array_S[static_cast<size_t>(index)];
+  std::string error;
+  platform::SoundPtr sound = c_.services.audio.sound(name, error);
+  if (!sound) {
+    // A verse whose sound cannot be decoded is passed over as if it had been heard: an empty
+    // sound completes at the next loop turn, so the recitation moves on in its usual order.
+    c_.services.log.write("sound " + name + " cannot be played: " + error);
+    auto empty = std::make_shared<platform::Sound>();
+    empty->name = name;
+    sound = empty;
+  }
+  s.mySoundChanel1 = c_.services.audio.play(sound, 0);
+  s.mySoundChanel1.on_complete([this] { F_next_Aeh(); });
+}
+
+void VerseCycle::F_next_Aeh() {
+  shell::AppState& s = c_.state;
+  if (s.AlAeh < static_cast<int32_t>(s.Array_S.size()) - 1) {
+    ++s.AlAeh;
+    getpicture(s.AlSoura, s.AlAeh);
+    getSound(s.AlSoura, s.AlAeh);
+    gifts_.getGift(s.AlSoura, s.AlAeh);
+    return;
+  }
+  finish();
+}
+
+void VerseCycle::finish() {
+  shell::AppState& s = c_.state;
+  const bool just_finished = s.AlAeh != kFinished;
+  if (just_finished) {
+    c_.objects.take_off_screen(s.groupstars);
+    if (platform::ClipPtr stars =
+            c_.services.layouts.make_clip(catalogue::kStarsAsset, "groupstars")) {
+      // The stars play once and rest on their last state.
+      const int last = stars->state_count();
+      stars->set_setup(last, [](platform::Clip& clip) { clip.stop(); });
+      stars->start(1, last > 1);
+      s.groupstars = stars;
+      place_at_anchor(*stars, true);
+      c_.objects.put_on_screen(stars);
+    }
+  }
+  s.AlAeh = kFinished;
+  c_.services.audio.stop_all();
+  c_.objects.take_off_screen(s.displaypicture);
+  if (!just_finished) return;
+  for (const shell::GiftPtr& gift : s.ArrayGift) {
+    gift->clip->on(platform::EventType::Press, kReplayKey,
+                   [this](const platform::PointerEvent& e) { fl_displayGift_DOWN(e); });
+  }
+}
+
+void VerseCycle::fl_displayGift_DOWN(const platform::PointerEvent& event) {
+  shell::AppState& s = c_.state;
+  shell::GiftPtr pressed;
+  for (const shell::GiftPtr& gift : s.ArrayGift) {
+    if (gift->clip.get() == event.current) {
+      pressed = gift;
+      break;
+    }
+  }
+  if (!pressed) return;
+  const catalogue::SurahEntry* entry = catalogue::SurahCatalogue::find(s.AlSoura);
+  if (entry != nullptr && entry->tap_animates_flower) {
+    if (auto* flower = dynamic_cast<platform::Clip*>(pressed->clip->find("FLOWER"))) flower->play();
+  } else {
+    pressed->clip->play();
+  }
+  const int v = pressed->AlAeh;
+  getpicture(s.AlSoura, v);
+  getSound(s.AlSoura, v);
+  s.AlAeh = v;
+}
+
+}  // namespace lumisa::recitation

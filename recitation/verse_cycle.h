@@ -1,0 +1,37 @@
+#pragma once
+
+// Verse-by-verse recitation: for each verse its picture is shown while its recitation plays and
+// its gift is placed; a completion moves on to the next verse; after the last the stars come and
+// the gifts replay their verses when pressed.
+//
+// Order of one verse: picture, then sound, then gift (the gift's show rule counts the recitation
+// list that the sound step chose).
+
+#include "recitation/gift_maker.h"
+#include "recitation/surah_context.h"
+
+namespace lumisa::recitation {
+
+inline constexpr int32_t kFinished = 1000;
+
+class VerseCycle {
+ public:
+  VerseCycle(SurahContext& context, GiftMaker& gifts) : c_(context), gifts_(gifts) {}
+
+  // The surah's start routine: the verse at AlAeh of the current part.
+  void start();
+  void getpicture(int surah, int index);
+  void getSound(int surah, int index);
+  // Completion of a verse started by getSound.
+  void F_next_Aeh();
+
+ private:
+  void finish();
+  void fl_displayGift_DOWN(const platform::PointerEvent& event);
+  void place_at_anchor(platform::Node& node, bool stars) const;
+
+  SurahContext& c_;
+  GiftMaker& gifts_;
+};
+
+}  // namespace lumisa::recitation

@@ -1,0 +1,16 @@
+#pragma once
+
+// The moves between the four screens, as the other parts of the app ask for them.
+
+namespace lumisa::shell {
+
+class ScreenFlow {
+ public:
+  virtual ~ScreenFlow() = default;
+  virtual void show_title_startup() = 0;
+  virtual void show_index() = 0;
+  virtual void show_surah_entry() = 0;
+  virtual void show_help_first_page() = 0;
+};
+
+}  // namespace lumisa::shell
