@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -22,9 +23,9 @@ namespace lumisa::testing {
 
 class AppFixture {
  public:
-  explicit AppFixture(uint64_t seed = 1) {
+  explicit AppFixture(uint64_t seed = 1, const std::filesystem::path& pack = LUMISA_TEST_PACK) {
     std::string error;
-    pack_ = platform::AssetPack::open(LUMISA_TEST_PACK, error);
+    pack_ = platform::AssetPack::open(pack, error);
     if (!pack_) throw std::runtime_error("test pack: " + error);
     trace_.set_output(&out_);
     backend_ = std::make_unique<platform::HeadlessBackend>(*pack_, trace_);

@@ -3,7 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
+
 #include <cmath>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
@@ -389,6 +393,58 @@ TEST(BadInput, ASurahOutsideTheTableLeavesOnlyTheEntryState) {
   EXPECT_TRUE(AppFixture::starting_with(lines, "enter SurahScreen surah-").empty());
   EXPECT_TRUE(app.state().ArrayGift.empty());
   EXPECT_FALSE(app.on_screen(app.state().displaypicture));
+}
+
+}  // namespace
+}  // namespace lumisa
+
+namespace lumisa {
+namespace {
+
+// A copy of the real pack whose manifest names a recitation that cannot be had.
+class BrokenSoundPack : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = std::filesystem::temp_directory_path() /
+           ("lumisa-broken-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+            "-" + std::to_string(reinterpret_cast<uintptr_t>(this)));
+    std::filesystem::create_directories(dir_);
+    const std::filesystem::path real = LUMISA_TEST_PACK;
+    for (const char* sub : {"images", "sounds", "layouts"})
+      std::filesystem::create_directory_symlink(real / sub, dir_ / sub);
+    std::ifstream in(real / "manifest.json");
+    nlohmann::json manifest = nlohmann::json::parse(in);
+    manifest["sounds"].erase("_112002");
+    std::ofstream(dir_ / "manifest.json") << manifest.dump();
+  }
+  void TearDown() override { std::filesystem::remove_all(dir_); }
+  std::filesystem::path dir_;
+};
+
+TEST_F(BrokenSoundPack, AVerseWhoseSoundCannotBeHadIsPassedOverWithOneLogLine) {
+  testing::AppFixture app(1, dir_);
+  app.enter(112, 1);
+  app.take_trace();
+  app.finish_part();
+  const auto lines = app.take_trace();
+  const auto logs = testing::AppFixture::starting_with(lines, "log sound _112002");
+  EXPECT_EQ(logs.size(), 1u);
+  EXPECT_EQ(app.state().AlAeh, 1000);
+  // The verses after it are still heard, each with its picture and gift.
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "sound-play _112003 0"), lines.end());
+  EXPECT_EQ(app.state().ArrayGift.size(), 5u);
+}
+
+TEST(Gifts, Surahs84And85WriteYesWhenPlacingVerseIndex1OfPart4) {
+  for (int surah : {84, 85}) {
+    testing::AppFixture app;
+    app.take_trace();
+    app.enter(surah, 4);
+    const auto lines = app.take_trace();
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "log yes"), lines.end()) << surah;
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "log " + std::to_string(surah) + " 1"),
+              lines.end());
+  }
 }
 
 }  // namespace
