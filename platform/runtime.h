@@ -44,7 +44,11 @@ class Runtime {
 
   // Builds a run and launches the root. False (and no run) when the factory makes no root.
   bool start();
-  void turn();
+  // One loop turn. `tick_when_due` false leaves the tick to a later turn even when it is due: the
+  // automation driver's input turns do so, leaving every tick to its waits, so that a script's
+  // tick numbers come out the same on the real backend, where time passes during input, as on the
+  // headless one.
+  void turn(bool tick_when_due = true);
   // Ends the app as quitting does (trace "quit"), keeps the store, starts again from launch.
   bool restart();
   // Ends the app: traces "quit" once per run; the loop stops at the end of the turn.
@@ -74,8 +78,8 @@ class Runtime {
   Trace& trace_;
   AssetPack& pack_;
   std::unique_ptr<Run> run_;
-  double tick_base_ms_ = 0;       // when this run's tick grid starts
-  uint64_t earlier_ticks_ = 0;    // ticks of runs ended by restart
+  double tick_base_ms_ = 0;     // when this run's tick grid starts
+  uint64_t earlier_ticks_ = 0;  // ticks of runs ended by restart
 };
 
 }  // namespace lumisa::platform

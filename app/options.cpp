@@ -1,0 +1,163 @@
+#include "app/options.h"
+
+#include <charconv>
+#include <string_view>
+
+#include "platform/http.h"
+
+namespace lumisa::app {
+
+namespace {
+
+bool parse_seed(std::string_view text, uint64_t& out) {
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
+  return ec == std::errc() && end == text.data() + text.size() && !text.empty();
+}
+
+}  // namespace
+
+std::string_view ads_name(AdsKind kind) {
+  switch (kind) {
+    case AdsKind::Demo:
+      return "demo";
+    case AdsKind::Test:
+      return "test";
+    case AdsKind::None:
+      break;
+  }
+  return "none";
+}
+
+std::string usage() {
+  return "Usage: lumisa [OPTION]...\n"
+         "Lumisa: the short surahs, verse by verse, for children.\n"
+         "\n"
+         "  --windowed            run in a window instead of full screen\n"
+         "  --headless            no window and no sound card, fake time (needs --script)\n"
+         "  --script FILE         drive the app by a script (see docs/automation.md)\n"
+         "  --trace FILE|-        write the trace of the run to FILE, or - for standard output\n"
+         "  --seed N              seed of the app's random numbers (default 1)\n"
+         "  --data-dir DIR        folder of the local store\n"
+         "  --assets DIR          the asset pack (default: the pack of the build tree, or the\n"
+         "                        installed one)\n"
+         "  --promo-base URL      base address of the promotion server\n"
+         "  --developer-page URL  the maker's page in the app store\n"
+         "  --ads none|demo|test  advertising extension (default none)\n"
+         "  --debug               write the debug log to standard error\n"
+         "  --software-renderer   draw without the graphics card\n"
+         "  --help                show this help and exit\n"
+         "  --version             show the version and exit\n"
+         "\n"
+         "Exit status: 0 when the app quit or the script ran to its end, 1 when the app could\n"
+         "not start, 2 on a bad command line or a script fault.\n";
+}
+
+bool parse_options(std::span<const char* const> args, Options& out, std::string& error) {
+  Options o;
+  for (size_t i = 0; i < args.size(); ++i) {
+    std::string_view arg = args[i];
+    std::optional<std::string_view> inline_value;
+    if (arg.starts_with("--")) {
+      if (const size_t eq = arg.find('='); eq != std::string_view::npos) {
+        inline_value = arg.substr(eq + 1);
+        arg = arg.substr(0, eq);
+      }
+    }
+    const auto flag = [&](bool& target) {
+      if (inline_value) {
+        error = std::string(arg) + " takes no value";
+        return false;
+      }
+      target = true;
+      return true;
+    };
+    std::string_view value;
+    const auto take_value = [&]() {
+      if (inline_value) {
+        value = *inline_value;
+      } else if (i + 1 < args.size()) {
+        value = args[++i];
+      } else {
+        error = std::string(arg) + " needs a value";
+        return false;
+      }
+      if (value.empty()) {
+        error = std::string(arg) + " needs a value";
+        return false;
+      }
+      return true;
+    };
+
+    if (arg == "--windowed") {
+      if (!flag(o.windowed)) return false;
+    } else if (arg == "--headless") {
+      if (!flag(o.headless)) return false;
+    } else if (arg == "--debug") {
+      if (!flag(o.debug)) return false;
+    } else if (arg == "--software-renderer") {
+      if (!flag(o.software_renderer)) return false;
+    } else if (arg == "--help" || arg == "-h") {
+      if (!flag(o.help)) return false;
+    } else if (arg == "--version") {
+      if (!flag(o.version)) return false;
+    } else if (arg == "--script") {
+      if (!take_value()) return false;
+      o.script = std::filesystem::path(std::string(value));
+    } else if (arg == "--trace") {
+      if (!take_value()) return false;
+      o.trace = std::string(value);
+    } else if (arg == "--seed") {
+      if (!take_value()) return false;
+      if (!parse_seed(value, o.seed)) {
+        error = "--seed: \"" + std::string(value) + "\" is not a whole number from 0";
+        return false;
+      }
+    } else if (arg == "--data-dir") {
+      if (!take_value()) return false;
+      o.data_dir = std::filesystem::path(std::string(value));
+    } else if (arg == "--assets") {
+      if (!take_value()) return false;
+      o.assets = std::filesystem::path(std::string(value));
+    } else if (arg == "--promo-base" || arg == "--developer-page") {
+      if (!take_value()) return false;
+      if (!platform::is_web_address(value)) {
+        error =
+            std::string(arg) + ": \"" + std::string(value) + "\" is not an http or https address";
+        return false;
+      }
+      if (arg == "--promo-base") {
+        // Entries are named relative to the base, so it must end with '/'.
+        o.promo_base = std::string(value);
+        if (!o.promo_base->ends_with('/')) o.promo_base->push_back('/');
+      } else {
+        o.developer_page = std::string(value);
+      }
+    } else if (arg == "--ads") {
+      if (!take_value()) return false;
+      if (value == "none") {
+        o.ads = AdsKind::None;
+      } else if (value == "demo") {
+        o.ads = AdsKind::Demo;
+      } else if (value == "test") {
+        o.ads = AdsKind::Test;
+      } else {
+        error = "--ads: \"" + std::string(value) + "\" is not none, demo or test";
+        return false;
+      }
+    } else if (arg.starts_with("-")) {
+      error = "unknown option " + std::string(arg);
+      return false;
+    } else {
+      error = "unexpected argument \"" + std::string(arg) + "\"";
+      return false;
+    }
+  }
+  if (!o.help && !o.version && o.headless && !o.script) {
+    error = "--headless needs --script FILE";
+    return false;
+  }
+  out = std::move(o);
+  return true;
+}
+
+}  // namespace lumisa::app

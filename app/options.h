@@ -1,0 +1,40 @@
+#pragma once
+
+// The command line of `lumisa`. Reading it never touches the pack, the display or the store: it
+// only says what was asked for, or what is wrong with what was given.
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <string>
+
+namespace lumisa::app {
+
+enum class AdsKind { None, Demo, Test };
+
+struct Options {
+  bool windowed = false;
+  bool headless = false;
+  bool debug = false;
+  bool software_renderer = false;
+  bool help = false;
+  bool version = false;
+  std::optional<std::filesystem::path> script;
+  std::optional<std::string> trace;  // a file, or "-" for standard output
+  uint64_t seed = 1;
+  std::optional<std::filesystem::path> data_dir;
+  std::optional<std::filesystem::path> assets;
+  std::optional<std::string> promo_base;
+  std::optional<std::string> developer_page;
+  AdsKind ads = AdsKind::None;
+};
+
+// `args` without the program name. False with `error` set (one line, no program name) when an
+// option is unknown, lacks its value or has a bad one, or when options do not go together.
+bool parse_options(std::span<const char* const> args, Options& out, std::string& error);
+
+std::string usage();
+std::string_view ads_name(AdsKind kind);
+
+}  // namespace lumisa::app

@@ -1,0 +1,42 @@
+#pragma once
+
+// The headless audio device: nothing is heard; a sound "plays" on fake time for its real length.
+// Its position follows the clock, and it completes once the clock has passed what was left of it.
+
+#include <map>
+
+#include "platform/audio.h"
+
+namespace lumisa::platform {
+
+// Fake time in milliseconds; only the headless backend moves it.
+struct FakeClock {
+  double now_ms = 0;
+};
+
+class FakeAudioDevice : public AudioDevice {
+ public:
+  explicit FakeAudioDevice(const FakeClock& clock) : clock_(clock) {}
+
+  void start(ChannelId id, const SoundPtr& sound, int64_t from_frame) override;
+  void stop(ChannelId id) override;
+  void stop_all() override;
+  // -1 for a voice that is not playing (never started, stopped, or played out and reported).
+  int64_t position_frames(ChannelId id) const override;
+  std::vector<ChannelId> take_completions() override;
+
+  size_t voices() const { return voices_.size(); }
+
+ private:
+  struct Voice {
+    int64_t from_frame = 0;
+    int64_t total_frames = 0;
+    double started_ms = 0;
+  };
+  int64_t frames_played(const Voice& voice) const;
+
+  const FakeClock& clock_;
+  std::map<ChannelId, Voice> voices_;
+};
+
+}  // namespace lumisa::platform

@@ -1,0 +1,136 @@
+#include "platform/headless/script.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace lumisa::platform {
+namespace {
+
+struct FaultCase {
+  const char* script;
+  int line;
+  const char* message;
+};
+
+class ScriptFaultTest : public ::testing::TestWithParam<FaultCase> {};
+
+TEST_P(ScriptFaultTest, IsReportedWithItsLineBeforeAnythingRuns) {
+  const FaultCase& c = GetParam();
+  ScriptFault fault;
+  EXPECT_FALSE(parse_script(c.script, ".", fault).has_value());
+  EXPECT_EQ(fault.line, c.line);
+  EXPECT_EQ(fault.message, c.message);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, ScriptFaultTest,
+    ::testing::Values(
+        FaultCase{"jump 3\n", 1, "unknown command \"jump\""},
+        FaultCase{"wait 1\n\n# fine so far\nWAIT 2\n", 4, "unknown command \"WAIT\""},
+        FaultCase{"wait\n", 1, "wait: missing N"},
+        FaultCase{"wait 1 2\n", 1, "wait: too many arguments (expected N)"},
+        FaultCase{"wait -1\n", 1, "wait: \"-1\" is not a whole number"},
+        FaultCase{"wait 1.5\n", 1, "wait: \"1.5\" is not a whole number"},
+        FaultCase{"wait 3x\n", 1, "wait: \"3x\" is not a whole number"},
+        FaultCase{"wait 99999999999999999999\n", 1,
+                  "wait: \"99999999999999999999\" is not a whole number"},
+        FaultCase{"wait 1000001\n", 1, "wait: \"1000001\" is more than 1000000"},
+        FaultCase{"wait-ms ten\n", 1, "wait-ms: \"ten\" is not a whole number"},
+        FaultCase{"finish now\n", 1, "finish: too many arguments (expected no arguments)"},
+        FaultCase{"tap\n", 1, "tap: missing target (X Y, a name, or gift N)"},
+        FaultCase{"tap 10\n", 1, "tap: a point needs both X and Y"},
+        FaultCase{"tap 10 y\n", 1, "tap: \"y\" is not a number"},
+        FaultCase{"tap 10 nan\n", 1, "tap: \"nan\" is not a number"},
+        FaultCase{"tap 1 2 3\n", 1, "tap: too many arguments (expected X Y, a name, or gift N)"},
+        FaultCase{"tap gift -2\n", 1, "tap: \"-2\" is not a whole number"},
+        FaultCase{"press a//b\n", 1, "press: \"a//b\" is not a name or a path of names"},
+        FaultCase{"release /a\n", 1, "release: \"/a\" is not a name or a path of names"},
+        FaultCase{"move 3\n", 1, "move: missing X Y"},
+        FaultCase{"drag 1 2 3 4\n", 1, "drag: missing X1 Y1 X2 Y2 N"},
+        FaultCase{"drag 1 2 3 4 2.5\n", 1, "drag: \"2.5\" is not a whole number"},
+        FaultCase{"key home\n", 1, "key: \"home\" is not back, menu or other"},
+        FaultCase{"field\n", 1, "field: missing NAME"},
+        FaultCase{"screenshot\n", 1, "screenshot: missing FILE"},
+        FaultCase{"net drive/1.txt\n", 1, "net: missing PATH FILE or PATH fail"},
+        FaultCase{"net drive/1.txt /nonexistent/answer.txt\n", 1,
+                  "net: no such file: /nonexistent/answer.txt"},
+        FaultCase{"wait 1\nwait \xff\n", 2, "not UTF-8 text"},
+        FaultCase{"wait 1\nfield \xc0\xaf\n", 2, "not UTF-8 text"}));
+
+TEST(ScriptTest, ReadsEveryCommandWithCommentsBlankLinesAndCrlf) {
+  const auto dir = std::filesystem::path(::testing::TempDir()) / "script_test_answers";
+  std::filesystem::create_directories(dir);
+  std::ofstream(dir / "1.txt") << "hello";
+  const char* text =
+      "\xef\xbb\xbf# a journey\r\n"
+      "wait 3\r\n"
+      "\n"
+      "   wait-ms 100   # a comment after a command\n"
+      "finish\n"
+      "tap button_Start\n"
+      "tap 12.5 -3\n"
+      "press gift 2\n"
+      "move 1 2\n"
+      "release mainBtn1/btn1sub2\n"
+      "drag 10 20 110 20 4\n"
+      "key back\n"
+      "key menu\n"
+      "field AlAeh\n"
+      "dump\n"
+      "screenshot shot.png\n"
+      "restart\n"
+      "net drive/1.txt 1.txt\n"
+      "net drive/2.jpg fail\n";
+  ScriptFault fault;
+  const auto script = parse_script(text, dir, fault);
+  ASSERT_TRUE(script) << fault.describe();
+  const auto& c = script->commands;
+  ASSERT_EQ(c.size(), 17u);
+
+  EXPECT_EQ(c[0].kind, CommandKind::Wait);
+  EXPECT_EQ(c[0].count, 3);
+  EXPECT_EQ(c[0].line, 2);
+  EXPECT_EQ(c[1].kind, CommandKind::WaitMs);
+  EXPECT_EQ(c[1].count, 100);
+  EXPECT_EQ(c[1].line, 4);
+  EXPECT_EQ(c[2].kind, CommandKind::Finish);
+  EXPECT_EQ(c[3].target.kind, Target::Kind::Name);
+  EXPECT_EQ(c[3].target.name, "button_Start");
+  EXPECT_EQ(c[4].target.kind, Target::Kind::Point);
+  EXPECT_DOUBLE_EQ(c[4].target.point.x, 12.5);
+  EXPECT_DOUBLE_EQ(c[4].target.point.y, -3);
+  EXPECT_EQ(c[5].kind, CommandKind::Press);
+  EXPECT_EQ(c[5].target.kind, Target::Kind::Gift);
+  EXPECT_EQ(c[5].target.gift, 2);
+  EXPECT_EQ(c[6].kind, CommandKind::Move);
+  EXPECT_DOUBLE_EQ(c[6].from.y, 2);
+  EXPECT_EQ(c[7].kind, CommandKind::Release);
+  EXPECT_EQ(c[7].target.name, "mainBtn1/btn1sub2");
+  EXPECT_EQ(c[8].kind, CommandKind::Drag);
+  EXPECT_DOUBLE_EQ(c[8].to.x, 110);
+  EXPECT_EQ(c[8].count, 4);
+  EXPECT_EQ(c[9].key, Key::Back);
+  EXPECT_EQ(c[10].key, Key::Menu);
+  EXPECT_EQ(c[11].kind, CommandKind::Field);
+  EXPECT_EQ(c[11].text, "AlAeh");
+  EXPECT_EQ(c[12].kind, CommandKind::Dump);
+  EXPECT_EQ(c[13].text, "shot.png");
+  EXPECT_EQ(c[14].kind, CommandKind::Restart);
+  EXPECT_EQ(c[15].kind, CommandKind::NetAnswer);
+  EXPECT_EQ(c[15].text, "drive/1.txt");
+  // Answer files are found beside the script, wherever the run was started from.
+  EXPECT_EQ(c[15].file, dir / "1.txt");
+  EXPECT_EQ(c[16].kind, CommandKind::NetFail);
+  EXPECT_EQ(c[16].text, "drive/2.jpg");
+}
+
+TEST(ScriptTest, AMissingScriptFileIsAFault) {
+  ScriptFault fault;
+  EXPECT_FALSE(load_script("/nonexistent/journey.lumisa", fault));
+  EXPECT_EQ(fault.describe(), "cannot read the script /nonexistent/journey.lumisa");
+}
+
+}  // namespace
+}  // namespace lumisa::platform
