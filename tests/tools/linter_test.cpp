@@ -1,0 +1,362 @@
+// The pack linter on the real pack of this build, and on copies of it with one fault each: the
+// fault must be reported, by name, and nothing else.
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "pack_linter.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+const fs::path kRealPack = LUMISA_TEST_PACK_DIR;
+
+std::string joined(const std::vector<std::string>& lines) {
+  std::string out;
+  for (const std::string& line : lines) out += "  " + line + "\n";
+  return out;
+}
+
+json read_json(const fs::path& file) {
+  std::ifstream in(file);
+  return json::parse(in);
+}
+
+void write_json(const fs::path& file, const json& value) {
+  std::ofstream(file) << value.dump(1);
+}
+
+// A copy of the real pack to break: its manifest and layouts copied, its pictures and sounds
+// shared through links (the checks read them, none of the faults needs to change them).
+class BrokenPack {
+ public:
+  explicit BrokenPack(const std::string& name)
+      : dir_(fs::temp_directory_path() /
+             ("lumisa_lint_" + name + "_" +
+              std::to_string(::testing::UnitTest::GetInstance()->random_seed()))) {
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    fs::copy_file(kRealPack / "manifest.json", dir_ / "manifest.json");
+    fs::copy(kRealPack / "layouts", dir_ / "layouts");
+    fs::create_directory_symlink(fs::absolute(kRealPack / "images"), dir_ / "images");
+    fs::create_directory_symlink(fs::absolute(kRealPack / "sounds"), dir_ / "sounds");
+  }
+  ~BrokenPack() { fs::remove_all(dir_); }
+
+  const fs::path& dir() const { return dir_; }
+
+  void edit_manifest(const std::function<void(json&)>& change) {
+    json manifest = read_json(dir_ / "manifest.json");
+    change(manifest);
+    write_json(dir_ / "manifest.json", manifest);
+  }
+  void edit_layout(const std::string& name, const std::function<void(json&)>& change) {
+    const fs::path file = dir_ / "layouts" / (name + ".json");
+    json layout = read_json(file);
+    change(layout);
+    write_json(file, layout);
+  }
+
+ private:
+  fs::path dir_;
+};
+
+// The element called `name` anywhere in a layout (in groups and inline clips too), optionally
+// only one that exists on `state` of the root alone.
+json* find_element(json& node, const std::string& name, int state = 0) {
+  if (!node.contains("children")) return nullptr;
+  for (json& e : node["children"]) {
+    const bool on_state =
+        state == 0 || (e.contains("states") && e["states"][0] == state && e["states"][1] == state);
+    if (e.value("name", "") == name && on_state) return &e;
+    if (json* inner = find_element(e, name, state)) return inner;
+    if (e.contains("clip"))
+      if (json* inner = find_element(e["clip"], name, state)) return inner;
+  }
+  return nullptr;
+}
+
+void remove_element(json& layout, const std::string& name, int state = 0) {
+  std::function<bool(json&)> remove = [&](json& node) {
+    if (!node.contains("children")) return false;
+    json& list = node["children"];
+    for (auto it = list.begin(); it != list.end(); ++it) {
+      const bool on_state = state == 0 || ((*it).contains("states") && (*it)["states"][0] == state);
+      if (it->value("name", "") == name && on_state) {
+        list.erase(it);
+        return true;
+      }
+      if (remove(*it)) return true;
+      if (it->contains("clip") && remove((*it)["clip"])) return true;
+    }
+    return false;
+  };
+  ASSERT_TRUE(remove(layout)) << name;
+}
+
+TEST(PackLinter, TheBuiltPackIsClean) {
+  ASSERT_TRUE(fs::exists(kRealPack / "manifest.json")) << "no pack at " << kRealPack;
+  const std::vector<std::string> problems = lumisa::lint::lint_pack(kRealPack);
+  EXPECT_TRUE(problems.empty()) << problems.size() << " problems:\n" << joined(problems);
+}
+
+TEST(PackLinter, APackThatCannotBeOpenedIsOneProblem) {
+  const std::vector<std::string> problems =
+      lumisa::lint::lint_pack(fs::temp_directory_path() / "lumisa_no_such_pack");
+  ASSERT_EQ(problems.size(), 1u) << joined(problems);
+  EXPECT_NE(problems[0].find("lumisa_no_such_pack"), std::string::npos) << problems[0];
+}
+
+// Surah 78's layout is state 3 of SurahScreen (after the entry state and surah 1's).
+constexpr int kSurah78 = 3;
+constexpr int kSurah90 = 15;
+constexpr int kSurah94 = 19;
+
+struct Fault {
+  const char* name;
+  std::function<void(BrokenPack&)> make;
+  // Every problem must name this; together they must mention each of `mentions`.
+  const char* subject;
+  std::vector<const char*> mentions;
+};
+
+// Test names and failure messages show the fault's name rather than its bytes.
+void PrintTo(const Fault& fault, std::ostream* os) {
+  *os << fault.name;
+}
+
+const std::vector<Fault>& faults() {
+  static const std::vector<Fault> kFaults{
+      {"missing_verse_picture",
+       [](BrokenPack& p) { p.edit_manifest([](json& m) { m["images"].erase("P078001"); }); },
+       "P078001",
+       {"verse picture P078001 is missing"}},
+      {"picture_file_gone",
+       [](BrokenPack& p) {
+         p.edit_manifest([](json& m) { m["images"]["P112003"]["file"] = "images/gone.png"; });
+       },
+       "P112003",
+       {"images/gone.png is missing"}},
+      {"missing_tafsir_track",
+       [](BrokenPack& p) { p.edit_manifest([](json& m) { m["sounds"].erase("T_085_04"); }); },
+       "T_085_04",
+       {"tafsir track"}},
+      {"surah_layout_without_position3",
+       [](BrokenPack& p) {
+         p.edit_layout("SurahScreen", [](json& l) { remove_element(l, "position3", kSurah78); });
+       },
+       "surah-78",
+       {"no marker position3"}},
+      {"single_part_layout_with_next_button",
+       [](BrokenPack& p) {
+         p.edit_layout("SurahScreen", [](json& l) {
+           l["children"].push_back({{"kind", "button"},
+                                    {"name", "B_Next_part"},
+                                    {"asset", "btn_next"},
+                                    {"x", 48},
+                                    {"y", 305},
+                                    {"states", {kSurah94, kSurah94}}});
+         });
+       },
+       "surah-94",
+       {"B_Next_part", "one part"}},
+      {"gifts_that_cover_each_other",
+       [](BrokenPack& p) {
+         p.edit_layout("SurahScreen", [](json& l) {
+           json* four = find_element(l, "position4", kSurah90);
+           json* five = find_element(l, "position5", kSurah90);
+           (*five)["x"] = (*four)["x"].get<double>() + 30;
+           (*five)["y"] = (*four)["y"];
+         });
+       },
+       "surah-90",
+       {"position4 and position5"}},
+      {"index_clip_without_its_labels",
+       [](BrokenPack& p) {
+         p.edit_layout("IndexScreen", [](json& l) {
+           (*find_element(l, "mainBtn7"))["clip"]["labels"] = json::object();
+         });
+       },
+       "mainBtn7",
+       {"no label closed", "no label opening", "no label open", "no label closing",
+        "no label end"}},
+      {"index_clip_with_short_opening",
+       [](BrokenPack& p) {
+         p.edit_layout("IndexScreen", [](json& l) {
+           (*find_element(l, "mainBtn12"))["clip"]["labels"]["open"] = 9;
+         });
+       },
+       "mainBtn12",
+       {"opening animation has 7 steps"}},
+      {"index_clip_without_a_part_button",
+       [](BrokenPack& p) {
+         p.edit_layout("IndexScreen", [](json& l) {
+           remove_element((*find_element(l, "mainBtn4"))["clip"], "btn1sub4");
+         });
+       },
+       "mainBtn4",
+       {"no button btn1sub4"}},
+      {"index_out_of_order",
+       [](BrokenPack& p) {
+         p.edit_layout("IndexScreen", [](json& l) {
+           // Two columns apart: mainBtn31 is left standing right of mainBtn30.
+           json* a = find_element(l, "mainBtn30");
+           json* b = find_element(l, "mainBtn32");
+           std::swap((*a)["x"], (*b)["x"]);
+           std::swap((*a)["y"], (*b)["y"]);
+         });
+       },
+       "mainBtn31",
+       {"stands right of mainBtn30"}},
+      {"sub_menu_off_screen_at_its_snap",
+       [](BrokenPack& p) {
+         p.edit_layout("IndexScreen", [](json& l) {
+           // Far enough left in the strip that its snap position, 90, cannot bring it in.
+           json* clip = find_element(l, "mainBtn5");
+           (*clip)["x"] = (*clip)["x"].get<double>() - 700;
+         });
+       },
+       "mainBtn",
+       {"with the strip at 90, btn1sub3"}},
+      {"malformed_layout_file",
+       [](BrokenPack& p) {
+         std::ofstream(p.dir() / "layouts" / "G079003.json") << "{ \"format\":";
+       },
+       "G079003",
+       {"does not parse"}},
+      {"layout_naming_a_missing_picture",
+       [](BrokenPack& p) {
+         p.edit_layout("TitleScreen",
+                       [](json& l) { (*find_element(l, "HELP_B"))["asset"] = "btn_nowhere"; });
+       },
+       "btn_nowhere",
+       {"HELP_B shows image btn_nowhere"}},
+      {"exit_panel_without_no",
+       [](BrokenPack& p) {
+         p.edit_layout("ExitClipe", [](json& l) { remove_element(l, "button_No"); });
+       },
+       "ExitClipe",
+       {"no button button_No"}},
+      {"wait_clip_too_short",
+       [](BrokenPack& p) {
+         p.edit_layout("waitPanelS", [](json& l) {
+           l["states"] = 20;
+           l["labels"] = {{"startWait", 2}, {"EXitPanelWait", 20}};
+           for (json& e : l["children"]) e["states"] = {2, 19};
+           for (json& e : l["children"])
+             if (e.contains("keys")) e["keys"].back()["state"] = 19;
+         });
+       },
+       "waitPanelS",
+       {"27th"}},
+      {"banner_short_of_entries",
+       [](BrokenPack& p) {
+         p.edit_layout("ADRandom2_143", [](json& l) {
+           l["states"] = 10;
+           json& kids = l["children"];
+           kids.erase(kids.begin() + 10);  // entry 11's picture
+         });
+       },
+       "ADRandom2_143",
+       {"it needs one per entry, 11"}},
+      {"help_button_remade_per_page",
+       [](BrokenPack& p) {
+         p.edit_layout("HelpScreen", [](json& l) {
+           json* next = find_element(l, "H_nextFrame");
+           json later = *next;
+           (*next)["states"] = {1, 4};
+           later["states"] = {5, 9};
+           l["children"].push_back(later);
+         });
+       },
+       "H_nextFrame",
+       {"must be one control from state 1 to 9"}},
+      {"knob_registered_at_its_centre",
+       [](BrokenPack& p) { p.edit_manifest([](json& m) { m["images"]["Fader_btn"]["rx"] = 30; }); },
+       "Fader_btn",
+       {"top left"}},
+      {"symbol_nested_in_itself",
+       [](BrokenPack& p) {
+         p.edit_layout("G112002", [](json& l) {
+           l["children"].push_back({{"kind", "clip"}, {"symbol", "G112002"}});
+         });
+       },
+       "G112002",
+       {"nests itself"}},
+      {"flower_gift_without_its_flower",
+       [](BrokenPack& p) {
+         p.edit_layout("G111001", [](json& l) { remove_element(l, "FLOWER"); });
+       },
+       "G111001",
+       {"FLOWER"}},
+  };
+  return kFaults;
+}
+
+class PackLinterFault : public ::testing::TestWithParam<Fault> {};
+
+TEST_P(PackLinterFault, IsReportedByNameAndAlone) {
+  const Fault& fault = GetParam();
+  BrokenPack pack(fault.name);
+  fault.make(pack);
+  const std::vector<std::string> problems = lumisa::lint::lint_pack(pack.dir());
+  ASSERT_FALSE(problems.empty()) << "the fault went unnoticed";
+  for (const std::string& line : problems)
+    EXPECT_NE(line.find(fault.subject), std::string::npos)
+        << "a problem that is not about " << fault.subject << ":\n  " << line;
+  for (const char* mention : fault.mentions) {
+    const bool found = std::any_of(problems.begin(), problems.end(), [&](const std::string& l) {
+      return l.find(mention) != std::string::npos;
+    });
+    EXPECT_TRUE(found) << "nothing says \"" << mention << "\"; the problems:\n" << joined(problems);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(OneFaultEach, PackLinterFault, ::testing::ValuesIn(faults()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The command line prints what the library finds, one line each, and fails on any.
+TEST(PackLinterCommand, PrintsOneLinePerProblemAndFails) {
+  BrokenPack pack("command");
+  pack.edit_manifest([](json& m) {
+    m["images"].erase("P093001");
+    m["sounds"].erase("_093001");
+  });
+  const std::vector<std::string> expected = lumisa::lint::lint_pack(pack.dir());
+  ASSERT_EQ(expected.size(), 2u) << joined(expected);
+
+  const std::string command = std::string(LUMISA_PACK_LINT_EXE) + " " + pack.dir().string();
+  FILE* out = popen(command.c_str(), "r");
+  ASSERT_NE(out, nullptr);
+  std::vector<std::string> lines;
+  char buffer[1024];
+  while (fgets(buffer, sizeof buffer, out)) {
+    std::string line(buffer);
+    if (!line.empty() && line.back() == '\n') line.pop_back();
+    lines.push_back(line);
+  }
+  const int status = pclose(out);
+  EXPECT_EQ(lines, expected);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+
+  const int clean = std::system(
+      (std::string(LUMISA_PACK_LINT_EXE) + " " + kRealPack.string() + " > /dev/null").c_str());
+  ASSERT_TRUE(WIFEXITED(clean));
+  EXPECT_EQ(WEXITSTATUS(clean), 0);
+}
+
+}  // namespace

@@ -1,0 +1,68 @@
+"""Every SVG of the pack, with its sidecar registration files, as (relative path, text) pairs."""
+
+import json
+
+from . import gift_art, scenes, ui
+from .data import SURAHS
+
+
+def _reg(rx, ry):
+    return json.dumps({"rx": rx, "ry": ry}) + "\n"
+
+
+def all_art(surah_names):
+    out = []
+    out += gift_art.gift_svgs()
+    out += gift_art.stars_svgs()
+
+    # Seek bar: the player places both by their top-left corner.
+    out.append(("seekbar/Track_mc.svg", ui.track_svg()))
+    out.append(("seekbar/Track_mc.reg.json", _reg(0, 0)))
+    out.append(("seekbar/Fader_btn.svg", ui.knob_svg()))
+    out.append(("seekbar/Fader_btn.reg.json", _reg(0, 0)))
+
+    for kind in ("title", "index", "help", "surah_entry"):
+        out.append((f"backgrounds/bg_{kind}.svg", scenes.screen_background(kind)))
+    for surah in SURAHS:
+        out.append((f"backgrounds/bg_surah_{surah:03d}.svg",
+                    scenes.surah_background(surah, surah_names[surah])))
+
+    out.append(("title/title_logo.svg", ui.title_logo_svg()))
+    out += ui.button_svgs()
+
+    out.append(("index/index_strip.svg", ui.strip_svg()))
+    for surah in SURAHS:
+        colour = scenes.theme_for(surah)["accent"]
+        out.append((f"index/index_surah_{surah:03d}.svg",
+                    ui.surah_button_svg(surah, surah_names[surah], colour)))
+    for part in range(1, 7):
+        out.append((f"index/index_part_{part}.svg", ui.part_button_svg(part)))
+    out.append(("index/index_close_badge.svg", ui.close_badge_svg()))
+
+    out.append(("exit_panel/exit_dim.svg", ui.exit_dim_svg()))
+    out.append(("exit_panel/exit_card.svg", ui.exit_card_svg()))
+    # Downloaded promotion images are fitted to the slot's box from its top-left corner.
+    out.append(("exit_panel/exit_slot.svg", ui.exit_slot_svg()))
+    out.append(("exit_panel/exit_slot.reg.json", _reg(0, 0)))
+    for frame in range(4):
+        out.append((f"exit_panel/boy_{frame + 1}.svg", ui.boy_svg(frame)))
+
+    # The hand points with its fingertip: that is where it is placed.
+    out.append(("hints/hint_hand.svg", ui.hand_svg()))
+    out.append(("hints/hint_hand.reg.json", _reg(30, 8)))
+    out.append(("hints/hint_bubble.svg", ui.hint_bubble_svg()))
+    out.append(("hints/hint_arrows.svg", ui.swipe_arrows_svg()))
+
+    out.append(("wait/wait_card.svg", ui.wait_card_svg()))
+    out.append(("wait/wait_spinner.svg", ui.wait_spinner_svg()))
+
+    for frame in range(3):
+        out.append((f"palas/palas_{frame + 1}.svg", ui.palas_svg(frame)))
+
+    for page in range(len(ui.HELP_PAGES)):
+        out.append((f"help/help_page_{page + 1}.svg", ui.help_page_svg(page)))
+
+    for k in range(len(ui.PROMO_APPS)):
+        out.append((f"banners/promo_app_{k + 1:02d}.svg", ui.promo_app_svg(k)))
+    out.append(("banners/promo_frame.svg", ui.promo_frame_svg()))
+    return out

@@ -1,0 +1,438 @@
+"""The layout files (docs/layout-format.md), one per symbol, in design units of 850 x 480."""
+
+import math
+
+from . import data, gifts, ui
+from .gift_art import GIFT_HOLD, STAR_COLOURS
+from .scenes import PICTURE_CENTRE, PICTURE_CENTRE_105
+
+FORMAT = "lumisa-layout/1"
+
+
+def layout(name, children, states=1, labels=None, autoplay=False):
+    return {"format": FORMAT, "name": name, "states": states, "labels": labels or {},
+            "autoplay": autoplay, "children": children}
+
+
+def _el(kind, name=None, x=0, y=0, span=None, keys=None, **fields):
+    e = {"kind": kind}
+    if name:
+        e["name"] = name
+    if x:
+        e["x"] = round(x, 2)
+    if y:
+        e["y"] = round(y, 2)
+    e.update(fields)
+    if span:
+        e["states"] = list(span)
+    if keys:
+        e["keys"] = keys
+    return e
+
+
+def picture(asset, x=0, y=0, name=None, span=None, keys=None, **fields):
+    return _el("picture", name, x, y, span, keys, asset=asset, **fields)
+
+
+def button(name, asset, x, y, span=None, down=True, keys=None, **fields):
+    extra = {"down": asset + "_down"} if down else {}
+    return _el("button", name, x, y, span, keys, asset=asset, **extra, **fields)
+
+
+def marker(name, x, y, span=None):
+    return _el("marker", name, x, y, span)
+
+
+def symbol_clip(name, symbol, x=0, y=0, span=None, **fields):
+    return _el("clip", name, x, y, span, symbol=symbol, **fields)
+
+
+def inline_clip(name, states, children, x=0, y=0, labels=None, autoplay=False, span=None,
+                keys=None, **fields):
+    definition = {"states": states, "labels": labels or {}, "autoplay": autoplay,
+                  "children": children}
+    return _el("clip", name, x, y, span, keys, clip=definition, **fields)
+
+
+def text_field(name, x, y, width, height, size=16, color="#2b2356", align="center", span=None,
+               rich=False):
+    content = {"html": ""} if rich else {"text": ""}
+    return _el("text", name, x, y, span, **content, width=width, height=height, size=size,
+               color=color, align=align)
+
+
+def frames(asset_names, hold):
+    """Pictures that each show for `hold` states in a row: a flip-book."""
+    return [picture(a, span=(i * hold + 1, (i + 1) * hold)) for i, a in enumerate(asset_names)]
+
+
+def key(state, **values):
+    k = {"state": state}
+    k.update({n: (round(v, 2) if isinstance(v, float) else v) for n, v in values.items()})
+    return k
+
+
+# ---------------------------------------------------------------------------------------------
+# Gifts, stars, seek bar
+
+
+def gift_layouts():
+    out = []
+    for name, (_, motion, _) in gifts.GIFTS.items():
+        states = gifts.FRAMES * GIFT_HOLD
+        children = frames([f"{name}_{i + 1}" for i in range(gifts.FRAMES)], GIFT_HOLD)
+        if name == "G111001":
+            # The flower follows the pot's bounce, so that it stays planted while the gift plays.
+            follow = []
+            for i in range(gifts.FRAMES):
+                follow.append(key(i * GIFT_HOLD + 1, y=float(motion[i][2])))
+                follow.append(key((i + 1) * GIFT_HOLD, y=float(motion[i][2])))
+            children.append(inline_clip(
+                "FLOWER", states, frames([f"G111001_flower_{i + 1}" for i in range(gifts.FRAMES)],
+                                         GIFT_HOLD), keys=follow))
+        out.append(layout(name, children, states=states))
+    return out
+
+
+STAR_STATES = 30
+
+
+def group_stars():
+    """Stars twinkling over the picture area: each star swells, turns and fades on its own
+    phase, and the loop of 30 states closes on itself."""
+    spots = [(-335, -35), (-262, 30), (-190, -42), (-118, 36), (-45, -30), (25, 40), (98, -38),
+             (170, 30), (242, -40), (318, 26), (-300, 48), (-10, 52), (290, -58), (-150, -60),
+             (130, 55), (-230, -8), (360, -20), (60, -5)]
+    colours = list(STAR_COLOURS)
+    children = []
+    for i, (x, y) in enumerate(spots):
+        phase = i * 2 * math.pi / len(spots) * 3
+        size = 1.25 if i < 10 else 0.8
+        keys = []
+        for s in (1, 6, 11, 16, 21, 26, STAR_STATES):
+            t = (s - 1) / STAR_STATES * 2 * math.pi + phase
+            keys.append(key(s, scale=size * (0.75 + 0.3 * math.sin(t)),
+                            rotation=12 * math.sin(t * 0.5 + i),
+                            alpha=0.7 + 0.3 * math.cos(t), y=y + 6 * math.sin(t + 1)))
+        children.append(picture(colours[i % len(colours)], x, y, keys=keys))
+    for i in range(6):
+        x = -300 + i * 120
+        on = 1 + (i * 5) % (STAR_STATES - 8)  # each twinkle flashes once a loop, in turn
+        keys = {1: (0.0, 0.5), on: (0.0, 0.5), on + 4: (1.0, 1.1), on + 8: (0.0, 0.5),
+                STAR_STATES: (0.0, 0.5)}
+        children.append(picture("stars_twinkle", x + 40, -5 + (i % 2) * 20,
+                                keys=[key(s, alpha=a, scale=sc)
+                                      for s, (a, sc) in sorted(keys.items())]))
+    return layout("GroupStars", children, states=STAR_STATES, autoplay=True)
+
+
+def seek_bar_layouts():
+    # The pictures carry the top-left registration; the layouts make the same art available as
+    # clips, for code that wants an animation object rather than a picture.
+    return [layout("Track_mc", [picture("Track_mc")]), layout("Fader_btn", [picture("Fader_btn")])]
+
+
+# ---------------------------------------------------------------------------------------------
+# Title screen
+
+
+def title_screen():
+    title = (2, 2)
+    children = [
+        picture("bg_title", 425, 240),
+        picture("title_logo", 425, 128),
+        button("button_Start", "btn_start", 425, 300, span=title),
+        button("HELP_B", "btn_help", 250, 310, span=title),
+        button("ourApps1", "btn_more_apps", 600, 310, span=title),
+        button("exit_btn2", "btn_exit", 800, 50, span=title),
+        symbol_clip("banner1", "ADRandom1_145", 22, 398),
+        symbol_clip("banner5", "ADRandom5_149", 608, 398),
+    ]
+    return layout("TitleScreen", children, states=2, labels={"startup": 1, "title": 2})
+
+
+# ---------------------------------------------------------------------------------------------
+# Index screen
+
+COLUMN_PITCH = 90
+FIRST_COLUMN = 850  # strip coordinates of the clips of surah 1 and 78
+ROW_Y = (185, 325)
+PART_PITCH = 96
+STRIP_CENTRE = (40, 255)
+
+
+def clip_position(index):
+    """Two rows, right to left: clip k stands in column k // 2, row k % 2."""
+    return FIRST_COLUMN - COLUMN_PITCH * (index // 2), ROW_Y[index % 2]
+
+
+def index_clip(row):
+    clip, surah, parts = row["clip"], row["surah"], row["part_buttons"]
+    face = f"index_surah_{surah:03d}"
+    if parts == 0:
+        children = [button("btn1sub0", face, 0, 0, down=False,
+                           keys=[key(1, scale=1.0), key(2, scale=1.12)])]
+        return inline_clip(clip, 2, children, *clip_position(row["index"]),
+                           labels={"closed": 1, "chosen": 2})
+    children = []
+    for k in range(1, parts + 1):
+        out_x = -PART_PITCH * k
+        keys = [
+            key(1, x=0, y=0, scale=0.3, alpha=0.0, visible=False),
+            key(2, x=0, y=0, scale=0.3, alpha=0.0, visible=True),
+            key(6, x=out_x / 2, y=-20, scale=0.7, alpha=0.8),
+            key(10, x=out_x, y=0, scale=1.0, alpha=1.0, visible=True),
+            key(11, x=out_x, y=0, scale=1.0, alpha=1.0, visible=True),
+            key(15, x=out_x / 2, y=-20, scale=0.7, alpha=0.8),
+            key(19, x=0, y=0, scale=0.3, alpha=0.0, visible=True),
+            key(20, x=0, y=0, scale=0.3, alpha=0.0, visible=False),
+        ]
+        children.append(button(f"btn1sub{k}", f"index_part_{k}", 0, 0, down=False, keys=keys))
+    children.append(button("btn1sub0", face, 0, 0, down=False))
+    children.append(picture("index_close_badge", -34, -54, touchable=False,
+                            keys=[key(1, visible=False), key(9, visible=False),
+                                  key(10, visible=True), key(11, visible=False)]))
+    labels = {"closed": 1, "opening": 2, "open": 10, "closing": 11, "end": 20}
+    return inline_clip(clip, 20, children, *clip_position(row["index"]), labels=labels)
+
+
+def index_screen():
+    strip = [picture("index_strip", *STRIP_CENTRE)]
+    strip += [index_clip(row) for row in data.selection_rows()]
+    children = [
+        picture("bg_index", 425, 240),
+        _el("group", "BL", -90, 0, children=strip),
+        button("button_Return", "btn_return", 50, 50),
+        button("exit_btn", "btn_exit", 800, 50),
+        symbol_clip("banner2", "ADRandom2_143", 22, 404),
+        symbol_clip("waitPanelS", "waitPanelS", 425, 240, touchable=False),
+        symbol_clip("hintLead", "Symbol33bnjjj_279", 0, 0, touchable=False),
+        symbol_clip("ExitClipe", "ExitClipe", 0, 0),
+    ]
+    return layout("IndexScreen", children, states=1, labels={"index": 1, "EXitPanel": 1})
+
+
+# ---------------------------------------------------------------------------------------------
+# Exit panel, hints, wait clip
+
+NO_BUTTON = (380, 178)
+YES_BUTTON = (550, 178)
+MORE_APPS = (718, 200)
+SLOT_XS = (150, 350, 550)
+SLOT_Y = 308
+
+
+def exit_panel():
+    s = (2, 2)
+    children = [
+        picture("exit_dim", 425, 240, span=s),
+        picture("exit_card", 425, 240, span=s),
+        inline_clip("boyMovie", 20, frames([f"boy_{i + 1}" for i in range(4)], 5), 150, 165,
+                    span=s),
+        button("button_No", "btn_no", *NO_BUTTON, span=s),
+        button("button_yes", "btn_yes", *YES_BUTTON, span=s),
+        inline_clip("playHand", 24, [picture("hint_hand", scale=0.75, keys=[
+            key(1, x=0, y=0), key(7, x=-6, y=-8), key(13, x=0, y=0), key(19, x=-6, y=-8),
+            key(24, x=0, y=0)])], NO_BUTTON[0] - 62, NO_BUTTON[1] + 22, autoplay=True, span=s,
+            touchable=False),
+        button("ourApps1m1", "btn_more_apps", *MORE_APPS, span=s),
+        button("h1nt12", "hint_bubble", MORE_APPS[0] - 8, MORE_APPS[1] + 76, down=False, span=s),
+    ]
+    for k, x in enumerate(SLOT_XS, 1):
+        children.append(picture("exit_slot", x, SLOT_Y, name=f"demo{k}Ax", span=s))
+        children.append(text_field(f"textA{k}", x, SLOT_Y + 97, ui.SLOT_W, 22, size=14,
+                                   span=s, rich=True))
+        children.append(button(f"btnLoad{k}Ax", "btn_reload", x + ui.SLOT_W - 26, SLOT_Y + 28,
+                               span=s))
+    children.append(text_field("infoBox", 150, 428, 550, 18, size=14, color="#6a4ad0", span=s))
+    children.append(symbol_clip("h1nt1xxx2", "Symbol33hintsxxx_280", 0, 0, span=s,
+                                touchable=False))
+    return layout("ExitClipe", children, states=2, labels={"start": 1, "panel": 2}, autoplay=True)
+
+
+LEAD_HINT_STATES = 240
+
+
+def lead_hint():
+    """Shows how to drag the strip (states 1..73; it stops on 74, hidden), and, when played on,
+    how to tap a surah (75..236); on 237 it is back at its start, hidden."""
+    a, b = (430, 300), (640, 300)
+    tap = (760, 200)
+    hand = [
+        key(1, x=a[0], y=a[1], alpha=0.0, scale=1.0), key(8, x=a[0], y=a[1], alpha=1.0),
+        key(28, x=b[0], y=b[1]), key(40, x=a[0], y=a[1]), key(60, x=b[0], y=b[1], alpha=1.0),
+        key(72, x=b[0], y=b[1], alpha=0.0), key(74, x=a[0], y=a[1], alpha=0.0),
+        key(75, x=700, y=280, alpha=0.0), key(90, x=tap[0], y=tap[1], alpha=1.0, scale=1.0),
+        key(100, scale=0.85), key(110, scale=1.0), key(125, scale=0.85), key(135, scale=1.0),
+        key(160, x=a[0], y=a[1]), key(190, x=b[0], y=b[1]), key(220, x=a[0], y=a[1], alpha=1.0),
+        key(236, alpha=0.0), key(237, x=a[0], y=a[1], alpha=0.0, scale=1.0),
+        key(LEAD_HINT_STATES, x=a[0], y=a[1], alpha=0.0),
+    ]
+    arrows = [key(1, alpha=0.0), key(8, alpha=0.9), key(60, alpha=0.9), key(72, alpha=0.0),
+              key(150, alpha=0.0), key(165, alpha=0.9), key(220, alpha=0.9), key(236, alpha=0.0),
+              key(LEAD_HINT_STATES, alpha=0.0)]
+    children = [picture("hint_arrows", 535, 250, keys=arrows), picture("hint_hand", keys=hand)]
+    return layout("Symbol33bnjjj_279", children, states=LEAD_HINT_STATES,
+                  labels={"start": 1, "rest": 74, "home": 237}, autoplay=True)
+
+
+FOLLOW_HINT_STATES = 220
+
+
+def follow_hint():
+    """Inside the exit panel: a hand goes to the more-apps button and taps it (2..199); the
+    bubble h1nt12 comes back on 200, and the hand has faded out by then."""
+    t = (MORE_APPS[0] - 6, MORE_APPS[1] + 10)
+    hand = [
+        key(1, x=560, y=330, alpha=0.0, scale=1.0), key(2, x=560, y=330, alpha=0.0),
+        key(20, x=640, y=290, alpha=1.0), key(60, x=t[0], y=t[1]), key(70, scale=0.85),
+        key(80, scale=1.0), key(90, scale=0.85), key(100, scale=1.0), key(150, x=t[0], y=t[1],
+                                                                        alpha=1.0),
+        key(185, x=t[0] + 30, y=t[1] + 40, alpha=0.0), key(FOLLOW_HINT_STATES, x=560, y=330,
+                                                          alpha=0.0),
+    ]
+    return layout("Symbol33hintsxxx_280", [picture("hint_hand", keys=hand)],
+                  states=FOLLOW_HINT_STATES, labels={"start": 1, "play": 2, "bubble": 200})
+
+
+WAIT_STATES = 28
+
+
+def wait_clip():
+    """The advert wait clip: state 1 decides; "startWait" (2) plays a short 'one moment' up to
+    the 27th state, where the banner is shown; "EXitPanelWait" (28) is the quiet rest."""
+    shown = (2, 26)
+    children = [
+        picture("wait_card", 0, 0, span=shown),
+        picture("wait_spinner", -88, 0, span=shown,
+                keys=[key(2, rotation=0.0), key(26, rotation=720.0)]),
+    ]
+    return layout("waitPanelS", children, states=WAIT_STATES,
+                  labels={"startWait": 2, "banner": 27, "EXitPanelWait": WAIT_STATES})
+
+
+# ---------------------------------------------------------------------------------------------
+# Help screen
+
+HELP_PAGES = 9
+
+
+def help_screen():
+    pages = (1, HELP_PAGES)
+    children = [picture("bg_help", 425, 240)]
+    children += [picture(f"help_page_{k}", 425, 262, span=(k, k)) for k in range(1, 10)]
+    children += [
+        button("button_Return4", "btn_return", 50, 50, span=pages),
+        button("H_prevFrame", "btn_page_prev", 45, 262, span=pages),
+        button("H_nextFrame", "btn_page_next", 805, 262, span=pages),
+        symbol_clip("banner4", "ADRandom4_147", 612, 14, span=pages),
+    ]
+    labels = {f"page-{k}": k for k in range(1, 10)}
+    labels["past-last"] = HELP_PAGES + 1
+    return layout("HelpScreen", children, states=HELP_PAGES + 1, labels=labels)
+
+
+# ---------------------------------------------------------------------------------------------
+# Cross-promotion banners: one state per entry, the entry's picture under the pressable frame.
+
+BANNERS = [
+    # (symbol, entries, pressable control, first app of the list)
+    ("ADRandom1_145", 29, "p1_Button", 0),
+    ("ADRandom2_143", 11, "p1_Button", 11),
+    ("ADRandom4_147", 10, "p3_Button", 19),
+    ("ADRandom5_149", 1, "p3_Button", 25),
+]
+
+
+def banner_asset(first, k):
+    return f"promo_app_{(first + k) % len(ui.PROMO_APPS) + 1:02d}"
+
+
+def banners():
+    out = []
+    for symbol, entries, control, first in BANNERS:
+        cx, cy = ui.PROMO_W / 2, ui.PROMO_H / 2
+        children = [picture(banner_asset(first, k), cx, cy, span=(k + 1, k + 1))
+                    for k in range(entries)]
+        children.append(button(control, "promo_frame", cx, cy, down=False))
+        out.append(layout(symbol, children, states=entries))
+    return out
+
+
+# ---------------------------------------------------------------------------------------------
+# Surah screen: an entry state, then one state per surah layout.
+
+LEFT_X, RIGHT_X = 48, 802
+BUTTON_ROWS = (205, 305, 405)
+GIFT_AREA = (135, 715)  # centres of the outermost gifts
+
+
+def _rows_for(count):
+    if count <= 4:
+        return [count]
+    if count <= 10:
+        return [math.ceil(count / 2), count // 2]
+    base, extra = divmod(count, 3)
+    return [base + (1 if i < extra else 0) for i in range(3)]
+
+
+def slot_positions(count):
+    """Centres of `count` gift slots, first slot at the top right, right to left in rows."""
+    rows = _rows_for(count)
+    ys = {1: [300], 2: [240, 370], 3: [205, 305, 405]}[len(rows)]
+    wave = 10 if len(rows) < 3 else 0
+    out = []
+    left, right = GIFT_AREA
+    for r, n in enumerate(rows):
+        pitch = min(145, (right - left) / (n - 1)) if n > 1 else 0
+        width = pitch * (n - 1)
+        for i in range(n):
+            x = 425 + width / 2 - i * pitch
+            y = ys[r] + (wave if (i + r) % 2 else -wave)
+            out.append((round(x, 1), round(y, 1)))
+    return out
+
+
+def surah_state_children(surah, state):
+    s = (state, state)
+    row = data.layout_row(surah)
+    centre = PICTURE_CENTRE_105 if surah == 105 else PICTURE_CENTRE
+    children = [picture(f"bg_surah_{surah:03d}", 425, 240, span=s)]
+    slots = slot_positions(row["last_marker"] + (1 if row["bsm"] else 0))
+    children.append(marker("position0", *centre, span=s))
+    if row["bsm"]:
+        # Surah 1: the opening verse's gift has its own slot, first in reading order.
+        children.append(marker("positionBSM", *slots[0], span=s))
+        slots = slots[1:]
+    for i, (x, y) in enumerate(slots, 1):
+        children.append(marker(f"position{i}", x, y, span=s))
+    ret = "button_Return105" if surah == 105 else "button_Return3"
+    children.append(button(ret, "btn_return", LEFT_X, BUTTON_ROWS[0], span=s))
+    if row["parts"] > 1:
+        children.append(button("B_Next_part", "btn_next", LEFT_X, BUTTON_ROWS[1], span=s))
+        children.append(button("B_Prevnt_part", "btn_prev", RIGHT_X, BUTTON_ROWS[0], span=s))
+    children.append(button("B_Agin_part", "btn_again", LEFT_X, BUTTON_ROWS[2], span=s))
+    children.append(button("B_Tafser", "btn_tafsir", RIGHT_X, BUTTON_ROWS[1], span=s))
+    children.append(button("B_Book", "btn_book", RIGHT_X, BUTTON_ROWS[2], span=s))
+    if surah == 105:
+        children.append(inline_clip("palas", 18, frames([f"palas_{i + 1}" for i in range(3)], 6),
+                                    425, 452, autoplay=True, span=s, touchable=False))
+    return children
+
+
+def surah_screen():
+    children = [picture("bg_surah_entry", 425, 240, span=(1, 1))]
+    labels = {"entry": 1}
+    for i, surah in enumerate(data.SURAHS):
+        state = i + 2
+        labels[f"surah-{surah}"] = state
+        children += surah_state_children(surah, state)
+    return layout("SurahScreen", children, states=len(data.SURAHS) + 1, labels=labels)
+
+
+def all_layouts():
+    out = gift_layouts() + [group_stars()] + seek_bar_layouts()
+    out += [title_screen(), index_screen(), surah_screen(), help_screen(), exit_panel(),
+            lead_hint(), follow_hint(), wait_clip()]
+    out += banners()
+    return out

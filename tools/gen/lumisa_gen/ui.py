@@ -1,0 +1,554 @@
+"""Buttons, the index strip's faces, the seek bar, the exit panel, hints, the wait clip, palas,
+the title logo, the help pages and the cross-promotion artwork."""
+
+import math
+
+from .svg import (Defs, INK, FONT_SANS, arabic, circle, darken, document, ellipse, f, face, group,
+                  heart_path, lighten, line, mix, path, polygon, rect, rounded_star, shine,
+                  sparkle, text)
+from . import scenes
+
+# ---------------------------------------------------------------------------------------------
+# Candy buttons: a rounded, glossy tile with a white picture on it. Every button face has a
+# "_down" twin, pressed in and a little darker.
+
+BUTTON = 80  # canvas; the tile itself is 68 and the sticker edge adds the rest
+
+
+def _candy(d, x, y, w, h, colour, pressed=False, radius=None):
+    r = radius if radius is not None else min(w, h) * 0.32
+    base = darken(colour, 0.18) if pressed else colour
+    dy = 3 if pressed else 0
+    body = rect(x, y + 5, w, h - 5, r, fill=darken(colour, 0.35))  # the tile's edge
+    top = rect(x, y + dy, w, h - 6, r, fill=d.lin([lighten(base, 0.35), base]))
+    gloss = rect(x + w * 0.12, y + dy + 4, w * 0.76, (h - 6) * 0.34, r * 0.6, fill="#ffffff",
+                 opacity=0.3)
+    return body + top + gloss, dy
+
+
+def _icon(kind, cx, cy, s=1.0):
+    """White pictures for the buttons, about 36 units across at s = 1."""
+    w = dict(fill="#ffffff")
+    st = dict(fill="none", stroke="#ffffff", stroke_width=f(6 * s), stroke_linecap="round",
+              stroke_linejoin="round")
+    if kind == "play":
+        return polygon([(cx - 10 * s, cy - 16 * s), (cx - 10 * s, cy + 16 * s),
+                        (cx + 17 * s, cy)], **w, stroke="#ffffff", stroke_width=f(5 * s),
+                       stroke_linejoin="round")
+    if kind == "help":
+        return (path(f"M{f(cx - 10 * s)},{f(cy - 8 * s)} q0,{f(-11 * s)} {f(10 * s)},{f(-11 * s)} "
+                     f"q{f(11 * s)},0 {f(11 * s)},{f(10 * s)} q0,{f(7 * s)} {f(-9 * s)},"
+                     f"{f(11 * s)} q{f(-2 * s)},{f(1 * s)} {f(-2 * s)},{f(6 * s)}", **st)
+                + circle(cx, cy + 17 * s, 3.6 * s, **w))
+    if kind == "apps":
+        out = ""
+        for dx in (-1, 1):
+            for dy in (-1, 1):
+                out += rect(cx + dx * 9 * s - 7 * s, cy + dy * 9 * s - 7 * s, 14 * s, 14 * s,
+                            4 * s, **w)
+        return out
+    if kind == "close":
+        return (line(cx - 11 * s, cy - 11 * s, cx + 11 * s, cy + 11 * s, **st)
+                + line(cx + 11 * s, cy - 11 * s, cx - 11 * s, cy + 11 * s, **st))
+    if kind == "back":
+        return path(f"M{f(cx - 14 * s)},{f(cy - 2 * s)} l{f(10 * s)},{f(-10 * s)} "
+                    f"M{f(cx - 14 * s)},{f(cy - 2 * s)} l{f(10 * s)},{f(10 * s)} "
+                    f"M{f(cx - 14 * s)},{f(cy - 2 * s)} h{f(16 * s)} "
+                    f"q{f(12 * s)},0 {f(12 * s)},{f(10 * s)} q0,{f(10 * s)} {f(-12 * s)},"
+                    f"{f(10 * s)} h{f(-6 * s)}", **st)
+    if kind == "again":
+        r = 13 * s
+        return (path(f"M{f(cx + r)},{f(cy)} A{f(r)},{f(r)} 0 1 1 {f(cx + r * 0.2)},"
+                     f"{f(cy - r * 0.98)}", **st)
+                + polygon([(cx + 2 * s, cy - r - 8 * s), (cx + 2 * s, cy - r + 8 * s),
+                           (cx + 13 * s, cy - r)], **w, stroke="#ffffff",
+                          stroke_width=f(2 * s), stroke_linejoin="round"))
+    if kind in ("left", "right"):
+        k = -1 if kind == "left" else 1
+        return (path(f"M{f(cx - k * 12 * s)},{f(cy)} h{f(k * 22 * s)}", **st)
+                + path(f"M{f(cx + k * 1 * s)},{f(cy - 12 * s)} l{f(k * 12 * s)},{f(12 * s)} "
+                       f"l{f(-k * 12 * s)},{f(12 * s)}", **st))
+    if kind == "tafsir":
+        bubble = path(f"M{f(cx - 16 * s)},{f(cy - 14 * s)} h{f(32 * s)} q{f(5 * s)},0 "
+                      f"{f(5 * s)},{f(5 * s)} v{f(16 * s)} q0,{f(5 * s)} {f(-5 * s)},{f(5 * s)} "
+                      f"h{f(-18 * s)} l{f(-9 * s)},{f(8 * s)} v{f(-8 * s)} h{f(-5 * s)} "
+                      f"q{f(-5 * s)},0 {f(-5 * s)},{f(-5 * s)} v{f(-16 * s)} "
+                      f"q0,{f(-5 * s)} {f(5 * s)},{f(-5 * s)}Z", **w)
+        dots = "".join(circle(cx + k * 9 * s, cy - 3 * s, 3 * s, fill="#ffb020") for k in (-1, 0, 1))
+        return bubble + dots
+    if kind == "book":
+        pages = (path(f"M{f(cx)},{f(cy - 10 * s)} q{f(-8 * s)},{f(-6 * s)} {f(-18 * s)},"
+                      f"{f(-5 * s)} v{f(24 * s)} q{f(10 * s)},{f(-1 * s)} {f(18 * s)},{f(5 * s)}Z",
+                      **w)
+                 + path(f"M{f(cx)},{f(cy - 10 * s)} q{f(8 * s)},{f(-6 * s)} {f(18 * s)},"
+                        f"{f(-5 * s)} v{f(24 * s)} q{f(-10 * s)},{f(-1 * s)} {f(-18 * s)},"
+                        f"{f(5 * s)}Z", **w))
+        lines = "".join(line(cx + k * 5 * s, cy - 8 * s + j * 6 * s, cx + k * 14 * s,
+                             cy - 9 * s + j * 6 * s, stroke="#9ad0ff", stroke_width=f(1.8 * s),
+                             stroke_linecap="round") for k in (-1, 1) for j in range(3))
+        return pages + lines
+    if kind == "check":
+        return path(f"M{f(cx - 13 * s)},{f(cy)} l{f(9 * s)},{f(9 * s)} l{f(17 * s)},{f(-18 * s)}",
+                    **st)
+    if kind == "door":
+        return (rect(cx - 12 * s, cy - 16 * s, 20 * s, 32 * s, 3 * s, fill="none",
+                     stroke="#ffffff", stroke_width=f(4.5 * s))
+                + path(f"M{f(cx + 2 * s)},{f(cy)} h{f(16 * s)} m{f(-6 * s)},{f(-6 * s)} "
+                       f"l{f(6 * s)},{f(6 * s)} l{f(-6 * s)},{f(6 * s)}", **st))
+    if kind == "heart":
+        return path(heart_path(cx, cy + 1 * s, 15 * s), **w)
+    if kind == "reload":
+        r = 11 * s
+        return (path(f"M{f(cx - r)},{f(cy)} A{f(r)},{f(r)} 0 1 0 {f(cx - r * 0.2)},"
+                     f"{f(cy - r * 0.98)}", **st)
+                + polygon([(cx - 2 * s, cy - r - 7 * s), (cx - 2 * s, cy - r + 7 * s),
+                           (cx - 12 * s, cy - r)], **w))
+    raise ValueError(kind)
+
+
+BUTTONS = {
+    # name: (icon, colour, label or None, canvas width, canvas height)
+    "btn_start": ("play", "#ff6f91", None, 150, 150),
+    "btn_help": ("help", "#4fb6ff", None, BUTTON + 16, BUTTON + 16),
+    "btn_more_apps": ("apps", "#9b6aff", None, BUTTON + 16, BUTTON + 16),
+    "btn_exit": ("close", "#ff8a5c", None, BUTTON, BUTTON),
+    "btn_return": ("back", "#ffb020", None, BUTTON, BUTTON),
+    "btn_again": ("again", "#55c96a", None, BUTTON, BUTTON),
+    "btn_next": ("left", "#4fb6ff", None, BUTTON, BUTTON),
+    "btn_prev": ("right", "#4fb6ff", None, BUTTON, BUTTON),
+    "btn_tafsir": ("tafsir", "#9b6aff", None, BUTTON, BUTTON),
+    "btn_book": ("book", "#ff6f91", None, BUTTON, BUTTON),
+    "btn_yes": ("door", "#ff8a5c", "Yes", 150, 86),
+    "btn_no": ("heart", "#55c96a", "No", 150, 86),
+    "btn_page_next": ("right", "#55c96a", None, BUTTON, BUTTON),
+    "btn_page_prev": ("left", "#55c96a", None, BUTTON, BUTTON),
+    "btn_reload": ("reload", "#4fb6ff", None, 64, 64),
+}
+
+
+def button_svg(name, pressed):
+    icon, colour, label, w, h = BUTTONS[name]
+    d = Defs()
+    pad = 6
+    tile, dy = _candy(d, pad, pad, w - 2 * pad, h - 2 * pad, colour, pressed)
+    cy = pad + (h - 2 * pad - 6) / 2 + dy
+    s = (min(w, h) - 2 * pad) / 68
+    if label:
+        pic = _icon(icon, pad + 34, cy, 0.9) + text(w / 2 + 22, cy + 10, label, 30,
+                                                    fill="#ffffff")
+    else:
+        pic = _icon(icon, w / 2, cy, s)
+    body = group(tile + group(pic, filter=d.shadow(1.5, 0.8, 0.25)), filter=d.sticker(2.5, 2))
+    return document(w, h, body, d, title=name + (" (pressed)" if pressed else ""))
+
+
+def button_svgs():
+    out = []
+    for name in BUTTONS:
+        out.append((f"buttons/{name}.svg", button_svg(name, False)))
+        out.append((f"buttons/{name}_down.svg", button_svg(name, True)))
+    return out
+
+
+# ---------------------------------------------------------------------------------------------
+# The index strip: its ribbon, the 38 surah buttons and the part buttons.
+
+STRIP_W, STRIP_H = 1740, 300
+SURAH_BTN_W, SURAH_BTN_H = 84, 120
+PART_BTN = 84
+
+
+def strip_svg():
+    d = Defs()
+    body = rect(6, 14, STRIP_W - 12, STRIP_H - 20, 40, fill=darken("#c8b8ff", 0.1), opacity=0.35)
+    body += rect(6, 6, STRIP_W - 12, STRIP_H - 20, 40,
+                 fill=d.lin(["#fff8ff", "#efe6ff"]), stroke="#d8c8ff", stroke_width=4,
+                 opacity=0.92)
+    dots = "".join(circle(40 + i * 50, 22 + (i % 2) * 258, 5, fill=["#ffc6d8", "#c8e8ff",
+                                                                    "#fff0a0"][i % 3])
+                   for i in range(34))
+    return document(STRIP_W, STRIP_H, body + dots, d, title="index strip")
+
+
+def surah_button_svg(surah, name, colour):
+    d = Defs()
+    w, h = SURAH_BTN_W, SURAH_BTN_H
+    card = rect(4, 8, w - 8, h - 10, 20, fill=darken(colour, 0.3))
+    card += rect(4, 4, w - 8, h - 12, 20, fill=d.lin([lighten(colour, 0.55), lighten(colour, 0.2)]),
+                 stroke=darken(colour, 0.1), stroke_width=2.5)
+    badge = circle(w / 2, 32, 22, fill=d.rad([lighten(colour, 0.3), colour], cx=0.4, cy=0.35),
+                   stroke="#ffffff", stroke_width=3)
+    num = text(w / 2, 41, str(surah), 24 if surah < 100 else 20, fill="#ffffff")
+    # Long names get a smaller size so that every name fits the card.
+    size = 21 if len(name) <= 5 else 18 if len(name) <= 7 else 15.5
+    label = arabic(w / 2, 86, name, size, fill=INK)
+    body = group(card + badge + num + label + shine(24, 18, 6, 3, opacity=0.5),
+                 filter=d.sticker(2, 2))
+    return document(w, h, body, d, title=f"index button of surah {surah}")
+
+
+def part_button_svg(part):
+    d = Defs()
+    colours = ["#ff6f91", "#ffa92b", "#55c96a", "#4fb6ff", "#9b6aff", "#ff7ac8"]
+    c = colours[(part - 1) % len(colours)]
+    s = PART_BTN
+    body = circle(s / 2, s / 2 + 3, 36, fill=darken(c, 0.3))
+    body += circle(s / 2, s / 2, 36, fill=d.rad([lighten(c, 0.45), c], cx=0.4, cy=0.35),
+                   stroke="#ffffff", stroke_width=3)
+    body += text(s / 2, s / 2 + 4, str(part), 34, fill="#ffffff")
+    body += text(s / 2, s / 2 + 22, "part", 12, fill="#ffffff", opacity=0.9)
+    body += shine(28, 22, 8, 4, opacity=0.45)
+    return document(s, s, group(body, filter=d.sticker(2, 2)), d, title=f"part button {part}")
+
+
+def close_badge_svg():
+    d = Defs()
+    body = circle(16, 16, 13, fill="#ff5a7a", stroke="#ffffff", stroke_width=3)
+    body += line(11, 11, 21, 21, stroke="#ffffff", stroke_width=3.5, stroke_linecap="round")
+    body += line(21, 11, 11, 21, stroke="#ffffff", stroke_width=3.5, stroke_linecap="round")
+    return document(32, 32, body, d, title="close the parts menu")
+
+
+# ---------------------------------------------------------------------------------------------
+# Seek bar of the tafsir player. Both have their registration point at the top left.
+
+TRACK_W, TRACK_H = 660, 24
+# The knob's drawn circle sits on the track's middle line; the tab below makes it easy to grab.
+KNOB_W, KNOB_H = 60, 64
+
+
+def track_svg():
+    d = Defs()
+    body = rect(2, 4, TRACK_W - 4, TRACK_H - 4, 10, fill=INK, opacity=0.15)
+    body += rect(2, 2, TRACK_W - 4, TRACK_H - 6, 9, fill=d.lin(["#fff4c0", "#ffd36b"], 0, 0, 1, 0),
+                 stroke="#e8a020", stroke_width=2.5)
+    body += "".join(circle(20 + i * 31, 11, 2.4, fill="#ffffff", opacity=0.8) for i in range(21))
+    return document(TRACK_W, TRACK_H, body, d, title="Track_mc")
+
+
+def knob_svg():
+    d = Defs()
+    cx, cy = KNOB_W / 2, 18  # 44 + 18 = 62, the track's middle line (50 + 24 / 2)
+    tab = path(f"M{cx - 13},{cy + 8} L{cx},{KNOB_H - 6} L{cx + 13},{cy + 8}Z", fill="#ff6f91",
+               stroke="#c23a5a", stroke_width=2.5, stroke_linejoin="round")
+    body = tab + circle(cx, cy, 16, fill=d.rad(["#ffd0e0", "#ff6f91"], cx=0.4, cy=0.35),
+                        stroke="#c23a5a", stroke_width=2.5)
+    body += circle(cx, cy, 6, fill="#ffffff")
+    return document(KNOB_W, KNOB_H, group(body, filter=d.sticker(2, 1.5)), d, title="Fader_btn")
+
+
+# ---------------------------------------------------------------------------------------------
+# The exit panel
+
+
+def exit_dim_svg():
+    return document(850, 480, rect(0, 0, 850, 480, fill=INK, opacity=0.45), title="panel shade")
+
+
+PANEL = dict(x=55, y=30, w=740, h=420)
+
+
+def exit_card_svg():
+    d = Defs()
+    x, y, w, h = PANEL["x"], PANEL["y"], PANEL["w"], PANEL["h"]
+    body = rect(0, 8, w, h - 8, 36, fill=INK, opacity=0.2)
+    body += rect(0, 0, w, h - 8, 36, fill=d.lin(["#fffaf0", "#fff0f6"]), stroke="#ffb3d0",
+                 stroke_width=5)
+    body += text(360 - x, 94 - y, "Leaving already?", 30, fill="#6a4ad0")
+    body += arabic(612 - x, 94 - y, "هل تريد الخروج؟", 26, fill="#ff6f91")
+    body += rect(30, 274 - y, w - 60, 3, 1.5, fill="#ffd0e0")
+    body += text(425 - x, 298 - y, "More fun apps", 20, fill="#ff6f91")
+    body += "".join(sparkle(sx, sy, r, fill="#ffd21f") for sx, sy, r in
+                    [(30, 30, 8), (w - 34, 34, 7), (w - 30, h - 40, 8), (34, h - 44, 6)])
+    return document(w, h, body, d, title="exit panel card")
+
+
+SLOT_W, SLOT_H = 150, 95
+
+
+def exit_slot_svg():
+    d = Defs()
+    body = rect(2, 2, SLOT_W - 4, SLOT_H - 4, 14, fill="#ffffff", stroke="#c8b8ff",
+                stroke_width=3, stroke_dasharray="8 6")
+    body += polygon([(SLOT_W / 2 - 14, SLOT_H / 2 + 12), (SLOT_W / 2, SLOT_H / 2 - 8),
+                     (SLOT_W / 2 + 14, SLOT_H / 2 + 12)], fill="#e6dcff")
+    body += circle(SLOT_W / 2 + 18, SLOT_H / 2 - 14, 7, fill="#ffe9a0")
+    return document(SLOT_W, SLOT_H, body, d, title="promotion slot")
+
+
+def boy_svg(frame):
+    """boyMovie: a child waving goodbye (the arm swings across the frames)."""
+    d = Defs()
+    wave = [-10, 8, 25, 8][frame]
+    skin = "#f6c39a"
+    body = ellipse(60, 150, 34, 6, fill=INK, opacity=0.15)
+    body += path("M36,148 L40,112 Q60,100 80,112 L84,148Z", fill="#4fb6ff", stroke=darken(
+        "#4fb6ff", 0.4), stroke_width=2.5, stroke_linejoin="round")
+    arm = group(path("M80,112 L106,78", stroke=skin, stroke_width=9, stroke_linecap="round")
+                + circle(107, 76, 8, fill=skin, stroke=darken(skin, 0.35), stroke_width=2),
+                transform=f"rotate({wave} 80 112)")
+    body += path("M42,114 L30,138", stroke=skin, stroke_width=9, stroke_linecap="round")
+    body += circle(60, 72, 32, fill=d.rad([lighten(skin, 0.3), skin], cx=0.4, cy=0.35),
+                   stroke=darken(skin, 0.35), stroke_width=2.5)
+    body += path("M28,66 Q30,36 60,36 Q92,36 92,66 Q84,50 60,50 Q40,50 28,66Z", fill="#6a3a1a")
+    body += face(60, 76, 1.4, blink=frame == 2, mouth="open")
+    return document(140, 160, group(body + arm, filter=d.sticker(2, 2)), d,
+                    title=f"boyMovie frame {frame + 1}")
+
+
+def hand_svg():
+    """A pointing hand, used by playHand and the hint animations; the fingertip is at the top
+    left of the picture's middle, where its registration point is."""
+    d = Defs()
+    skin = "#ffd0a8"
+    st = dict(stroke=darken(skin, 0.45), stroke_width=2.5, stroke_linejoin="round")
+    body = path("M30,8 q8,0 8,8 v26 q6,-4 12,0 q6,-4 12,1 q7,-3 12,3 v22 q0,22 -22,24 "
+                "h-10 q-14,0 -22,-14 l-12,-22 q-3,-8 4,-10 q6,-2 10,6 l0,-36 q0,-8 8,-8Z",
+                fill=d.lin([lighten(skin, 0.3), skin]), **st)
+    body += path("M38,40 v12 M50,42 v10 M62,44 v9", fill="none", stroke=darken(skin, 0.3),
+                 stroke_width=1.8, stroke_linecap="round")
+    body += rect(30, 86, 40, 10, 4, fill="#4fb6ff", **st)
+    return document(80, 100, group(body, filter=d.sticker(2.5, 2)), d, title="pointing hand")
+
+
+def hint_bubble_svg():
+    d = Defs()
+    body = path("M10,20 q0,-12 12,-12 h76 q12,0 12,12 v28 q0,12 -12,12 h-44 l-10,10 l-4,-10 "
+                "h-18 q-12,0 -12,-12Z", fill="#ffffff", stroke="#ff6f91", stroke_width=3)
+    body = group(body, transform="translate(0,72) scale(1,-1)")
+    body += text(60, 48, "Tap me!", 18, fill="#ff6f91")
+    return document(120, 72, group(body, filter=d.sticker(2, 2)), d, title="hint bubble")
+
+
+def swipe_arrows_svg():
+    d = Defs()
+    st = dict(fill="none", stroke="#ffffff", stroke_width=7, stroke_linecap="round",
+              stroke_linejoin="round")
+    body = path("M20,30 h120 M36,14 l-16,16 l16,16 M124,14 l16,16 l-16,16", **st)
+    return document(160, 60, group(body, filter=d.sticker(3, 2)), d, title="drag hint arrows")
+
+
+# ---------------------------------------------------------------------------------------------
+# The wait clip
+
+
+def wait_card_svg():
+    d = Defs()
+    body = rect(4, 4, 252, 72, 36, fill="#ffffff", stroke="#c8b8ff", stroke_width=4)
+    body += text(160, 49, "One moment…", 21, fill="#6a4ad0")
+    return document(260, 80, group(body, filter=d.sticker(2, 3)), d, title="wait card")
+
+
+def wait_spinner_svg():
+    d = Defs()
+    cols = ["#ff6f91", "#ffa92b", "#ffd21f", "#55c96a", "#4fb6ff", "#9b6aff"]
+    body = "".join(circle(24 + 16 * math.cos(a), 24 + 16 * math.sin(a), 5, fill=cols[i])
+                   for i, a in enumerate([k * math.pi / 3 for k in range(6)]))
+    return document(48, 48, body, d, title="wait spinner")
+
+
+# ---------------------------------------------------------------------------------------------
+# palas: the foreground bushes of surah 105's layout, drawn in front of its gifts.
+
+PALAS_W, PALAS_H = 640, 60
+
+
+def palas_svg(frame):
+    """Two clumps of bushes, left and right, leaving the middle free for the surah's name."""
+    d = Defs()
+    out = []
+    for clump in (0, 425):
+        for i in range(4):
+            x = clump + 24 + i * 56
+            r = 22 + (i % 3) * 5
+            out.append(circle(x, PALAS_H - 4, r, fill=["#5ccf6a", "#46b85a", "#6ad878"][i % 3]))
+        for i in range(3):
+            x = clump + 44 + i * 62
+            sway = [0, 2, -2][(frame + i) % 3]
+            y = PALAS_H - 28 - (i % 2) * 6
+            out.append(circle(x + sway, y, 6, fill=["#ff8fc8", "#ffd21f", "#ffffff"][i % 3]))
+            out.append(circle(x + sway, y, 2.5, fill="#ff9a2a"))
+    return document(PALAS_W, PALAS_H, "".join(out), d, title=f"palas frame {frame + 1}")
+
+
+# ---------------------------------------------------------------------------------------------
+# Title logo
+
+
+def title_logo_svg():
+    d = Defs()
+    cols = ["#ff6f91", "#ffa92b", "#ffd21f", "#55c96a", "#4fb6ff", "#9b6aff"]
+    # One text run, so that the font spaces the letters; each letter has its own colour and
+    # hops a little.
+    spans = "".join(f'<tspan fill="{c}" dy="{-8 if i % 2 else 8}">{ch}</tspan>'
+                    for i, (ch, c) in enumerate(zip("Lumisa", cols)))
+    word = (f'<text x="260" y="92" font-family="{FONT_SANS}" font-size="96" font-weight="bold" '
+            f'text-anchor="middle" stroke="#ffffff" stroke-width="9" stroke-linejoin="round" '
+            f'paint-order="stroke">{spans}</text>')
+    body = group(word, filter=d.shadow(4, 2, 0.3))
+    body += arabic(260, 152, "جزء عمّ وسورة الفاتحة", 34, fill="#6a4ad0")
+    body += sparkle(470, 30, 14, fill="#ffd21f") + sparkle(46, 36, 10, fill="#ff8fc8")
+    return document(520, 170, body, d, title="Lumisa logo")
+
+
+# ---------------------------------------------------------------------------------------------
+# Help pages: simple words for a grown-up, with a picture on each page.
+
+HELP_W, HELP_H = 680, 330
+
+
+def _mini(kind, d):
+    """Small pictures for the help pages, drawn in a 240 x 200 box."""
+    if kind == "welcome":
+        return (rect(10, 30, 220, 60, 16, fill="#fffdf6", stroke="#ffb3d0", stroke_width=4)
+                + arabic(120, 70, "بِسْمِ اللَّهِ", 28)
+                + circle(70, 150, 30, fill="#ffd21f") + face(70, 152, 1.3)
+                + path(rounded_star(170, 150, 34, 16), fill="#ff8fc8") + face(170, 154, 1.1))
+    if kind == "strip":
+        cards = "".join(rect(10 + i * 58, 50, 50, 72, 12, fill=["#ffc6d8", "#c8e8ff", "#d8f5c8",
+                                                                 "#fff0a0"][i], stroke="#9b8ad8",
+                             stroke_width=2.5) for i in range(4))
+        return (cards + _icon("left", 60, 160, 1.2).replace("#ffffff", "#9b6aff")
+                + _icon("right", 180, 160, 1.2).replace("#ffffff", "#9b6aff"))
+    if kind == "parts":
+        out = rect(170, 40, 56, 80, 12, fill="#c8e8ff", stroke="#9b8ad8", stroke_width=2.5)
+        for i in range(3):
+            out += circle(130 - i * 52, 80, 22, fill=["#ff6f91", "#ffa92b", "#55c96a"][i])
+            out += text(130 - i * 52, 88, str(i + 1), 22, fill="#ffffff")
+        return out + text(120, 170, "1  2  3 …", 22, fill="#9b6aff")
+    if kind == "listen":
+        return (rect(10, 30, 220, 60, 16, fill="#fffdf6", stroke="#ffb3d0", stroke_width=4)
+                + arabic(120, 70, "قُلْ هُوَ اللَّهُ أَحَدٌ", 26)
+                + path("M90,130 h16 l20,-16 v52 l-20,-16 h-16Z", fill="#9b6aff")
+                + path("M140,124 q12,16 0,32 M152,116 q22,24 0,48", fill="none",
+                       stroke="#9b6aff", stroke_width=5, stroke_linecap="round"))
+    if kind == "gifts":
+        out = ""
+        for i, c in enumerate(["#ff6f91", "#ffd21f", "#55c96a", "#4fb6ff"]):
+            out += circle(40 + i * 54, 130, 22, fill=c) + face(40 + i * 54, 132, 0.9)
+        for x, y in [(40, 40), (120, 30), (200, 46), (80, 70), (170, 80)]:
+            out += path(rounded_star(x, y, 16, 7), fill="#ffd21f")
+        return out
+    if kind == "replay":
+        return (circle(110, 90, 40, fill="#ff8fc8") + face(110, 92, 1.6)
+                + group(_hand_markup(), transform="translate(120,100) scale(0.8)"))
+    if kind == "buttons":
+        out = ""
+        for i, (ic, c, lab) in enumerate([("again", "#55c96a", "again"),
+                                          ("left", "#4fb6ff", "next"),
+                                          ("right", "#4fb6ff", "back")]):
+            x = 20 + i * 76
+            out += rect(x, 40, 64, 60, 18, fill=c) + _icon(ic, x + 32, 68, 0.9)
+            out += text(x + 32, 126, lab, 18, fill=INK)
+        return out
+    if kind == "tafsir":
+        return (rect(10, 30, 64, 60, 18, fill="#9b6aff") + _icon("tafsir", 42, 58, 0.85)
+                + rect(90, 48, 140, 18, 8, fill="#ffd36b", stroke="#e8a020", stroke_width=2)
+                + circle(130, 57, 13, fill="#ff6f91", stroke="#ffffff", stroke_width=3)
+                + rect(10, 120, 64, 60, 18, fill="#ff6f91") + _icon("book", 42, 148, 0.85)
+                + "".join(circle(110 + i * 40, 150, 15, fill=c) for i, c in
+                          enumerate(["#ffd21f", "#55c96a", "#4fb6ff"])))
+    if kind == "grownups":
+        return (path(heart_path(120, 100, 60), fill="#ff8fc8") + face(120, 96, 2.2)
+                + sparkle(40, 40, 14, fill="#ffd21f") + sparkle(200, 50, 10, fill="#ffd21f"))
+    raise ValueError(kind)
+
+
+def _hand_markup():
+    skin = "#ffd0a8"
+    return path("M30,8 q8,0 8,8 v26 q6,-4 12,0 q6,-4 12,1 q7,-3 12,3 v22 q0,22 -22,24 "
+                "h-10 q-14,0 -22,-14 l-12,-22 q-3,-8 4,-10 q6,-2 10,6 l0,-36 q0,-8 8,-8Z",
+                fill=skin, stroke=darken(skin, 0.45), stroke_width=2.5)
+
+
+HELP_PAGES = [
+    ("Welcome to Lumisa", "welcome",
+     ["Your child listens to the short surahs,", "verse by verse, and sees each verse",
+      "written while it is recited.", "Every verse heard earns a little gift."]),
+    ("Choosing a surah", "strip",
+     ["Slide the row of surahs sideways", "to find one, then tap it to begin.",
+      "The row reads from right to left,", "starting with Al-Fatihah."]),
+    ("Surahs in parts", "parts",
+     ["Long surahs are learned in parts.", "Tap the surah: its part numbers",
+      "open up. Tap a part to start it,", "or tap the surah again to close."]),
+    ("Listening", "listen",
+     ["Each verse appears at the top while", "it is recited. The next verse follows",
+      "by itself, so your child can simply", "listen along and follow the words."]),
+    ("Gifts and stars", "gifts",
+     ["A new gift appears for every verse.", "When the part is finished, stars",
+      "twinkle to celebrate.", ""]),
+    ("Hear a verse again", "replay",
+     ["After the stars, tap any gift:", "its verse is recited again, and the",
+      "recitation goes on from there to", "the end of the part."]),
+    ("The buttons", "buttons",
+     ["Again starts the part from its start.", "Next and back move to the next or",
+      "the previous part of the surah.", "The orange arrow goes back."]),
+    ("Explanation and book", "tafsir",
+     ["The speech button explains the part", "in simple words; slide the knob to",
+      "jump. The book button shows all the", "gifts: tap one to hear its verse."]),
+    ("For grown-ups", "grownups",
+     ["The exit button always asks before", "the app closes, and the back key never",
+      "closes it by accident.", "Enjoy learning together!"]),
+]
+
+
+def help_page_svg(index):
+    title, pic, lines = HELP_PAGES[index]
+    d = Defs()
+    w, h = HELP_W, HELP_H
+    body = rect(0, 8, w, h - 8, 34, fill=INK, opacity=0.16)
+    body += rect(0, 0, w, h - 8, 34, fill=d.lin(["#fffdf6", "#f6f0ff"]), stroke="#c8b8ff",
+                 stroke_width=5)
+    body += text(34, 62, title, 32, fill="#6a4ad0", anchor="start")
+    body += "".join(text(34, 112 + i * 38, ln, 20, fill=INK, weight="normal", anchor="start")
+                    for i, ln in enumerate(lines))
+    body += group(_mini(pic, d), transform=f"translate({w - 258},{70})")
+    dots = "".join(circle(w / 2 - 80 + i * 20, h - 32, 6 if i == index else 4.5,
+                          fill="#ff6f91" if i == index else "#d8c8ff") for i in range(9))
+    body += dots
+    return document(w, h, body, d, title=f"help page {index + 1}")
+
+
+# ---------------------------------------------------------------------------------------------
+# Cross-promotion: made-up apps of the same maker, one picture each.
+
+PROMO_APPS = [
+    "Letters", "Numbers", "Colours", "Shapes", "Animals", "Stories", "Songs", "Puzzles",
+    "Drawing", "Counting", "Opposites", "Fruits", "Planets", "Seasons", "Weather", "Ocean",
+    "Farm", "Memory", "Maze", "Dot to Dot", "Clock", "Words", "Tracing", "Bedtime", "Manners",
+    "Alphabet", "Bubbles", "Music", "Garden",
+]
+PROMO_W, PROMO_H = 220, 70
+
+
+def promo_app_svg(index):
+    name = PROMO_APPS[index]
+    d = Defs()
+    hue_cols = ["#ff6f91", "#ffa92b", "#55c96a", "#4fb6ff", "#9b6aff", "#ff7ac8", "#2ac0c0"]
+    c = hue_cols[index % len(hue_cols)]
+    body = rect(3, 3, PROMO_W - 6, PROMO_H - 6, 20, fill=d.lin([lighten(c, 0.6), lighten(c, 0.3)],
+                                                              0, 0, 1, 0))
+    icon = rect(10, 9, 52, 52, 14, fill=d.lin([lighten(c, 0.2), c]))
+    shapes = [
+        lambda: text(36, 46, name[0], 34, fill="#ffffff"),
+        lambda: path(rounded_star(36, 36, 20, 9), fill="#ffffff"),
+        lambda: circle(36, 35, 16, fill="#ffffff") + face(36, 37, 0.9),
+        lambda: path(heart_path(36, 35, 15), fill="#ffffff"),
+    ]
+    icon += shapes[index % len(shapes)]()
+    body += icon
+    body += text(72, 32, "Lumisa", 16, fill=darken(c, 0.3), anchor="start")
+    size = 22 if len(name) <= 7 else 19 if len(name) <= 9 else 16
+    body += text(72, 56, name, size, fill=INK, anchor="start")
+    return document(PROMO_W, PROMO_H, body, d, title=f"Lumisa {name}")
+
+
+def promo_frame_svg():
+    """The banner's button face: a frame with a small 'get it' tag, over the entry's picture."""
+    d = Defs()
+    body = rect(3, 3, PROMO_W - 6, PROMO_H - 6, 20, fill="#ffffff", fill_opacity=0.01,
+                stroke="#ffffff", stroke_width=4)
+    body += rect(PROMO_W - 54, 9, 44, 20, 10, fill="#ff6f91")
+    body += text(PROMO_W - 32, 24, "Get", 13, fill="#ffffff")
+    return document(PROMO_W, PROMO_H, group(body, filter=d.shadow(2, 1.5, 0.3)), d,
+                    title="promotion banner frame")

@@ -1,0 +1,56 @@
+#pragma once
+
+// The linter's checks, each one concern of the pack, sharing one Lint record. Order matters only
+// in that load_layouts fills Lint::layouts before any check that reads a layout.
+
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "layout_query.h"
+#include "platform/asset_pack.h"
+
+namespace lumisa::lint {
+
+struct Lint {
+  explicit Lint(const platform::AssetPack& p) : pack(p) {}
+
+  const platform::AssetPack& pack;
+  LayoutSet layouts;                 // every layout that parsed
+  std::set<std::string> unparsable;  // reported once, by load_layouts
+  std::vector<std::string> problems;
+
+  void problem(std::string line) { problems.push_back(std::move(line)); }
+
+  // The layout of that name; when it is absent, reports "`who` needs layout NAME" (unless the
+  // layout exists but did not parse, which is reported already) and returns nullptr.
+  const ClipDef* need_layout(std::string_view name, std::string_view who);
+};
+
+void check_pack_files(Lint& lint);
+void check_catalogue_assets(Lint& lint);
+void load_layouts(Lint& lint);
+void check_layout_references(Lint& lint);
+void check_animations(Lint& lint);
+void check_seek_bar(Lint& lint);
+void check_title_screen(Lint& lint);
+void check_index_screen(Lint& lint);
+void check_surah_screen(Lint& lint);
+void check_help_screen(Lint& lint);
+void check_banners(Lint& lint);
+
+// The exit panel and what lives in it; the wait clip; run by the index screen's check, which
+// places them.
+void check_exit_panel(Lint& lint, const ClipDef& panel);
+void check_wait_clip(Lint& lint, const ClipDef& wait, std::string_view where);
+
+// Shared by the screen checks: the named control in `placed`, of the kind wanted. Reports
+// "WHERE: no KIND NAME" (or the wrong kind) and returns nullptr when it is not there.
+const Placed* need_control(Lint& lint, const std::vector<Placed>& placed, std::string_view name,
+                           platform::NodeKind kind, std::string_view where);
+
+// Buttons are for small fingers: reports a face smaller than 64 design units either way.
+void check_touch_size(Lint& lint, const Placed& button, std::string_view where);
+
+}  // namespace lumisa::lint
