@@ -38,11 +38,14 @@ std::set<std::string> gift_asset_names() {
   return assets;
 }
 
-// Later features read the tables in constant expressions; keep that possible.
+// Later features read the tables in constant expressions; keep that possible. (GCC cannot fold
+// the look-ups' pointer comparisons when the sanitizers instrument them.)
+#if !defined(__SANITIZE_ADDRESS__)
 static_assert(SurahCatalogue::part(78, 2)->list_length() == 12);
 static_assert(find_gift_table(78)->place_of(2, 4) == GiftPlace{6, false});
 static_assert(find_gift_table(1)->turn_of(0) == -45);
 static_assert(find_gift_table(79)->pool.at(12) == GiftId{79, 2});
+#endif
 
 TEST(GiftTableRows, OneRowPerSurahInCatalogueOrder) {
   const auto surahs = SurahCatalogue::surahs();
