@@ -1,5 +1,6 @@
 #include "app/app_factory.h"
 
+#include "pack_linter.h"
 #include "shell/root.h"
 
 namespace lumisa::app {
@@ -10,10 +11,16 @@ platform::AppFactory make_app_factory() {
   };
 }
 
+// The screens reach every asset and control by name, so a pack that lacks one is refused at start
+// rather than failing half-way through a lesson.
 bool check_pack(const platform::AssetPack& pack, std::string& error) {
-  (void)pack;
+  const std::vector<std::string> problems = lint::lint_pack(pack.dir());
   error.clear();
-  return true;
+  for (const std::string& problem : problems) {
+    if (!error.empty()) error += "\n";
+    error += problem;
+  }
+  return problems.empty();
 }
 
 }  // namespace lumisa::app
