@@ -1,0 +1,37 @@
+#pragma once
+
+// The audio device of a machine without one: nothing is heard, but every sound still takes its
+// real length and then completes, so recitation moves on from verse to verse as it would.
+
+#include <chrono>
+#include <functional>
+#include <map>
+
+#include "platform/audio.h"
+
+namespace lumisa::platform::sdl {
+
+class NullAudioDevice : public AudioDevice {
+ public:
+  // `now_ms` is the clock that sounds play on (a steady clock unless a test gives its own).
+  explicit NullAudioDevice(std::function<double()> now_ms = {});
+
+  void start(ChannelId id, const SoundPtr& sound, int64_t from_frame) override;
+  void stop(ChannelId id) override;
+  void stop_all() override;
+  int64_t position_frames(ChannelId id) const override;
+  std::vector<ChannelId> take_completions() override;
+
+ private:
+  struct Voice {
+    double started_ms;
+    int64_t from_frame;
+    int64_t total_frames;
+  };
+  int64_t position(const Voice& v) const;
+
+  std::function<double()> now_ms_;
+  std::map<ChannelId, Voice> voices_;
+};
+
+}  // namespace lumisa::platform::sdl

@@ -1,0 +1,112 @@
+#include "platform/sdl/sdl_audio_device.h"
+
+#include <chrono>
+
+namespace lumisa::platform::sdl {
+
+std::unique_ptr<SdlAudioDevice> SdlAudioDevice::open(std::string& error) {
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+    error = std::string("cannot start SDL audio: ") + SDL_GetError();
+    return nullptr;
+  }
+  std::unique_ptr<SdlAudioDevice> device(new SdlAudioDevice());
+  SDL_AudioSpec want;
+  SDL_zero(want);
+  want.freq = kMixRate;
+  want.format = AUDIO_S16SYS;
+  want.channels = 2;
+  want.samples = kAudioFrames;
+  want.callback = &SdlAudioDevice::callback;
+  want.userdata = device.get();
+  // No changes allowed: where the card wants something else, SDL converts for us, and the mixer
+  // always sees exactly this format.
+  device->device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &device->obtained_, 0);
+  if (device->device_ == 0) {
+    error = std::string("cannot open an audio device: ") + SDL_GetError();
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    return nullptr;
+  }
+  const SDL_AudioSpec& got = device->obtained_;
+  if (got.freq != kMixRate || got.format != AUDIO_S16SYS || got.channels != 2 ||
+      got.samples > kAudioFrames) {
+    error = "the audio device gave " + std::to_string(got.freq) + " Hz, " +
+            std::to_string(got.channels) + " channels, " + std::to_string(got.samples) +
+            " frames a buffer";
+    return nullptr;  // the destructor closes it
+  }
+  SDL_PauseAudioDevice(device->device_, 0);
+  return device;
+}
+
+SdlAudioDevice::~SdlAudioDevice() {
+  if (device_ != 0) {
+    SDL_CloseAudioDevice(device_);
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  }
+}
+
+void SdlAudioDevice::callback(void* self, Uint8* stream, int len) {
+  static_cast<SdlAudioDevice*>(self)->mix(reinterpret_cast<int16_t*>(stream),
+                                          len / static_cast<int>(2 * sizeof(int16_t)));
+}
+
+void SdlAudioDevice::mix(int16_t* out, int frames) {
+  const auto begin = std::chrono::steady_clock::now();
+  std::vector<ChannelId> ended = mixer_.mix(out, frames);
+  if (!ended.empty()) {
+    std::lock_guard lock(completions_mutex_);
+    completions_.insert(completions_.end(), ended.begin(), ended.end());
+  }
+  const auto spent = std::chrono::steady_clock::now() - begin;
+  callbacks_.fetch_add(1, std::memory_order_relaxed);
+  frames_.fetch_add(static_cast<uint64_t>(frames), std::memory_order_relaxed);
+  nanoseconds_.fetch_add(
+      static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(spent).count()),
+      std::memory_order_relaxed);
+}
+
+void SdlAudioDevice::start(ChannelId id, const SoundPtr& sound, int64_t from_frame) {
+  if (!sound || !sound->pcm) {
+    // Nothing to play: it ends at once, as a sound with no samples would.
+    std::lock_guard lock(completions_mutex_);
+    completions_.push_back(id);
+    return;
+  }
+  SDL_LockAudioDevice(device_);
+  mixer_.start(id, sound->pcm, from_frame);
+  SDL_UnlockAudioDevice(device_);
+}
+
+void SdlAudioDevice::stop(ChannelId id) {
+  SDL_LockAudioDevice(device_);
+  mixer_.stop(id);
+  SDL_UnlockAudioDevice(device_);
+}
+
+void SdlAudioDevice::stop_all() {
+  SDL_LockAudioDevice(device_);
+  mixer_.stop_all();
+  SDL_UnlockAudioDevice(device_);
+}
+
+int64_t SdlAudioDevice::position_frames(ChannelId id) const {
+  SDL_LockAudioDevice(device_);
+  const int64_t pos = mixer_.position(id);
+  SDL_UnlockAudioDevice(device_);
+  return pos;
+}
+
+std::vector<ChannelId> SdlAudioDevice::take_completions() {
+  std::vector<ChannelId> out;
+  std::lock_guard lock(completions_mutex_);
+  out.swap(completions_);
+  return out;
+}
+
+SdlAudioDevice::CallbackStats SdlAudioDevice::stats() const {
+  return CallbackStats{callbacks_.load(std::memory_order_relaxed),
+                       frames_.load(std::memory_order_relaxed),
+                       nanoseconds_.load(std::memory_order_relaxed)};
+}
+
+}  // namespace lumisa::platform::sdl

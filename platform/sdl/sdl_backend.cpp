@@ -1,0 +1,185 @@
+#include "platform/sdl/sdl_backend.h"
+
+#include <SDL_image.h>
+
+#include <cstdio>
+#include <cstring>
+#include <thread>
+
+#include "platform/sdl/null_audio_device.h"
+#include "platform/sdl/sdl_audio_device.h"
+#include "platform/stage.h"
+
+namespace lumisa::platform::sdl {
+
+namespace {
+
+constexpr int kDesignW = static_cast<int>(kDesignWidth);
+constexpr int kDesignH = static_cast<int>(kDesignHeight);
+
+}  // namespace
+
+std::unique_ptr<SdlBackend> SdlBackend::create(const SdlOptions& options, const AssetPack& pack,
+                                               Trace& trace, std::string& error) {
+  std::unique_ptr<SdlBackend> backend(new SdlBackend(pack, trace));
+  if (!backend->open(options, error)) return nullptr;
+  return backend;
+}
+
+SdlBackend::SdlBackend(const AssetPack& pack, Trace& trace)
+    : pack_(pack), sounds_(pack), http_(trace), epoch_(std::chrono::steady_clock::now()) {}
+
+bool SdlBackend::open(const SdlOptions& options, std::string& error) {
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+    error = std::string("cannot open a window: ") + SDL_GetError() +
+            " (no display? run under a display, or set SDL_VIDEODRIVER=offscreen)";
+    return false;
+  }
+  video_ = true;
+  // With no display SDL falls back on its offscreen driver and the app would run where nobody
+  // can see it: that driver is for those who ask for it.
+  const char* driver = SDL_GetCurrentVideoDriver();
+  const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+  const bool invisible =
+      driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
+  if (invisible && !(asked && std::strstr(asked, driver))) {
+    error =
+        "cannot open a window: no display was found (to run without one, set "
+        "SDL_VIDEODRIVER=offscreen)";
+    return false;
+  }
+  IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
+  image_ = true;
+
+  Uint32 flags = SDL_WINDOW_SHOWN;
+  int w = kDesignW, h = kDesignH;
+  if (options.windowed) {
+    flags |= SDL_WINDOW_RESIZABLE;
+    if (options.width > 0 && options.height > 0) w = options.width, h = options.height;
+  } else {
+    flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  }
+  window_ = SDL_CreateWindow("Lumisa", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
+  if (!window_) {
+    error = std::string("cannot open a window: ") + SDL_GetError();
+    return false;
+  }
+  if (options.software_renderer) {
+    // Otherwise SDL may put the software renderer's frames on screen through OpenGL, which on a
+    // machine without a GPU is a second software renderer doing the same work again.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  } else {
+    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
+  }
+  if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+  if (!renderer_) {
+    error = std::string("cannot draw in the window: ") + SDL_GetError();
+    return false;
+  }
+  stage_renderer_ = std::make_unique<StageRenderer>(renderer_, pack_);
+  open_audio();
+  return true;
+}
+
+void SdlBackend::open_audio() {
+  std::string error;
+  audio_ = SdlAudioDevice::open(error);
+  if (audio_) return;
+  std::fprintf(stderr, "lumisa: no sound: %s; running silent\n", error.c_str());
+  silent_ = true;
+  audio_ = std::make_unique<NullAudioDevice>([this] { return now_ms(); });
+}
+
+SdlBackend::~SdlBackend() {
+  // Textures belong to the renderer and the renderer to the window: in that order.
+  audio_.reset();
+  stage_renderer_.reset();
+  if (renderer_) SDL_DestroyRenderer(renderer_);
+  if (window_) SDL_DestroyWindow(window_);
+  if (image_) IMG_Quit();
+  if (video_) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+  if (SDL_WasInit(0) == 0) SDL_Quit();
+}
+
+Letterbox SdlBackend::window_letterbox() const {
+  int w = 0, h = 0;
+  SDL_GetWindowSize(window_, &w, &h);
+  return Letterbox::fit(w, h);
+}
+
+std::string SdlBackend::renderer_name() const {
+  SDL_RendererInfo info;
+  if (SDL_GetRendererInfo(renderer_, &info) != 0) return "unknown";
+  return info.name;
+}
+
+bool SdlBackend::poll_input(InputEvent& event) {
+  SDL_Event e;
+  while (SDL_PollEvent(&e)) {
+    int w = 0, h = 0;
+    SDL_GetWindowSize(window_, &w, &h);
+    if (auto mapped = input_.map(e, w, h)) {
+      event = *mapped;
+      return true;
+    }
+  }
+  return false;
+}
+
+void SdlBackend::inject(const InputEvent& event) {
+  for (SDL_Event& e : events_for_input(event, window_letterbox(), SDL_GetWindowID(window_)))
+    SDL_PushEvent(&e);
+}
+
+double SdlBackend::now_ms() const {
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - epoch_)
+      .count();
+}
+
+void SdlBackend::wait_until(double ms) {
+  const double left = ms - now_ms();
+  if (left > 0) std::this_thread::sleep_for(std::chrono::duration<double, std::milli>(left));
+}
+
+void SdlBackend::present(const Stage& stage) {
+  int w = 0, h = 0;
+  SDL_GetRendererOutputSize(renderer_, &w, &h);
+  stage_renderer_->draw(stage.root(), Letterbox::fit(w, h));
+  SDL_RenderPresent(renderer_);
+}
+
+bool SdlBackend::screenshot(const Stage& stage, const std::filesystem::path& file,
+                            std::string& error) {
+  TexturePtr target;
+  if (SDL_RenderTargetSupported(renderer_)) {
+    target.reset(SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
+                                   kDesignW, kDesignH));
+  }
+  int w = kDesignW, h = kDesignH;
+  if (target && SDL_SetRenderTarget(renderer_, target.get()) == 0) {
+    stage_renderer_->draw(stage.root(), Letterbox{});
+  } else {
+    target.reset();
+    SDL_GetRendererOutputSize(renderer_, &w, &h);
+    stage_renderer_->draw(stage.root(), Letterbox::fit(w, h));
+  }
+  SurfacePtr surface(SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ABGR8888));
+  bool ok = surface && SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ABGR8888,
+                                            surface->pixels, surface->pitch) == 0;
+  if (!ok) error = file.string() + ": cannot read the drawing back: " + SDL_GetError();
+  if (target) SDL_SetRenderTarget(renderer_, nullptr);
+  if (ok && IMG_SavePNG(surface.get(), file.string().c_str()) != 0) {
+    error = file.string() + ": " + IMG_GetError();
+    ok = false;
+  }
+  return ok;
+}
+
+bool SdlBackend::register_image(const std::string& name, const std::vector<uint8_t>& bytes,
+                                double& w, double& h) {
+  // Bytes that are no image are the server's fault, not ours: the caller's flow handles it.
+  std::string error;
+  return stage_renderer_->register_image(name, bytes, w, h, error);
+}
+
+}  // namespace lumisa::platform::sdl

@@ -1,0 +1,104 @@
+#pragma once
+
+// The real backend: an SDL2 window and renderer, mouse, touch and keys, the sound card, libcurl.
+//
+//   std::string error;
+//   auto backend = SdlBackend::create(SdlOptions{}, pack, trace, error);
+//   if (!backend) { std::cerr << "lumisa: " << error << '\n'; return 1; }
+//
+// create() opens the window full screen (the desktop's own mode) unless `windowed` asks for a
+// resizable 850 x 480 window (or `width` x `height` when they are set). The 850 x 480 design is
+// letterboxed into the window: uniform scale, centred, black bars. Pointer input (mouse and
+// touch) and inject() go through the same mapping back to design units. Escape and AC Back are
+// Key::Back, Menu and Application are Key::Menu, other keys Key::Other; closing the window is
+// InputKind::Quit.
+//
+// The renderer is accelerated where the system has one, else software; `software_renderer`
+// forces software (benchmarks compare like with like). With no display create() fails and says
+// so in `error`. With no sound card (or SDL_AUDIODRIVER naming none that works) the app runs
+// silent: one line on stderr, and sounds still take their real time and complete.
+// SDL_AUDIODRIVER=disk plays into SDL_DISKAUDIOFILE.
+//
+// The backend owns SDL: make one at a time, and destroy it before making another.
+
+#include <SDL.h>
+
+#include <chrono>
+#include <memory>
+#include <string>
+
+#include "platform/asset_pack.h"
+#include "platform/backend.h"
+#include "platform/sdl/curl_http_client.h"
+#include "platform/sdl/input_mapping.h"
+#include "platform/sdl/letterbox.h"
+#include "platform/sdl/stage_renderer.h"
+#include "platform/sound_decoder.h"
+#include "platform/trace.h"
+
+namespace lumisa::platform::sdl {
+
+struct SdlOptions {
+  bool windowed = false;
+  bool software_renderer = false;
+  int width = 0, height = 0;  // windowed size in pixels; 0 for 850 x 480
+};
+
+class SdlBackend : public Backend {
+ public:
+  static std::unique_ptr<SdlBackend> create(const SdlOptions& options, const AssetPack& pack,
+                                            Trace& trace, std::string& error);
+  ~SdlBackend() override;
+  SdlBackend(const SdlBackend&) = delete;
+  SdlBackend& operator=(const SdlBackend&) = delete;
+
+  bool poll_input(InputEvent& event) override;
+  void inject(const InputEvent& event) override;
+  double now_ms() const override;
+  void wait_until(double ms) override;
+  void present(const Stage& stage) override;
+  // Writes what is drawn now, at the design size (850 x 480), as a PNG; at the window's size where
+  // the renderer cannot draw into a texture.
+  bool screenshot(const Stage& stage, const std::filesystem::path& file,
+                  std::string& error) override;
+  AudioDevice& audio_device() override { return *audio_; }
+  SoundLoader& sound_loader() override { return sounds_; }
+  HttpClient& http() override { return http_; }
+  bool register_image(const std::string& name, const std::vector<uint8_t>& bytes, double& w,
+                      double& h) override;
+
+  // The mapping of the window as it is now (its size in mouse coordinates).
+  Letterbox window_letterbox() const;
+  // The renderer's name ("software", "opengl", ...).
+  std::string renderer_name() const;
+  bool silent() const { return silent_; }
+  SDL_Window* window() const { return window_; }
+  SDL_Renderer* renderer() const { return renderer_; }
+  StageRenderer& stage_renderer() { return *stage_renderer_; }
+
+ private:
+  SdlBackend(const AssetPack& pack, Trace& trace);
+  bool open(const SdlOptions& options, std::string& error);
+  void open_audio();
+
+  const AssetPack& pack_;
+  bool video_ = false;
+  bool image_ = false;
+  SDL_Window* window_ = nullptr;
+  SDL_Renderer* renderer_ = nullptr;
+  std::unique_ptr<StageRenderer> stage_renderer_;
+  std::unique_ptr<AudioDevice> audio_;
+  bool silent_ = false;
+  DecodingSoundLoader sounds_;
+  CurlHttpClient http_;
+  InputMapper input_;
+  std::chrono::steady_clock::time_point epoch_;
+};
+
+}  // namespace lumisa::platform::sdl
+
+namespace lumisa::platform {
+// The app's main() names the real backend beside the headless one.
+using sdl::SdlBackend;
+using sdl::SdlOptions;
+}  // namespace lumisa::platform

@@ -1,0 +1,377 @@
+#include "platform/sdl/stage_renderer.h"
+
+#include <SDL_image.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstdio>
+#include <thread>
+
+namespace lumisa::platform::sdl {
+
+namespace {
+
+constexpr double kPixelsPerUnit = 2.0;
+
+// Text is drawn at its final pixel size so that it stays sharp; the scale is rounded so that an
+// animated scale does not make a new texture every frame.
+double text_scale_step(double scale) {
+  return std::max(0.25, std::round(scale * 8) / 8);
+}
+
+// PNGs decode to RGB or RGBA bytes; SDL's general converter takes longer over a full-screen
+// picture than decoding it, so those two get a loop of their own.
+SurfacePtr to_argb8888(SDL_Surface* src) {
+  const Uint32 format = src->format->format;
+  if (format != SDL_PIXELFORMAT_RGB24 && format != SDL_PIXELFORMAT_RGBA32)
+    return SurfacePtr(SDL_ConvertSurfaceFormat(src, SDL_PIXELFORMAT_ARGB8888, 0));
+  SurfacePtr out(SDL_CreateRGBSurfaceWithFormat(0, src->w, src->h, 32, SDL_PIXELFORMAT_ARGB8888));
+  if (!out) return nullptr;
+  const bool rgb = format == SDL_PIXELFORMAT_RGB24;
+  for (int y = 0; y < src->h; ++y) {
+    const auto* in = static_cast<const uint8_t*>(src->pixels) + y * src->pitch;
+    auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(out->pixels) + y * out->pitch);
+    for (int x = 0; x < src->w; ++x) {
+      const uint8_t* p = in + x * (rgb ? 3 : 4);
+      const uint32_t a = rgb ? 0xff : p[3];
+      row[x] = (a << 24) | (uint32_t{p[0]} << 16) | (uint32_t{p[1]} << 8) | p[2];
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+StageRenderer::StageRenderer(SDL_Renderer* renderer, const AssetPack& pack, size_t cache_bytes)
+    : renderer_(renderer), pack_(pack), cache_(cache_bytes) {
+  // Image decoders that SDL_image loads on first use are loaded here, before any decoding runs
+  // on more than one thread.
+  IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG | IMG_INIT_WEBP);
+  SDL_RendererInfo info;
+  prepare_ = SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) &&
+             SDL_RenderTargetSupported(renderer_);
+}
+
+void StageRenderer::draw(const Node& root, const Letterbox& box) {
+  box_ = box;
+  SDL_RenderSetClipRect(renderer_, nullptr);
+  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+  SDL_RenderClear(renderer_);
+  // What lies beyond the design area (a strip dragged half off the stage) stays out of the bars.
+  const Rect view = box.view();
+  clip_ = SDL_Rect{static_cast<int>(std::floor(view.x)), static_cast<int>(std::floor(view.y)),
+                   static_cast<int>(std::ceil(view.w)), static_cast<int>(std::ceil(view.h))};
+  SDL_RenderSetClipRect(renderer_, &clip_);
+  wanted_before_.swap(wanted_now_);
+  wanted_now_.clear();
+  load_missing(root);
+  draw_node(root, Transform{}, 1.0);
+  SDL_RenderSetClipRect(renderer_, nullptr);
+  forget_dead_text();
+}
+
+void StageRenderer::draw_node(const Node& node, const Transform& parent, double parent_alpha) {
+  if (!node.visible()) return;
+  const double alpha = parent_alpha * std::clamp(node.alpha(), 0.0, 1.0);
+  if (alpha <= 0) return;
+  const Transform world = parent * node.local_transform();
+  switch (node.kind()) {
+    case NodeKind::Marker:
+      return;
+    case NodeKind::Text:
+      draw_text(static_cast<const TextField&>(node), world, alpha);
+      break;
+    case NodeKind::Button: {
+      const auto& button = static_cast<const Button&>(node);
+      const bool down = button.held() && !button.down_asset().empty();
+      draw_image(down ? button.down_asset() : button.asset(), node, world, alpha);
+      break;
+    }
+    case NodeKind::Picture:
+    case NodeKind::Clip:
+    case NodeKind::Group:
+      if (!node.asset().empty()) draw_image(node.asset(), node, world, alpha);
+      break;
+  }
+  for (const auto& child : node.children()) draw_node(*child, world, alpha);
+}
+
+void StageRenderer::draw_image(const std::string& asset, const Node& node, const Transform& world,
+                               double alpha) {
+  if (asset.empty()) return;
+  SDL_Texture* texture = image_texture(asset);
+  if (!texture) return;
+  // The pack knows each face's own rectangle (a button's own bounds may be its hit area); a
+  // downloaded image is drawn in the rectangle the app gave it, else at its natural size.
+  Rect bounds;
+  if (const ImageInfo* info = pack_.image(asset)) {
+    bounds = info->bounds();
+  } else if (node.kind() != NodeKind::Button && !node.own_bounds().empty()) {
+    bounds = node.own_bounds();
+  } else if (const auto it = downloaded_.find(asset); it != downloaded_.end()) {
+    bounds = Rect{0, 0, it->second.w, it->second.h};
+  } else {
+    return;
+  }
+  copy(texture, asset, bounds, world, alpha);
+}
+
+void StageRenderer::draw_text(const TextField& field, const Transform& world, double alpha) {
+  const Rect box = field.own_bounds();
+  if (box.empty()) return;
+  const double node_scale = std::hypot(world.a, world.b);
+  if (node_scale <= 0) return;
+  const double scale = text_scale_step(node_scale * box_.scale);
+
+  TextEntry& entry = text_entries_[&field];
+  const auto owner = entry.owner.lock();
+  SDL_Texture* texture = nullptr;
+  if (owner.get() == &field && entry.revision == field.revision() && entry.scale == scale &&
+      entry.box.w == box.w && entry.box.h == box.h) {
+    texture = cache_.find(entry.key);
+  }
+  if (!texture) {
+    if (!entry.key.empty()) cache_.erase(entry.key);
+    entry.owner = field.weak_from_this();
+    entry.revision = field.revision();
+    entry.scale = scale;
+    entry.box = box;
+    entry.key = "text#" + std::to_string(next_text_key_++);
+    SurfacePtr surface = text_.render(field, scale);
+    if (!surface) return;
+    texture = make_texture(surface.get(), entry.key);
+    if (!texture) return;
+  }
+  copy(texture, entry.key, box, world, alpha);
+}
+
+void StageRenderer::copy(SDL_Texture* texture, const std::string& key, Rect bounds,
+                         const Transform& world, double alpha) {
+  // Nodes only rotate and scale uniformly, so the world transform is a rotation, one scale and a
+  // translation of the registration point.
+  const double s = std::hypot(world.a, world.b);
+  if (!(s > 0)) return;
+  const double angle = std::atan2(world.b, world.a) * 180.0 / 3.14159265358979323846;
+  const double k = s * box_.scale;
+  const Point origin = box_.to_window({world.tx, world.ty});
+  if (prepare_ && copy_prepared(texture, key, bounds, k, angle, origin, alpha)) return;
+  const SDL_FRect dst{static_cast<float>(origin.x + bounds.x * k),
+                      static_cast<float>(origin.y + bounds.y * k), static_cast<float>(bounds.w * k),
+                      static_cast<float>(bounds.h * k)};
+  SDL_SetTextureAlphaMod(texture, static_cast<Uint8>(std::lround(alpha * 255)));
+  if (std::abs(angle) < 1e-6) {
+    SDL_RenderCopyF(renderer_, texture, nullptr, &dst);
+  } else {
+    const SDL_FPoint centre{static_cast<float>(-bounds.x * k), static_cast<float>(-bounds.y * k)};
+    SDL_RenderCopyExF(renderer_, texture, nullptr, &dst, angle, &centre, SDL_FLIP_NONE);
+  }
+}
+
+bool StageRenderer::copy_prepared(SDL_Texture* texture, const std::string& key, Rect bounds,
+                                  double k, double angle, Point origin, double alpha) {
+  const bool turned = std::abs(angle) >= 1e-6;
+  // The copy's size, and where the registration point falls in it.
+  int w = 0, h = 0;
+  double ox = -bounds.x * k, oy = -bounds.y * k;
+  if (!turned) {
+    w = static_cast<int>(std::lround(bounds.w * k));
+    h = static_cast<int>(std::lround(bounds.h * k));
+  } else {
+    const double r = angle * 3.14159265358979323846 / 180.0;
+    const double cs = std::cos(r), sn = std::sin(r);
+    double x0 = 1e300, y0 = 1e300, x1 = -1e300, y1 = -1e300;
+    for (const double cx : {bounds.x * k, (bounds.x + bounds.w) * k}) {
+      for (const double cy : {bounds.y * k, (bounds.y + bounds.h) * k}) {
+        const double rx = cs * cx - sn * cy, ry = sn * cx + cs * cy;
+        x0 = std::min(x0, rx), x1 = std::max(x1, rx), y0 = std::min(y0, ry), y1 = std::max(y1, ry);
+      }
+    }
+    // A pixel of margin all round for the filtered edges.
+    ox = 1 - x0;
+    oy = 1 - y0;
+    w = static_cast<int>(std::ceil(x1 - x0)) + 2;
+    h = static_cast<int>(std::ceil(y1 - y0)) + 2;
+  }
+  if (w <= 0 || h <= 0 || w > 4096 || h > 4096) return false;
+
+  int tw = 0, th = 0;
+  SDL_QueryTexture(texture, nullptr, nullptr, &tw, &th);
+  SDL_Texture* source = texture;
+  if (turned || w != tw || h != th) {
+    const std::string copy_key = key + "|" + std::to_string(std::lround(bounds.w * k * 4)) + "x" +
+                                 std::to_string(std::lround(bounds.h * k * 4)) + "|" +
+                                 std::to_string(std::lround(angle * 10));
+    source = cache_.find(copy_key);
+    if (!source) {
+      // Only what stays the same from one frame to the next is worth a copy.
+      const bool steady = wanted_before_.count(copy_key) > 0;
+      wanted_now_.insert(copy_key);
+      if (!steady) return false;
+      TexturePtr made(
+          SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h));
+      if (!made) return false;
+      SDL_Texture* previous = SDL_GetRenderTarget(renderer_);
+      if (SDL_SetRenderTarget(renderer_, made.get()) != 0) return false;
+      SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 0);
+      SDL_RenderClear(renderer_);
+      // Copied as it is, alpha and all, so that blending happens once, on the screen.
+      SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);
+      SDL_SetTextureAlphaMod(texture, 255);
+      const SDL_FRect dst{static_cast<float>(ox + bounds.x * k),
+                          static_cast<float>(oy + bounds.y * k), static_cast<float>(bounds.w * k),
+                          static_cast<float>(bounds.h * k)};
+      const SDL_FPoint centre{static_cast<float>(-bounds.x * k), static_cast<float>(-bounds.y * k)};
+      SDL_RenderCopyExF(renderer_, texture, nullptr, &dst, angle, &centre, SDL_FLIP_NONE);
+      SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+      SDL_SetRenderTarget(renderer_, previous);
+      SDL_RenderSetClipRect(renderer_, &clip_);
+      SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+      SDL_SetTextureBlendMode(made.get(), SDL_BLENDMODE_BLEND);
+      source = cache_.insert(copy_key, std::move(made), texture_bytes(w, h));
+    }
+  }
+  // Whole pixels, so that the blit is a plain copy.
+  const SDL_FRect dst{static_cast<float>(std::lround(origin.x - ox)),
+                      static_cast<float>(std::lround(origin.y - oy)), static_cast<float>(w),
+                      static_cast<float>(h)};
+  SDL_SetTextureAlphaMod(source, static_cast<Uint8>(std::lround(alpha * 255)));
+  SDL_RenderCopyF(renderer_, source, nullptr, &dst);
+  return true;
+}
+
+SurfacePtr StageRenderer::decode(const std::string& asset, std::string& error) const {
+  SurfacePtr surface;
+  if (const auto it = downloaded_.find(asset); it != downloaded_.end()) {
+    SDL_RWops* rw =
+        SDL_RWFromConstMem(it->second.bytes.data(), static_cast<int>(it->second.bytes.size()));
+    surface.reset(IMG_Load_RW(rw, 1));
+  } else if (const ImageInfo* info = pack_.image(asset)) {
+    surface.reset(IMG_Load(info->file.string().c_str()));
+  } else {
+    error = "no such image in the pack";
+    return nullptr;
+  }
+  if (!surface) {
+    error = IMG_GetError();
+    return nullptr;
+  }
+  // The renderers all take this format as it is; converting here keeps the work off the frame.
+  if (surface->format->format != SDL_PIXELFORMAT_ARGB8888) {
+    surface = to_argb8888(surface.get());
+    if (!surface) error = SDL_GetError();
+  }
+  return surface;
+}
+
+void StageRenderer::collect_missing(const Node& node, std::vector<std::string>& out) const {
+  if (!node.visible() || node.alpha() <= 0 || node.kind() == NodeKind::Marker) return;
+  std::string asset = node.asset();
+  if (node.kind() == NodeKind::Button) {
+    const auto& button = static_cast<const Button&>(node);
+    if (button.held() && !button.down_asset().empty()) asset = button.down_asset();
+  }
+  if (node.kind() != NodeKind::Text && !asset.empty() && !cache_.contains(asset) &&
+      !failed_.count(asset) && std::find(out.begin(), out.end(), asset) == out.end()) {
+    out.push_back(std::move(asset));
+  }
+  for (const auto& child : node.children()) collect_missing(*child, out);
+}
+
+void StageRenderer::load_missing(const Node& root) {
+  std::vector<std::string> missing;
+  collect_missing(root, missing);
+  if (missing.size() < 2) return;  // one alone is loaded where it is drawn
+  // A new screen brings many large images at once: decoding them side by side makes the first
+  // frame of a screen come sooner. Only decoding runs on the workers; textures are made here.
+  std::vector<SurfacePtr> surfaces(missing.size());
+  std::vector<std::string> errors(missing.size());
+  std::atomic<size_t> next{0};
+  const auto work = [&] {
+    for (size_t i = next++; i < missing.size(); i = next++)
+      surfaces[i] = decode(missing[i], errors[i]);
+  };
+  const size_t workers =
+      std::min<size_t>({missing.size(), std::max(1u, std::thread::hardware_concurrency()), 8});
+  std::vector<std::thread> threads;
+  for (size_t i = 1; i < workers; ++i) threads.emplace_back(work);
+  work();
+  for (auto& t : threads) t.join();
+  for (size_t i = 0; i < missing.size(); ++i) {
+    if (!surfaces[i]) {
+      warn_once(missing[i], errors[i]);
+    } else if (!make_texture(surfaces[i].get(), missing[i])) {
+      warn_once(missing[i], SDL_GetError());
+    }
+  }
+}
+
+SDL_Texture* StageRenderer::image_texture(const std::string& asset) {
+  if (SDL_Texture* t = cache_.find(asset)) return t;
+  if (failed_.count(asset)) return nullptr;
+  std::string error;
+  SurfacePtr surface = decode(asset, error);
+  if (!surface) {
+    warn_once(asset, error);
+    return nullptr;
+  }
+  SDL_Texture* t = make_texture(surface.get(), asset);
+  if (!t) warn_once(asset, SDL_GetError());
+  return t;
+}
+
+SDL_Texture* StageRenderer::make_texture(SDL_Surface* surface, const std::string& key) {
+  TexturePtr texture(SDL_CreateTextureFromSurface(renderer_, surface));
+  if (!texture) return nullptr;
+  SDL_SetTextureBlendMode(texture.get(), SDL_BLENDMODE_BLEND);
+  SDL_SetTextureScaleMode(texture.get(), SDL_ScaleModeLinear);
+  ++textures_made_;
+  return cache_.insert(key, std::move(texture), texture_bytes(surface->w, surface->h));
+}
+
+bool StageRenderer::register_image(const std::string& name, const std::vector<uint8_t>& bytes,
+                                   double& w, double& h, std::string& error) {
+  if (bytes.empty() || bytes.size() > static_cast<size_t>(INT32_MAX)) {
+    error = name + ": no image data";
+    return false;
+  }
+  SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
+  SurfacePtr surface(IMG_Load_RW(rw, 1));
+  if (!surface) {
+    error = name + ": " + IMG_GetError();
+    return false;
+  }
+  Downloaded d{bytes, surface->w / kPixelsPerUnit, surface->h / kPixelsPerUnit};
+  w = d.w;
+  h = d.h;
+  downloaded_[name] = std::move(d);
+  failed_.erase(name);
+  cache_.erase(name);
+  cache_.erase_prefix(name + "|");
+  if (!make_texture(surface.get(), name)) {
+    error = name + ": " + SDL_GetError();
+    downloaded_.erase(name);
+    return false;
+  }
+  return true;
+}
+
+void StageRenderer::warn_once(const std::string& asset, const std::string& why) {
+  if (!failed_.insert(asset).second) return;
+  std::fprintf(stderr, "lumisa: cannot draw image %s: %s\n", asset.c_str(), why.c_str());
+}
+
+void StageRenderer::forget_dead_text() {
+  // Entries of fields that went away: a node's address may be taken by a new one.
+  if (text_entries_.size() < 64) return;
+  for (auto it = text_entries_.begin(); it != text_entries_.end();) {
+    if (it->second.owner.expired()) {
+      cache_.erase(it->second.key);
+      it = text_entries_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+}
+
+}  // namespace lumisa::platform::sdl

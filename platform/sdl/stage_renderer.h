@@ -1,0 +1,95 @@
+#pragma once
+
+// Draws the display tree with an SDL_Renderer into whatever target is current, through a
+// letterbox. Pictures and button faces come from the pack's PNG files (2 px per design unit),
+// loaded when first drawn; downloaded images from the bytes they were registered with; text
+// fields from Pango, made again only when the field's revision or its drawn scale changes.
+//
+// On a software renderer, scaling and rotating while blitting are what a frame costs, so a picture
+// that was drawn the same way in the frame before is drawn from a copy already scaled and turned
+// for the screen (kept in the same cache), blitted pixel for pixel. Things that animate their size
+// or angle change their key every frame, so they are drawn directly and leave no copies behind.
+
+#include <SDL.h>
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/asset_pack.h"
+#include "platform/node.h"
+#include "platform/sdl/letterbox.h"
+#include "platform/sdl/text_renderer.h"
+#include "platform/sdl/texture_cache.h"
+#include "platform/text_field.h"
+
+namespace lumisa::platform::sdl {
+
+class StageRenderer {
+ public:
+  static constexpr size_t kDefaultCacheBytes = 256u * 1024 * 1024;
+
+  StageRenderer(SDL_Renderer* renderer, const AssetPack& pack,
+                size_t cache_bytes = kDefaultCacheBytes);
+
+  // Clears the target black and draws `root` and everything visible under it, clipped to the
+  // design area.
+  void draw(const Node& root, const Letterbox& box);
+
+  // Decodes `bytes` as an image drawable under `name`; false (with `error`) when they are none.
+  // `w`, `h` get its design size (2 px per design unit).
+  bool register_image(const std::string& name, const std::vector<uint8_t>& bytes, double& w,
+                      double& h, std::string& error);
+
+  const TextureCache& cache() const { return cache_; }
+  // Textures made from sources so far (pack files, downloads, text fields): a measure of reloads.
+  uint64_t textures_made() const { return textures_made_; }
+
+ private:
+  struct Downloaded {
+    std::vector<uint8_t> bytes;
+    double w = 0, h = 0;
+  };
+  struct TextEntry {
+    std::weak_ptr<const Node> owner;
+    uint64_t revision = 0;
+    double scale = 0;
+    Rect box;
+    std::string key;
+  };
+
+  void draw_node(const Node& node, const Transform& parent, double parent_alpha);
+  void draw_image(const std::string& asset, const Node& node, const Transform& world, double alpha);
+  void draw_text(const TextField& field, const Transform& world, double alpha);
+  void copy(SDL_Texture* texture, const std::string& key, Rect bounds, const Transform& world,
+            double alpha);
+  bool copy_prepared(SDL_Texture* texture, const std::string& key, Rect bounds, double k,
+                     double angle, Point origin, double alpha);
+  SDL_Texture* image_texture(const std::string& asset);
+  // Safe to call from several threads at once while nothing else changes the renderer's state.
+  SurfacePtr decode(const std::string& asset, std::string& error) const;
+  void collect_missing(const Node& node, std::vector<std::string>& out) const;
+  void load_missing(const Node& root);
+  SDL_Texture* make_texture(SDL_Surface* surface, const std::string& key);
+  void warn_once(const std::string& asset, const std::string& why);
+  void forget_dead_text();
+
+  SDL_Renderer* renderer_;
+  const AssetPack& pack_;
+  TextureCache cache_;
+  TextRenderer text_;
+  Letterbox box_;
+  SDL_Rect clip_{};
+  bool prepare_ = false;  // software renderer: draw from scaled and turned copies
+  std::set<std::string, std::less<>> wanted_now_, wanted_before_;
+  std::map<std::string, Downloaded, std::less<>> downloaded_;
+  std::map<const TextField*, TextEntry> text_entries_;
+  std::set<std::string, std::less<>> failed_;
+  uint64_t textures_made_ = 0;
+  uint64_t next_text_key_ = 1;
+};
+
+}  // namespace lumisa::platform::sdl

@@ -1,0 +1,48 @@
+#include "platform/sdl/texture_cache.h"
+
+namespace lumisa::platform::sdl {
+
+SDL_Texture* TextureCache::find(std::string_view key) {
+  const auto it = index_.find(key);
+  if (it == index_.end()) return nullptr;
+  lru_.splice(lru_.begin(), lru_, it->second);
+  return it->second->texture.get();
+}
+
+SDL_Texture* TextureCache::insert(std::string key, TexturePtr texture, size_t bytes) {
+  erase(key);
+  lru_.push_front(Entry{key, std::move(texture), bytes});
+  index_.emplace(std::move(key), lru_.begin());
+  bytes_ += bytes;
+  while (bytes_ > budget_ && lru_.size() > 1) {
+    Entry& last = lru_.back();
+    bytes_ -= last.bytes;
+    index_.erase(last.key);
+    lru_.pop_back();
+  }
+  return lru_.front().texture.get();
+}
+
+void TextureCache::erase(std::string_view key) {
+  const auto it = index_.find(key);
+  if (it == index_.end()) return;
+  bytes_ -= it->second->bytes;
+  lru_.erase(it->second);
+  index_.erase(it);
+}
+
+void TextureCache::erase_prefix(std::string_view prefix) {
+  for (auto it = index_.lower_bound(prefix); it != index_.end() && it->first.starts_with(prefix);) {
+    bytes_ -= it->second->bytes;
+    lru_.erase(it->second);
+    it = index_.erase(it);
+  }
+}
+
+void TextureCache::clear() {
+  index_.clear();
+  lru_.clear();
+  bytes_ = 0;
+}
+
+}  // namespace lumisa::platform::sdl

@@ -1,0 +1,60 @@
+#pragma once
+
+// Textures by key, least recently used dropped first once their bytes pass the budget, so that a
+// long run through every surah holds only what it has drawn lately. Everything dropped can be
+// made again from its source (a pack file, kept download bytes, a text field).
+
+#include <SDL.h>
+
+#include <cstddef>
+#include <list>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace lumisa::platform::sdl {
+
+struct TextureDeleter {
+  void operator()(SDL_Texture* t) const { SDL_DestroyTexture(t); }
+};
+using TexturePtr = std::unique_ptr<SDL_Texture, TextureDeleter>;
+
+class TextureCache {
+ public:
+  explicit TextureCache(size_t budget_bytes) : budget_(budget_bytes) {}
+
+  // The texture under `key`, now the most recently used; nullptr when not held.
+  SDL_Texture* find(std::string_view key);
+  // Takes `texture` under `key` (replacing any held one), then drops the least recently used
+  // others until the total fits the budget. The new texture itself is kept even when it alone is
+  // over the budget: it is about to be drawn.
+  SDL_Texture* insert(std::string key, TexturePtr texture, size_t bytes);
+  void erase(std::string_view key);
+  // Drops every texture whose key starts with `prefix`.
+  void erase_prefix(std::string_view prefix);
+  void clear();
+
+  size_t bytes() const { return bytes_; }
+  size_t size() const { return lru_.size(); }
+  size_t budget() const { return budget_; }
+  bool contains(std::string_view key) const { return index_.find(key) != index_.end(); }
+
+ private:
+  struct Entry {
+    std::string key;
+    TexturePtr texture;
+    size_t bytes;
+  };
+  size_t budget_;
+  size_t bytes_ = 0;
+  std::list<Entry> lru_;  // most recently used first
+  std::map<std::string, std::list<Entry>::iterator, std::less<>> index_;
+};
+
+// Bytes a texture of that size holds (four bytes a pixel).
+inline size_t texture_bytes(int w, int h) {
+  return static_cast<size_t>(w > 0 ? w : 0) * static_cast<size_t>(h > 0 ? h : 0) * 4;
+}
+
+}  // namespace lumisa::platform::sdl

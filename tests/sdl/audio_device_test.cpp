@@ -1,0 +1,145 @@
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "platform/sdl/null_audio_device.h"
+#include "platform/sdl/sdl_audio_device.h"
+
+namespace lumisa::platform::sdl {
+namespace {
+
+SoundPtr constant_sound(const std::string& name, int16_t value, double ms) {
+  auto pcm = std::make_shared<Pcm>();
+  pcm->channels = 1;
+  pcm->samples.assign(static_cast<size_t>(ms * kMixRate / 1000), value);
+  auto sound = std::make_shared<Sound>();
+  sound->name = name;
+  sound->length_ms = pcm->length_ms();
+  sound->pcm = pcm;
+  return sound;
+}
+
+// Waits for the device to report `id` complete; false when it has not within `seconds`.
+bool wait_for_completion(AudioDevice& device, ChannelId id, double seconds,
+                         std::vector<ChannelId>* all = nullptr) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  while (std::chrono::steady_clock::now() < end) {
+    for (ChannelId done : device.take_completions()) {
+      if (all) all->push_back(done);
+      if (done == id) return true;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  return false;
+}
+
+class SdlAudioDeviceTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir = std::filesystem::temp_directory_path() /
+          ("lumisa-audio-" + std::to_string(::getpid()) + "-" +
+           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::create_directories(dir);
+    out = dir / "played.raw";
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIOFILE", out.c_str(), 1);
+    std::string error;
+    device = SdlAudioDevice::open(error);
+    ASSERT_TRUE(device) << error;
+  }
+  void TearDown() override {
+    device.reset();
+    std::filesystem::remove_all(dir);
+  }
+
+  std::filesystem::path dir, out;
+  std::unique_ptr<SdlAudioDevice> device;
+};
+
+TEST_F(SdlAudioDeviceTest, OpensAt48kStereoWithSmallBuffers) {
+  EXPECT_STREQ(device->driver(), "disk");
+  EXPECT_EQ(device->obtained().freq, 48000);
+  EXPECT_EQ(device->obtained().channels, 2);
+  EXPECT_EQ(device->obtained().format, AUDIO_S16SYS);
+  EXPECT_LE(device->obtained().samples, 512);
+  EXPECT_GT(device->obtained().samples, 0);
+}
+
+TEST_F(SdlAudioDeviceTest, PlaysSoundsToTheirEndAndStoppedOnesNeverComplete) {
+  const auto beep = constant_sound("beep", 1234, 60);
+  const auto long_one = constant_sound("long", 999, 3000);
+  const auto t0 = std::chrono::steady_clock::now();
+  device->start(1, beep, 0);
+  device->start(2, long_one, 0);
+  EXPECT_GE(device->position_frames(2), 0);
+  std::vector<ChannelId> seen;
+  ASSERT_TRUE(wait_for_completion(*device, 1, 5, &seen));
+  // The disk driver plays at the pace of a real card.
+  EXPECT_GE(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(50));
+  device->stop(2);
+  EXPECT_EQ(device->position_frames(2), -1);
+  EXPECT_FALSE(wait_for_completion(*device, 2, 0.3, &seen));
+  EXPECT_EQ(std::count(seen.begin(), seen.end(), ChannelId{1}), 1);
+  device.reset();  // closes the file
+
+  // Both sounds were mixed into the output: the sum while both played, then the long one alone.
+  std::ifstream f(out, std::ios::binary);
+  std::vector<int16_t> samples;
+  int16_t s;
+  while (f.read(reinterpret_cast<char*>(&s), sizeof s)) samples.push_back(s);
+  EXPECT_GT(std::count(samples.begin(), samples.end(), int16_t{1234 + 999}), 2 * 48 * 50);
+  EXPECT_GT(std::count(samples.begin(), samples.end(), int16_t{999}), 0);
+}
+
+TEST_F(SdlAudioDeviceTest, StopAllSilencesEverything) {
+  device->start(1, constant_sound("a", 100, 2000), 0);
+  device->start(2, constant_sound("b", 200, 2000), 1000);
+  device->stop_all();
+  EXPECT_EQ(device->position_frames(1), -1);
+  EXPECT_EQ(device->position_frames(2), -1);
+  EXPECT_FALSE(wait_for_completion(*device, 1, 0.2));
+}
+
+TEST(NullAudioDevice, SoundsTakeTheirRealTimeAndThenComplete) {
+  double now = 0;
+  NullAudioDevice device([&now] { return now; });
+  auto with_samples = constant_sound("p", 1, 500);
+  auto length_only = std::make_shared<Sound>(Sound{"q", 250, nullptr});
+  device.start(1, with_samples, 0);
+  device.start(2, length_only, 0);
+  device.start(3, with_samples, 12000);  // from 250 ms: 250 ms left
+  device.start(4, with_samples, 0);
+  now = 100;
+  EXPECT_EQ(device.position_frames(1), 4800);
+  EXPECT_EQ(device.position_frames(3), 12000 + 4800);
+  EXPECT_TRUE(device.take_completions().empty());
+  device.stop(4);
+  now = 249;
+  EXPECT_TRUE(device.take_completions().empty());
+  now = 250;
+  auto done = device.take_completions();
+  std::sort(done.begin(), done.end());
+  EXPECT_EQ(done, (std::vector<ChannelId>{2, 3}));
+  EXPECT_EQ(device.position_frames(2), -1);
+  now = 10000;
+  EXPECT_EQ(device.take_completions(), std::vector<ChannelId>{1});
+  EXPECT_TRUE(device.take_completions().empty());  // each completes once; 4 was stopped
+}
+
+TEST(NullAudioDevice, StopAllDropsEveryPendingCompletion) {
+  double now = 0;
+  NullAudioDevice device([&now] { return now; });
+  device.start(1, constant_sound("a", 1, 10), 0);
+  device.start(2, constant_sound("b", 1, 10), 0);
+  now = 50;  // both are over, but nobody asked yet
+  device.stop_all();
+  EXPECT_TRUE(device.take_completions().empty());
+}
+
+}  // namespace
+}  // namespace lumisa::platform::sdl

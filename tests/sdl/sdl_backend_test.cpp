@@ -1,0 +1,150 @@
+#include "platform/sdl/sdl_backend.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <cmath>
+
+#include "platform/stage.h"
+#include "sdl_test_images.h"
+
+namespace lumisa::platform::sdl {
+namespace {
+
+using testing::rgb_at;
+using testing::solid_png;
+using testing::TempDir;
+
+// The real backend on SDL's offscreen driver: a window with no display. The software renderer
+// keeps Mesa out of the process (its GL drivers leave leaks that the sanitizer build would
+// report as ours).
+class SdlBackendTest : public ::testing::Test {
+ protected:
+  SdlBackendTest() : dir("backend") {
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    pack.add_image("red", ImageInfo{solid_png(dir.path(), "red", 40, 20, 0xff0000), 20, 10, 0, 0});
+    screen = std::make_shared<Node>(NodeKind::Group, "screen");
+    auto p = std::make_shared<Picture>("red");
+    p->set_asset("red");
+    p->set_own_bounds(pack.image("red")->bounds());
+    p->set_position(100, 50);
+    screen->add_child(p);
+    stage.show_screen(screen);
+  }
+
+  std::unique_ptr<SdlBackend> make(const SdlOptions& options) {
+    std::string error;
+    auto backend = SdlBackend::create(options, pack, trace, error);
+    EXPECT_TRUE(backend) << error;
+    return backend;
+  }
+
+  TempDir dir;
+  AssetPack pack;
+  Trace trace;
+  Stage stage;
+  NodePtr screen;
+};
+
+TEST_F(SdlBackendTest, WithoutADisplayCreateFailsAndSaysWhy) {
+  unsetenv("DISPLAY");
+  unsetenv("WAYLAND_DISPLAY");
+  // Asked for a display system that has no display; and left to choose, where SDL would fall
+  // back on drawing to nowhere.
+  for (const char* driver : {"x11", "no-such-system", ""}) {
+    SCOPED_TRACE(driver);
+    if (*driver)
+      setenv("SDL_VIDEODRIVER", driver, 1);
+    else
+      unsetenv("SDL_VIDEODRIVER");
+    std::string error;
+    EXPECT_FALSE(SdlBackend::create(SdlOptions{}, pack, trace, error));
+    EXPECT_NE(error.find("cannot open a window"), std::string::npos) << error;
+  }
+}
+
+TEST_F(SdlBackendTest, ScreenshotsAreTheDesignSizeWhateverTheWindow) {
+  for (const bool windowed : {true, false}) {
+    SCOPED_TRACE(windowed ? "windowed" : "full screen");
+    SdlOptions options;
+    options.windowed = windowed;
+    options.software_renderer = true;
+    auto backend = make(options);
+    ASSERT_TRUE(backend);
+    backend->present(stage);
+    const auto file = dir.path() / "shot.png";
+    std::string error;
+    ASSERT_TRUE(backend->screenshot(stage, file, error)) << error;
+    SDL_Surface* shot = IMG_Load(file.c_str());
+    ASSERT_TRUE(shot) << IMG_GetError();
+    EXPECT_EQ(shot->w, 850);
+    EXPECT_EQ(shot->h, 480);
+    EXPECT_EQ(rgb_at(shot, 110, 55), 0xff0000u);
+    EXPECT_EQ(rgb_at(shot, 5, 5), 0u);
+    SDL_FreeSurface(shot);
+    EXPECT_FALSE(backend->screenshot(stage, dir.path() / "no-such-folder" / "x.png", error));
+  }
+}
+
+TEST_F(SdlBackendTest, InjectedInputArrivesThroughTheWindowMapping) {
+  SdlOptions options;
+  options.windowed = true;
+  options.software_renderer = true;
+  options.width = 1000;  // bars above and below: the mapping is not one to one
+  options.height = 800;
+  auto backend = make(options);
+  ASSERT_TRUE(backend);
+  const Letterbox box = backend->window_letterbox();
+  EXPECT_GT(box.offset_y, 0);
+
+  InputEvent e;
+  while (backend->poll_input(e)) {
+  }
+  const InputEvent sent[] = {{InputKind::Press, {100, 200}, Key::Other},
+                             {InputKind::Move, {150.5, 210.25}, Key::Other},
+                             {InputKind::Release, {849, 1}, Key::Other},
+                             {InputKind::Key, {}, Key::Back},
+                             {InputKind::Key, {}, Key::Menu},
+                             {InputKind::Quit, {}, Key::Other}};
+  for (const InputEvent& in : sent) backend->inject(in);
+  std::vector<InputEvent> got;
+  while (backend->poll_input(e)) got.push_back(e);
+  ASSERT_EQ(got.size(), std::size(sent));
+  for (size_t i = 0; i < got.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(got[i].kind, sent[i].kind);
+    EXPECT_EQ(got[i].key, sent[i].key);
+    EXPECT_NEAR(got[i].point.x, sent[i].point.x, 0.5 / box.scale + 1e-9);
+    EXPECT_NEAR(got[i].point.y, sent[i].point.y, 0.5 / box.scale + 1e-9);
+  }
+}
+
+TEST_F(SdlBackendTest, WithNoSoundCardItRunsSilentAndSoundsStillEnd) {
+  setenv("SDL_AUDIODRIVER", "no-such-card", 1);
+  ::testing::internal::CaptureStderr();
+  auto backend = make(SdlOptions{true, true, 0, 0});
+  const std::string err = ::testing::internal::GetCapturedStderr();
+  ASSERT_TRUE(backend);
+  EXPECT_TRUE(backend->silent());
+  EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+
+  auto sound = std::make_shared<Sound>(Sound{"beep", 30, nullptr});
+  backend->audio_device().start(1, sound, 0);
+  const double until = backend->now_ms() + 2000;
+  std::vector<ChannelId> done;
+  while (done.empty() && backend->now_ms() < until) {
+    backend->wait_until(backend->now_ms() + 5);
+    done = backend->audio_device().take_completions();
+  }
+  EXPECT_EQ(done, std::vector<ChannelId>{1});
+}
+
+TEST_F(SdlBackendTest, WithASoundCardItIsNotSilent) {
+  auto backend = make(SdlOptions{true, true, 0, 0});
+  ASSERT_TRUE(backend);
+  EXPECT_FALSE(backend->silent());
+}
+
+}  // namespace
+}  // namespace lumisa::platform::sdl
