@@ -54,8 +54,11 @@ void SdlAudioDevice::mix(int16_t* out, int frames) {
   const auto begin = std::chrono::steady_clock::now();
   std::vector<ChannelId> ended = mixer_.mix(out, frames);
   if (!ended.empty()) {
-    std::lock_guard lock(completions_mutex_);
-    completions_.insert(completions_.end(), ended.begin(), ended.end());
+    {
+      std::lock_guard lock(completions_mutex_);
+      completions_.insert(completions_.end(), ended.begin(), ended.end());
+    }
+    completion_cv_.notify_one();
   }
   const auto spent = std::chrono::steady_clock::now() - begin;
   callbacks_.fetch_add(1, std::memory_order_relaxed);
@@ -94,6 +97,11 @@ int64_t SdlAudioDevice::position_frames(ChannelId id) const {
   const int64_t pos = mixer_.position(id);
   SDL_UnlockAudioDevice(device_);
   return pos;
+}
+
+void SdlAudioDevice::wait_for_completion(std::chrono::steady_clock::time_point deadline) {
+  std::unique_lock lock(completions_mutex_);
+  completion_cv_.wait_until(lock, deadline, [this] { return !completions_.empty(); });
 }
 
 std::vector<ChannelId> SdlAudioDevice::take_completions() {

@@ -8,6 +8,8 @@
 #include <SDL.h>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -35,6 +37,9 @@ class SdlAudioDevice : public AudioDevice {
   void stop_all() override;
   int64_t position_frames(ChannelId id) const override;
   std::vector<ChannelId> take_completions() override;
+  // Sleeps until `deadline` or until a sound has ended, whichever comes first, so that the main
+  // loop hands a completion on (and starts the next verse) without waiting for its next frame.
+  void wait_for_completion(std::chrono::steady_clock::time_point deadline);
 
   const SDL_AudioSpec& obtained() const { return obtained_; }
   const char* driver() const { return SDL_GetCurrentAudioDriver(); }
@@ -57,6 +62,7 @@ class SdlAudioDevice : public AudioDevice {
   Mixer mixer_;  // touched only under the device lock (the callback runs under it)
   std::mutex completions_mutex_;
   std::vector<ChannelId> completions_;
+  std::condition_variable completion_cv_;
   std::atomic<uint64_t> callbacks_{0}, frames_{0}, nanoseconds_{0};
 };
 

@@ -138,7 +138,17 @@ double SdlBackend::now_ms() const {
 
 void SdlBackend::wait_until(double ms) {
   const double left = ms - now_ms();
-  if (left > 0) std::this_thread::sleep_for(std::chrono::duration<double, std::milli>(left));
+  if (left <= 0) return;
+  const auto deadline = std::chrono::steady_clock::now() +
+                        std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                            std::chrono::duration<double, std::milli>(left));
+  // A verse that ends wakes the loop at once: the gap before the next one stays within the audio
+  // buffer it ended in.
+  if (auto* device = dynamic_cast<SdlAudioDevice*>(audio_.get())) {
+    device->wait_for_completion(deadline);
+    return;
+  }
+  std::this_thread::sleep_until(deadline);
 }
 
 void SdlBackend::present(const Stage& stage) {
