@@ -4,7 +4,7 @@
 //    (goal: median at most 6 ms, never more than one audio buffer; 0 is the limit);
 //  - the CPU time of one frame of surah 78 with 14 gifts, the verse picture and the stars on the
 //    software renderer (goal: at most 2 ms).
-// Usage: surah_real_bench [PACK]
+// Usage: surah_real_bench [PACK] [gaps|frame]  (both by default)
 
 #include <stdlib.h>
 #include <time.h>
@@ -134,8 +134,10 @@ int main(int argc, char** argv) {
   }
   platform::Trace trace;
 
+  const std::string only = argc > 2 ? argv[2] : "";
+
   // 1. Gaps between verses: surah 78, part 2 (11 verses).
-  {
+  if (only != "frame") {
     App app;
     if (!make_app(app, *pack, trace)) return 1;
     enter(app, 78, 2, 6);
@@ -158,7 +160,7 @@ int main(int argc, char** argv) {
   }
 
   // 2. One frame of surah 78 with 14 gifts, the picture and the stars.
-  {
+  if (only != "gaps") {
     App app;
     if (!make_app(app, *pack, trace)) return 1;
     enter(app, 78, 1, 6);

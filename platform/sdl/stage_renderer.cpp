@@ -236,6 +236,10 @@ bool StageRenderer::copy_prepared(SDL_Texture* texture, const std::string& key, 
                       static_cast<float>(std::lround(origin.y - oy)), static_cast<float>(w),
                       static_cast<float>(h)};
   SDL_SetTextureAlphaMod(source, static_cast<Uint8>(std::lround(alpha * 255)));
+  // Opaque artwork (the backgrounds) is copied rather than blended: on the software renderer a
+  // full-screen blend is most of a frame.
+  const bool copy_only = !turned && alpha >= 1.0 && opaque_.count(key) > 0;
+  SDL_SetTextureBlendMode(source, copy_only ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
   SDL_RenderCopyF(renderer_, source, nullptr, &dst);
   return true;
 }
@@ -320,11 +324,33 @@ SDL_Texture* StageRenderer::image_texture(const std::string& asset) {
   return t;
 }
 
+// True when every pixel is fully opaque (or the format has no alpha at all).
+bool StageRenderer::is_opaque(SDL_Surface* surface) {
+  const SDL_PixelFormat* format = surface->format;
+  if (format->Amask == 0) return true;
+  if (format->BytesPerPixel != 4) return false;
+  if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return false;
+  bool opaque = true;
+  for (int y = 0; y < surface->h && opaque; ++y) {
+    const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(surface->pixels) +
+                                                      static_cast<size_t>(y) * surface->pitch);
+    for (int x = 0; x < surface->w; ++x) {
+      if ((row[x] & format->Amask) != format->Amask) {
+        opaque = false;
+        break;
+      }
+    }
+  }
+  if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+  return opaque;
+}
+
 SDL_Texture* StageRenderer::make_texture(SDL_Surface* surface, const std::string& key) {
   TexturePtr texture(SDL_CreateTextureFromSurface(renderer_, surface));
   if (!texture) return nullptr;
   SDL_SetTextureBlendMode(texture.get(), SDL_BLENDMODE_BLEND);
   SDL_SetTextureScaleMode(texture.get(), SDL_ScaleModeLinear);
+  if (is_opaque(surface)) opaque_.insert(key);
   ++textures_made_;
   return cache_.insert(key, std::move(texture), texture_bytes(surface->w, surface->h));
 }

@@ -17,6 +17,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/asset_pack.h"
@@ -74,6 +75,8 @@ class StageRenderer {
   void collect_missing(const Node& node, std::vector<std::string>& out) const;
   void load_missing(const Node& root);
   SDL_Texture* make_texture(SDL_Surface* surface, const std::string& key);
+  static bool is_opaque(SDL_Surface* surface);
+  std::unordered_set<std::string> opaque_;  // images with no transparent pixel
   void warn_once(const std::string& asset, const std::string& why);
   void forget_dead_text();
 
