@@ -56,6 +56,10 @@ class AppFixture {
       runtime_->turn();
     }
   }
+  // Moves fake time on without turning the loop: sounds that end meanwhile have their completion
+  // waiting for the next turn.
+  void advance_time_ms(double ms) { backend_->wait_until(backend_->now_ms() + ms); }
+
   // Runs the loop until the sound playing now has completed (bounded): its completion handler,
   // which may start the next verse, has run by then.
   void finish_verse() {

@@ -370,14 +370,17 @@ TEST(Navigation, Return105TakesPalasAway) {
 TEST(Navigation, AStoppedVerseNeverAdvancesEvenWithItsCompletionQueued) {
   AppFixture app;
   app.enter(78, 1);
-  // Let the verse reach its end in the device, then stop all sounds before the loop hands the
-  // completion over: the recitation must stay where it was.
+  // The verse reaches its end in the device, then a mode change stops all sounds before the loop
+  // hands the completion over: the recitation must stay where it was.
   auto channel = app.state().mySoundChanel1;
   const int before = app.state().AlAeh;
+  app.advance_time_ms(60 * 1000);
   app.stage().deliver([&] { app.root().surah_screen().clearSurahStage(); });
+  app.take_trace();
   app.turns(30 * 10);
   EXPECT_EQ(app.state().AlAeh, before);
   EXPECT_FALSE(channel.live());
+  EXPECT_TRUE(AppFixture::starting_with(app.take_trace(), "sound-complete").empty());
 }
 
 // Bad input ----------------------------------------------------------------------------------
