@@ -47,16 +47,21 @@ int64_t FakeAudioDevice::position_frames(ChannelId id) const {
   return it == voices_.end() ? -1 : frames_played(it->second);
 }
 
-std::vector<ChannelId> FakeAudioDevice::take_completions() {
-  std::vector<ChannelId> done;
+void FakeAudioDevice::time_moved() {
   for (auto it = voices_.begin(); it != voices_.end();) {
     if (frames_played(it->second) >= it->second.total_frames) {
-      done.push_back(it->first);
+      ended_.push_back(it->first);
       it = voices_.erase(it);
     } else {
       ++it;
     }
   }
+}
+
+std::vector<ChannelId> FakeAudioDevice::take_completions() {
+  time_moved();
+  std::vector<ChannelId> done;
+  done.swap(ended_);
   return done;
 }
 

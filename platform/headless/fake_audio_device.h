@@ -4,6 +4,7 @@
 // Its position follows the clock, and it completes once the clock has passed what was left of it.
 
 #include <map>
+#include <vector>
 
 #include "platform/audio.h"
 
@@ -24,6 +25,9 @@ class FakeAudioDevice : public AudioDevice {
   // -1 for a voice that is not playing (never started, stopped, or played out and reported).
   int64_t position_frames(ChannelId id) const override;
   std::vector<ChannelId> take_completions() override;
+  // Fake time has moved: voices that have played out now queue their completion, as a real
+  // device's audio thread would, and a later stop does not take it back.
+  void time_moved();
 
   size_t voices() const { return voices_.size(); }
 
@@ -37,6 +41,7 @@ class FakeAudioDevice : public AudioDevice {
 
   const FakeClock& clock_;
   std::map<ChannelId, Voice> voices_;
+  std::vector<ChannelId> ended_;
 };
 
 }  // namespace lumisa::platform

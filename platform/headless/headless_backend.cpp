@@ -18,6 +18,7 @@ bool HeadlessBackend::poll_input(InputEvent& event) {
 
 void HeadlessBackend::wait_until(double ms) {
   clock_.now_ms = std::max(clock_.now_ms, ms);
+  audio_.time_moved();
 }
 
 bool HeadlessBackend::screenshot(const Stage&, const std::filesystem::path&, std::string& error) {
