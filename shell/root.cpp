@@ -24,7 +24,8 @@ Root::Root(platform::Services& services)
       objects_(services.stage, services.trace),
       ads_(services.ads, services.log, state_),
       context_{services, state_, objects_, *this, ads_},
-      surah_(context_) {}
+      surah_(context_),
+      index_(services, state_, *this) {}
 
 Root::~Root() {
   sv_.stage.root().off(EventType::Tick, kStartupToTitle);
@@ -138,7 +139,22 @@ void Root::show_index() {
 
 void Root::index_setup(platform::Clip& index) {
   index.stop();
-  state_.outPro = 0;
+  hold_exit_panel(index);
+  index_.setup(index);
+}
+
+// The exit panel's own set-up is not wired yet. Left to itself its clip plays through its states
+// and its dimmed backdrop covers the strip on every other tick, so until then it rests hidden on
+// its panel state, as its set-up will leave it.
+void Root::hold_exit_panel(platform::Clip& index) {
+  platform::Node* panel = index.find("ExitClipe");
+  if (!panel || panel->kind() != platform::NodeKind::Clip) return;
+  auto& clip = static_cast<platform::Clip&>(*panel);
+  const int state = clip.state_of("panel") ? clip.state_of("panel") : clip.state_count();
+  clip.set_setup(state, [](platform::Clip& c) {
+    c.stop();
+    c.set_visible(false);
+  });
 }
 
 // Surah screen -----------------------------------------------------------------------------------

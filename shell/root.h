@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "index/index_screen.h"
 #include "platform/clip.h"
 #include "platform/services.h"
 #include "promo/advertising.h"
@@ -38,6 +39,7 @@ class Root : public platform::AppRoot, public ScreenFlow {
 
   AppState& state() { return state_; }
   recitation::SurahScreen& surah_screen() { return surah_; }
+  index::IndexScreen& index_screen() { return index_; }
 
   // Handlers of the title screen.
   void fl_Start();
@@ -51,6 +53,7 @@ class Root : public platform::AppRoot, public ScreenFlow {
   void title_startup_setup(platform::Clip& title);
   void title_setup(platform::Clip& title);
   void index_setup(platform::Clip& index);
+  void hold_exit_panel(platform::Clip& index);
   void help_setup(platform::Clip& help, int page);
   // A clip of a screen layout with a traced set-up on each of its labelled states.
   platform::ClipPtr make_screen(const char* layout);
@@ -62,6 +65,7 @@ class Root : public platform::AppRoot, public ScreenFlow {
   promo::Advertising ads_;
   recitation::SurahContext context_;
   recitation::SurahScreen surah_;
+  index::IndexScreen index_;
   Screen shown_ = Screen::None;
   std::weak_ptr<platform::Node> shown_node_;
 };

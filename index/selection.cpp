@@ -1,0 +1,142 @@
+#include "index/selection.h"
+
+namespace lumisa::index {
+
+namespace {
+using catalogue::kSelectionRows;
+using catalogue::SelectionRow;
+using platform::Clip;
+using platform::EventType;
+using platform::Node;
+using platform::PointerEvent;
+
+int state_or(const Clip& clip, std::string_view label, int fallback) {
+  const int state = clip.state_of(label);
+  return state ? state : fallback;
+}
+}  // namespace
+
+ClipStates ClipStates::of(const Clip& clip) {
+  ClipStates s;
+  s.closed = state_or(clip, "closed", s.closed);
+  s.chosen = state_or(clip, "chosen", s.chosen);
+  s.opening = state_or(clip, "opening", s.opening);
+  s.open = state_or(clip, "open", s.open);
+  s.closing = state_or(clip, "closing", s.closing);
+  s.end = state_or(clip, "end", s.end);
+  return s;
+}
+
+void SurahSelection::setup(Node& screen, Node* bl) {
+  select_section_ = 0;
+  for (size_t i = 0; i < kSelectionRows.size(); ++i) {
+    clips_[i].reset();
+    Node* node = bl ? bl->find(kSelectionRows[i].clip) : nullptr;
+    if (!node || node->kind() != platform::NodeKind::Clip) continue;
+    clips_[i] = std::static_pointer_cast<Clip>(node->shared_from_this());
+    node->on(EventType::Click, "main1CLICK", [this](const PointerEvent& e) {
+      if (e.current && e.current->kind() == platform::NodeKind::Clip)
+        main1CLICK(static_cast<Clip&>(*e.current));
+    });
+  }
+  for (size_t i = 0; i < kSelectionRows.size(); ++i) {
+    const auto clip = clips_[i].lock();
+    if (!clip) continue;
+    const SelectionRow& row = kSelectionRows[i];
+    for (int k = 0; k < row.sub_button_count(); ++k) {
+      Node* sub = clip->find(catalogue::sub_button_name(k));
+      if (!sub) continue;
+      sub->on(EventType::Click, catalogue::sub_button_handler_name(row, k),
+              [this, &row, k](const PointerEvent&) { select(row, k); });
+    }
+    attach_states(*clip, row);
+  }
+  if (Node* back = screen.find("button_Return")) {
+    back->on(EventType::Click, "fl_ClickToGoToScene_2",
+             [this](const PointerEvent&) { fl_ClickToGoToScene_2(); });
+  }
+}
+
+void SurahSelection::attach_states(Clip& clip, const SelectionRow& row) {
+  const ClipStates st = ClipStates::of(clip);
+  if (!row.has_parts()) {
+    clip.set_setup(st.closed, [](Clip& c) { c.stop(); });
+    clip.set_setup(st.chosen, [this](Clip& c) {
+      c.stop();
+      go_to_surah_screen();
+    });
+    return;
+  }
+  clip.set_setup(st.closed, [this](Clip& c) {
+    c_.state.Part_Show = false;
+    c.stop();
+  });
+  clip.set_setup(st.open, [this, &row](Clip& c) {
+    c_.state.Part_Show = true;
+    attach_press_handlers(c, row);
+    c.stop();
+  });
+  clip.set_setup(st.end, [this, closed = st.closed](Clip& c) {
+    c.stop();
+    show_all_clips(true);
+    if (select_section_ != 0)
+      go_to_surah_screen();
+    else
+      c.goto_and_stop(closed);
+  });
+}
+
+void SurahSelection::attach_press_handlers(Clip& clip, const SelectionRow& row) {
+  for (int k = 0; k < row.sub_button_count(); ++k) {
+    const auto value = catalogue::select_section_on_press(row, k);
+    Node* sub = clip.find(catalogue::sub_button_name(k));
+    if (!sub || !value) continue;
+    sub->on(EventType::Press, "Select_Section",
+            [this, v = *value](const PointerEvent&) { select_section_ = v; });
+  }
+}
+
+void SurahSelection::main1CLICK(Clip& clip) {
+  // A drag that ends on a button chooses nothing, though the button's own handler has already
+  // set the selection fields: the next choice sets them all again.
+  if (!strip_.last_gesture_was_tap()) return;
+  if (clip.current_state() == ClipStates::of(clip).closed) show_all_clips(false);
+  clip.play();
+  clip.set_visible(true);
+}
+
+void SurahSelection::select(const SelectionRow& row, int sub_button) {
+  const auto selection = catalogue::selection_of(row, sub_button);
+  if (!selection) return;
+  shell::AppState& s = c_.state;
+  if (selection->al_soura) s.AlSoura = *selection->al_soura;
+  if (selection->part_of_soura) s.part_of_Soura = *selection->part_of_soura;
+  if (selection->max_part) s.Max_Part = *selection->max_part;
+  if (selection->al_aeh) s.AlAeh = *selection->al_aeh;
+  if (selection->snap && strip_.last_gesture_was_tap()) strip_.snap_to(*selection->snap);
+}
+
+void SurahSelection::fl_ClickToGoToScene_2() {
+  if (!c_.state.Part_Show) {
+    c_.flow.show_title_startup();
+    return;
+  }
+  // Straight to closed, no closing animation; the open clip's closed state clears Part_Show.
+  for (const auto& weak : clips_) {
+    if (auto clip = weak.lock()) {
+      clip->goto_and_stop(ClipStates::of(*clip).closed);
+      clip->set_visible(true);
+    }
+  }
+}
+
+void SurahSelection::show_all_clips(bool visible) {
+  for (const auto& weak : clips_)
+    if (auto clip = weak.lock()) clip->set_visible(visible);
+}
+
+void SurahSelection::go_to_surah_screen() {
+  c_.flow.show_surah_entry();
+}
+
+}  // namespace lumisa::index

@@ -1,0 +1,69 @@
+#pragma once
+
+// The 38 surah button clips on the strip, their sub-menus, and what each sub-button selects.
+//
+// Ordering rule of one tap on a sub-button (bubbling gives it): press (the open clip's own press
+// handler, then the strip's func), release (the strip's remov measures the gesture), click (the
+// sub-button's own handler sets the selection fields, then main1CLICK on its clip starts the
+// animation). So the fields are set before the clip plays, and the tap test sees this gesture.
+//
+// The clips' state set-ups are attached by the index set-up; they run after it, because the
+// clips' first entries were queued after the screen's own.
+
+#include <array>
+#include <memory>
+#include <string>
+
+#include "index/index_context.h"
+#include "index/strip.h"
+#include "platform/clip.h"
+#include "recitation/catalogue/selection_table.h"
+
+namespace lumisa::index {
+
+inline constexpr size_t kSurahButtons = catalogue::kSelectionRows.size();
+
+// The states of one clip, from its labels (a layout without them falls back on the usual order).
+struct ClipStates {
+  int closed = 1;
+  int chosen = 2;   // single-part clips
+  int opening = 2;  // clips with parts
+  int open = 2 + catalogue::kOpeningAnimationSteps;
+  int closing = 3 + catalogue::kOpeningAnimationSteps;
+  int end = 3 + catalogue::kOpeningAnimationSteps + catalogue::kClosingAnimationSteps;
+  static ClipStates of(const platform::Clip& clip);
+};
+
+class SurahSelection {
+ public:
+  SurahSelection(IndexContext& context, IndexStrip& strip) : c_(context), strip_(strip) {}
+
+  // The button portion of the index set-up, after outPro and the exit button: main1CLICK on every
+  // clip, each sub-button's handler, the clips' state set-ups, the return button. `bl` may be
+  // null (a layout without the strip): then only the return button is wired.
+  void setup(platform::Node& screen, platform::Node* bl);
+
+  // Click anywhere in a clip.
+  void main1CLICK(platform::Clip& clip);
+  // The click handler of sub-button btn1sub<sub_button> of the clip of `row`: sets the fields of
+  // the selection table's rule, and the snap position when the gesture was a tap.
+  void select(const catalogue::SelectionRow& row, int sub_button);
+  // Click of the index's return button.
+  void fl_ClickToGoToScene_2();
+
+  // Held by the strip, shared by all clips: 0 closes an open sub-menu, 1 means a part was chosen.
+  int Select_Section() const { return select_section_; }
+
+ private:
+  void attach_states(platform::Clip& clip, const catalogue::SelectionRow& row);
+  void attach_press_handlers(platform::Clip& clip, const catalogue::SelectionRow& row);
+  void show_all_clips(bool visible);
+  void go_to_surah_screen();
+
+  IndexContext& c_;
+  IndexStrip& strip_;
+  int select_section_ = 0;
+  std::array<std::weak_ptr<platform::Clip>, kSurahButtons> clips_;
+};
+
+}  // namespace lumisa::index
