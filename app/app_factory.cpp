@@ -14,7 +14,7 @@ platform::AppFactory make_app_factory() {
 // The screens reach every asset and control by name, so a pack that lacks one is refused at start
 // rather than failing half-way through a lesson.
 bool check_pack(const platform::AssetPack& pack, std::string& error) {
-  const std::vector<std::string> problems = lint::lint_pack(pack.dir());
+  const std::vector<std::string> problems = lint::lint_pack(pack);
   error.clear();
   for (const std::string& problem : problems) {
     if (!error.empty()) error += "\n";

@@ -30,7 +30,9 @@ class ManifestReader {
     if (file.find("..") != std::string::npos)
       return fail(where + ": \"file\" may not contain \"..\" (\"" + file + "\")");
     if (file.find('\0') != std::string::npos) return fail(where + ": \"file\" holds a NUL byte");
-    out = (dir_ / file).lexically_normal();
+    // The folder is normalised once and the file may not climb out of it, so a plain join is
+    // enough (normalising every one of the pack's entries was most of the cost of opening it).
+    out = dir_ / file;
     return true;
   }
 

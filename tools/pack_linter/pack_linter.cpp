@@ -11,8 +11,11 @@ std::vector<std::string> lint_pack(const std::filesystem::path& pack_dir) {
   std::string error;
   const std::unique_ptr<platform::AssetPack> pack = platform::AssetPack::open(pack_dir, error);
   if (!pack) return {error};
+  return lint_pack(*pack);
+}
 
-  Lint lint(*pack);
+std::vector<std::string> lint_pack(const platform::AssetPack& pack) {
+  Lint lint(pack);
   check_pack_files(lint);
   check_catalogue_assets(lint);
   load_layouts(lint);

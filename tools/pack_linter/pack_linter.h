@@ -10,10 +10,14 @@
 #include <string>
 #include <vector>
 
+#include "platform/asset_pack.h"
+
 namespace lumisa::lint {
 
 // One line per problem, each naming the asset, layout or control concerned; empty when the pack
 // is good. Never throws for a broken pack: a pack that cannot be read at all is one problem.
 std::vector<std::string> lint_pack(const std::filesystem::path& pack);
+// The same over a pack already open (the app's, at start).
+std::vector<std::string> lint_pack(const platform::AssetPack& pack);
 
 }  // namespace lumisa::lint
