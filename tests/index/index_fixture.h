@@ -7,57 +7,31 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <filesystem>
-#include <memory>
 #include <optional>
-#include <sstream>
+#include <stdexcept>
 #include <string>
-#include <vector>
+#include <string_view>
 
-#include "platform/asset_pack.h"
-#include "platform/headless/headless_backend.h"
-#include "platform/runtime.h"
-#include "platform/store.h"
-#include "platform/trace.h"
-#include "shell/root.h"
+#include "tests/support/headless_app.h"
 
 namespace lumisa::testing {
 
-class IndexApp {
+class IndexApp : public HeadlessApp {
  public:
-  explicit IndexApp(std::optional<std::filesystem::path> data_dir = std::nullopt) {
-    std::string error;
-    pack_ = platform::AssetPack::open(LUMISA_TEST_PACK, error);
-    if (!pack_) throw std::runtime_error("test pack: " + error);
-    trace_.set_output(&out_);
-    backend_ = std::make_unique<platform::HeadlessBackend>(*pack_, trace_);
-    if (data_dir)
-      stores_ = std::make_unique<platform::FolderStoreProvider>(*data_dir, trace_);
-    else
-      stores_ = std::make_unique<platform::MemoryStoreProvider>(trace_);
-    platform::RunOptions options;
-    options.open_links = false;
-    runtime_ = std::make_unique<platform::Runtime>(
-        *backend_, options,
-        [this](platform::Services& services) {
-          auto root = std::make_unique<shell::Root>(services);
-          root_ = root.get();
-          return root;
-        },
-        *stores_, trace_, *pack_);
-    if (!runtime_->start()) throw std::runtime_error("the app did not start");
+  explicit IndexApp(std::optional<std::filesystem::path> data_dir = std::nullopt)
+      : HeadlessApp(std::nullopt, LUMISA_TEST_PACK, data_dir) {
+    if (!runtime().start()) throw std::runtime_error("the app did not start");
   }
-
-  shell::Root& root() { return *root_; }
-  shell::AppState& state() { return root_->state(); }
-  platform::Stage& stage() { return runtime_->stage(); }
 
   void ticks(int n) {
     for (int i = 0; i < n; ++i) {
-      const uint64_t before = runtime_->tick_count();
-      while (runtime_->tick_count() == before) {
-        backend_->wait_until(runtime_->next_tick_ms());
-        runtime_->turn();
+      const uint64_t before = runtime().tick_count();
+      while (runtime().tick_count() == before) {
+        backend().wait_until(runtime().next_tick_ms());
+        runtime().turn();
       }
     }
   }
@@ -67,7 +41,7 @@ class IndexApp {
     tap("button_Start");
     ticks(1);
   }
-  void restart() { ASSERT_TRUE(runtime_->restart()); }
+  void restart() { ASSERT_TRUE(runtime().restart()); }
 
   void press(platform::Point p) { input(platform::InputKind::Press, p); }
   void move(platform::Point p) { input(platform::InputKind::Move, p); }
@@ -78,17 +52,6 @@ class IndexApp {
   }
   void tap(std::string_view control) { tap(centre(control)); }
 
-  platform::Point centre(std::string_view control) {
-    platform::Node* node = stage().screen()->find(control);
-    if (!node) {
-      ADD_FAILURE() << "no control " << control;
-      return {};
-    }
-    const platform::Rect r = node->stage_bounds();
-    return {r.x + r.w / 2, r.y + r.h / 2};
-  }
-
-  platform::Node* control(std::string_view name) { return stage().screen()->find(name); }
   platform::Node& strip() {
     platform::Node* bl = control("BL");
     if (!bl) throw std::runtime_error("no BL on the screen");
@@ -106,38 +69,12 @@ class IndexApp {
     bl.set_x(std::clamp(425 - clip_x, -75.0, 915.0));
   }
 
-  // Trace lines since the last call, without their tick numbers.
-  std::vector<std::string> take_trace() {
-    std::vector<std::string> lines;
-    std::istringstream in(out_.str());
-    std::string line;
-    while (std::getline(in, line)) {
-      const auto space = line.find(' ');
-      lines.push_back(space == std::string::npos ? line : line.substr(space + 1));
-    }
-    out_.str("");
-    return lines;
-  }
-  static bool contains(const std::vector<std::string>& lines, std::string_view line) {
-    return std::find(lines.begin(), lines.end(), line) != lines.end();
-  }
-
  private:
+  // Each event is handled in a turn that runs no tick, as the automation driver's are.
   void input(platform::InputKind kind, platform::Point p) {
-    platform::InputEvent e;
-    e.kind = kind;
-    e.point = p;
-    backend_->inject(e);
-    runtime_->turn(/*tick_when_due=*/false);
+    inject(kind, p);
+    runtime().turn(/*tick_when_due=*/false);
   }
-
-  std::unique_ptr<platform::AssetPack> pack_;
-  std::ostringstream out_;
-  platform::Trace trace_;
-  std::unique_ptr<platform::HeadlessBackend> backend_;
-  std::unique_ptr<platform::StoreProvider> stores_;
-  std::unique_ptr<platform::Runtime> runtime_;
-  shell::Root* root_ = nullptr;
 };
 
 }  // namespace lumisa::testing

@@ -5,60 +5,33 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
-#include <sstream>
-#include <string>
-#include <vector>
+#include <string_view>
 
-#include "platform/asset_pack.h"
-#include "platform/headless/headless_backend.h"
-#include "platform/runtime.h"
-#include "platform/store.h"
-#include "platform/trace.h"
 #include "recitation/catalogue/surah_catalogue.h"
-#include "shell/root.h"
+#include "tests/support/headless_app.h"
 
 namespace lumisa::testing {
 
-class AppFixture {
+class AppFixture : public HeadlessApp {
  public:
-  explicit AppFixture(uint64_t seed = 1, const std::filesystem::path& pack = LUMISA_TEST_PACK) {
-    std::string error;
-    pack_ = platform::AssetPack::open(pack, error);
-    if (!pack_) throw std::runtime_error("test pack: " + error);
-    trace_.set_output(&out_);
-    backend_ = std::make_unique<platform::HeadlessBackend>(*pack_, trace_);
-    stores_ = std::make_unique<platform::MemoryStoreProvider>(trace_);
-    platform::RunOptions options;
-    options.seed = seed;
-    options.open_links = false;
-    runtime_ = std::make_unique<platform::Runtime>(
-        *backend_, options,
-        [this](platform::Services& services) {
-          auto root = std::make_unique<shell::Root>(services);
-          root_ = root.get();
-          return root;
-        },
-        *stores_, trace_, *pack_);
-    runtime_->start();
+  explicit AppFixture(uint64_t seed = 1, const std::filesystem::path& pack = LUMISA_TEST_PACK)
+      : HeadlessApp(seed, pack) {
+    runtime().start();
     turns(2);
   }
 
-  shell::Root& root() { return *root_; }
-  shell::AppState& state() { return root_->state(); }
-  platform::Stage& stage() { return runtime_->stage(); }
-  platform::Services& services() { return runtime_->services(); }
-
   void turns(int n) {
     for (int i = 0; i < n; ++i) {
-      backend_->wait_until(runtime_->next_tick_ms());
-      runtime_->turn();
+      backend().wait_until(runtime().next_tick_ms());
+      runtime().turn();
     }
   }
   // Moves fake time on without turning the loop: sounds that end meanwhile have their completion
   // waiting for the next turn.
-  void advance_time_ms(double ms) { backend_->wait_until(backend_->now_ms() + ms); }
+  void advance_time_ms(double ms) { backend().wait_until(backend().now_ms() + ms); }
 
   // Runs the loop until the sound playing now has completed (bounded): its completion handler,
   // which may start the next verse, has run by then.
@@ -91,11 +64,9 @@ class AppFixture {
     press(p);
     release(p);
   }
-  void tap(std::string_view control) {
-    platform::Node* node = stage().screen()->find(control);
-    ASSERT_NE(node, nullptr) << control;
-    const platform::Rect r = node->stage_bounds();
-    tap({r.x + r.w / 2, r.y + r.h / 2});
+  void tap(std::string_view name) {
+    ASSERT_NE(control(name), nullptr) << name;
+    tap(centre(name));
   }
   void tap_gift(int index) {
     auto p = root().gift_point(index);
@@ -104,47 +75,16 @@ class AppFixture {
     release(*p);
   }
 
-  // Trace lines since the last call (without their tick numbers).
-  std::vector<std::string> take_trace() {
-    std::vector<std::string> lines;
-    std::istringstream in(out_.str());
-    std::string line;
-    while (std::getline(in, line)) {
-      const auto space = line.find(' ');
-      lines.push_back(space == std::string::npos ? line : line.substr(space + 1));
-    }
-    out_.str("");
-    return lines;
-  }
-  static std::vector<std::string> starting_with(const std::vector<std::string>& lines,
-                                                std::string_view prefix) {
-    std::vector<std::string> out;
-    for (const auto& l : lines)
-      if (l.rfind(prefix, 0) == 0) out.push_back(l);
-    return out;
-  }
-
-  platform::Node* control(std::string_view name) { return stage().screen()->find(name); }
   bool on_screen(const std::shared_ptr<platform::Node>& node) {
     return node && node->parent() == stage().screen();
   }
 
  private:
+  // Each event is handled in a turn of its own, which ticks when a tick is due.
   void input(platform::InputKind kind, platform::Point p) {
-    platform::InputEvent e;
-    e.kind = kind;
-    e.point = p;
-    backend_->inject(e);
+    inject(kind, p);
     turns(1);
   }
-
-  std::unique_ptr<platform::AssetPack> pack_;
-  std::ostringstream out_;
-  platform::Trace trace_;
-  std::unique_ptr<platform::HeadlessBackend> backend_;
-  std::unique_ptr<platform::MemoryStoreProvider> stores_;
-  std::unique_ptr<platform::Runtime> runtime_;
-  shell::Root* root_ = nullptr;
 };
 
 }  // namespace lumisa::testing
