@@ -2,6 +2,7 @@
 // placeholders it draws.
 
 #include "platform/runtime.h"
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -17,8 +18,9 @@ class RuntimeTest : public ::testing::Test {
  protected:
   void SetUp() override {
     std::string error;
-    pack_ =
-        make_tiny_pack(std::filesystem::path(::testing::TempDir()) / "runtime_test_pack", error);
+    pack_ = make_tiny_pack(std::filesystem::path(::testing::TempDir()) /
+                               ("runtime_test_pack_" + std::to_string(getpid())),
+                           error);
     ASSERT_TRUE(pack_) << error;
     backend_ = std::make_unique<HeadlessBackend>(*pack_, trace_);
   }

@@ -1,4 +1,5 @@
 #include "platform/headless/script.h"
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -60,7 +61,8 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{"wait 1\nfield \xc0\xaf\n", 2, "not UTF-8 text"}));
 
 TEST(ScriptTest, ReadsEveryCommandWithCommentsBlankLinesAndCrlf) {
-  const auto dir = std::filesystem::path(::testing::TempDir()) / "script_test_answers";
+  const auto dir = std::filesystem::path(::testing::TempDir()) /
+                   ("script_test_answers_" + std::to_string(getpid()));
   std::filesystem::create_directories(dir);
   std::ofstream(dir / "1.txt") << "hello";
   const char* text =

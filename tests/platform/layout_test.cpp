@@ -1,4 +1,5 @@
 #include "platform/layout.h"
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -118,7 +119,8 @@ INSTANTIATE_TEST_SUITE_P(
             "children[0] \"b\".hit: must be [x, y, w, h]"}));
 
 TEST(LayoutFile, NameMustMatchTheFileAndUnreadableFilesAreNamed) {
-  const fs::path dir = fs::path(::testing::TempDir()) / "layout_file_test";
+  const fs::path dir =
+      fs::path(::testing::TempDir()) / ("layout_file_test_" + std::to_string(getpid()));
   fs::create_directories(dir);
   std::ofstream(dir / "Other.json") << layout_json("[]");
   std::string error;

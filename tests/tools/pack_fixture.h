@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <sndfile.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <filesystem>
@@ -67,7 +68,8 @@ class PackFixture : public ::testing::Test {
  protected:
   void SetUp() override {
     std::random_device random;
-    root_ = fs::path(::testing::TempDir()) / ("lumisa_pack_" + std::to_string(random()));
+    root_ = fs::path(::testing::TempDir()) /
+            ("lumisa_pack_" + std::to_string(getpid()) + "_" + std::to_string(random()));
     assets_ = root_ / "assets";
     out_ = root_ / "pack";
     write_text(assets_ / "text" / "surahs.json", kSurah112);

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <ostream>
 
@@ -40,7 +41,8 @@ TEST_P(PlaceholderSound, DecodesToItsLengthAndIsAudibleFromEndToEnd) {
   const PlaceholderCase c = GetParam();
   std::random_device random;
   const fs::path file =
-      fs::path(::testing::TempDir()) / ("placeholder_" + std::to_string(random()) + ".opus");
+      fs::path(::testing::TempDir()) /
+      ("placeholder_" + std::to_string(getpid()) + "_" + std::to_string(random()) + ".opus");
   const std::vector<float> samples =
       c.tafsir ? tafsir_placeholder(c.ms, 7) : recitation_placeholder(c.ms, 78001);
   ASSERT_EQ(samples.size(), static_cast<std::size_t>(c.ms) * 48);
