@@ -144,6 +144,21 @@ json sound_entry(const std::string& name, int ms, bool placeholder) {
   return json{{"file", "sounds/" + name + ".opus"}, {"ms", ms}, {"placeholder", placeholder}};
 }
 
+// A real recording takes the place of a placeholder: decoded, then written again as Opus. Its key
+// follows the recording's bytes, so a new recording under the same name is picked up.
+void use_recording(Job& job, const fs::path& source, const std::string& stem) {
+  job.key = KeyHasher()
+                .add("recording")
+                .add(kRecordingRecipe)
+                .add(kRecordingCompression)
+                .add_file(source)
+                .hex();
+  job.make = [source, out = job.output, stem](WorkerContext&) {
+    const WrittenSound w = write_opus(decode_recording(source), out, kRecordingCompression);
+    return Result{sound_entry(stem, w.ms, false)};
+  };
+}
+
 // Removes what an earlier build left that this one no longer makes, so the
 // folder holds exactly what the manifest lists.
 void remove_stale(const fs::path& dir, const std::set<fs::path>& keep) {
@@ -213,17 +228,7 @@ BuildReport build_pack(const BuildOptions& options, Progress* progress) {
       Job job{stem, Kind::kTafsir, sounds / (stem + ".opus"), {}, {}};
       add_name(stem, text_file);
       if (auto it = tafsir_files.find(stem); it != tafsir_files.end()) {
-        const fs::path source = it->second;
-        job.key = KeyHasher()
-                      .add("recording")
-                      .add(kRecordingRecipe)
-                      .add(kRecordingCompression)
-                      .add_file(source)
-                      .hex();
-        job.make = [source, out = job.output, stem](WorkerContext&) {
-          const WrittenSound w = write_opus(decode_recording(source), out, kRecordingCompression);
-          return Result{sound_entry(stem, w.ms, false)};
-        };
+        use_recording(job, it->second, stem);
         ++report.imported_tafsir;
       } else {
         int letters = 0;
@@ -256,17 +261,7 @@ BuildReport build_pack(const BuildOptions& options, Progress* progress) {
       add_name(stem, text_file);
       Job job{stem, Kind::kRecitation, sounds / (stem + ".opus"), {}, {}};
       if (auto it = recitation_files.find(digits); it != recitation_files.end()) {
-        const fs::path source = it->second;
-        job.key = KeyHasher()
-                      .add("recording")
-                      .add(kRecordingRecipe)
-                      .add(kRecordingCompression)
-                      .add_file(source)
-                      .hex();
-        job.make = [source, out = job.output, stem](WorkerContext&) {
-          const WrittenSound w = write_opus(decode_recording(source), out, kRecordingCompression);
-          return Result{sound_entry(stem, w.ms, false)};
-        };
+        use_recording(job, it->second, stem);
         ++report.imported_recitations;
       } else {
         const int ms = recitation_placeholder_ms(verse.letters);
