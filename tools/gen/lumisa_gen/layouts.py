@@ -98,8 +98,9 @@ STAR_STATES = 30
 
 
 def group_stars():
-    """Stars twinkling over the picture area: each star swells, turns and fades on its own
-    phase, and the loop of 30 states closes on itself."""
+    """Stars twinkling over the picture area: each star swells, bobs and fades on its own
+    phase, and the loop of 30 states closes on itself. They do not turn: a turned picture is
+    drawn afresh every frame, which a phone's software renderer pays for dearly."""
     spots = [(-335, -35), (-262, 30), (-190, -42), (-118, 36), (-45, -30), (25, 40), (98, -38),
              (170, 30), (242, -40), (318, 26), (-300, 48), (-10, 52), (290, -58), (-150, -60),
              (130, 55), (-230, -8), (360, -20), (60, -5)]
@@ -112,7 +113,6 @@ def group_stars():
         for s in (1, 6, 11, 16, 21, 26, STAR_STATES):
             t = (s - 1) / STAR_STATES * 2 * math.pi + phase
             keys.append(key(s, scale=size * (0.75 + 0.3 * math.sin(t)),
-                            rotation=12 * math.sin(t * 0.5 + i),
                             alpha=0.7 + 0.3 * math.cos(t), y=y + 6 * math.sin(t + 1)))
         children.append(picture(colours[i % len(colours)], x, y, keys=keys))
     for i in range(6):
