@@ -103,6 +103,13 @@ class HeadlessApp {
     e.point = p;
     backend_->inject(e);
   }
+  void inject_key(platform::Key key) {
+    platform::InputEvent e;
+    e.kind = platform::InputKind::Key;
+    e.key = key;
+    backend_->inject(e);
+  }
+  bool quit_requested() const { return runtime_->quit_requested(); }
 
  private:
   std::unique_ptr<platform::AssetPack> pack_;
