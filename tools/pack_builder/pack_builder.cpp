@@ -144,6 +144,18 @@ json sound_entry(const std::string& name, int ms, bool placeholder) {
   return json{{"file", "sounds/" + name + ".opus"}, {"ms", ms}, {"placeholder", placeholder}};
 }
 
+// A placeholder made from its length and seed; its key changes when either, or how placeholders
+// are made, changes.
+void use_placeholder(Job& job, const char* kind, const std::string& settings, int ms,
+                     std::uint32_t seed, std::vector<float> (*make)(int, std::uint32_t),
+                     const std::string& stem) {
+  job.key = KeyHasher().add(kind).add(settings).add(ms).add(static_cast<int>(seed)).hex();
+  job.make = [ms, seed, make, out = job.output, stem](WorkerContext&) {
+    const WrittenSound w = write_opus(make(ms, seed), out, kPlaceholderCompression);
+    return Result{sound_entry(stem, w.ms, true)};
+  };
+}
+
 // A real recording takes the place of a placeholder: decoded, then written again as Opus. Its key
 // follows the recording's bytes, so a new recording under the same name is picked up.
 void use_recording(Job& job, const fs::path& source, const std::string& stem) {
@@ -237,17 +249,7 @@ BuildReport build_pack(const BuildOptions& options, Progress* progress) {
         }
         const int ms = tafsir_placeholder_ms(letters);
         const auto seed = static_cast<std::uint32_t>(surah.number * 100 + part);
-        job.key = KeyHasher()
-                      .add("tafsir")
-                      .add(placeholder_settings)
-                      .add(ms)
-                      .add(static_cast<int>(seed))
-                      .hex();
-        job.make = [ms, seed, out = job.output, stem](WorkerContext&) {
-          const WrittenSound w =
-              write_opus(tafsir_placeholder(ms, seed), out, kPlaceholderCompression);
-          return Result{sound_entry(stem, w.ms, true)};
-        };
+        use_placeholder(job, "tafsir", placeholder_settings, ms, seed, tafsir_placeholder, stem);
         if (options.tafsir) report.missing_tafsir.push_back(stem);
       }
       jobs.push_back(std::move(job));
@@ -266,17 +268,8 @@ BuildReport build_pack(const BuildOptions& options, Progress* progress) {
       } else {
         const int ms = recitation_placeholder_ms(verse.letters);
         const auto seed = static_cast<std::uint32_t>(surah.number * 1000 + verse.number);
-        job.key = KeyHasher()
-                      .add("recitation")
-                      .add(placeholder_settings)
-                      .add(ms)
-                      .add(static_cast<int>(seed))
-                      .hex();
-        job.make = [ms, seed, out = job.output, stem](WorkerContext&) {
-          const WrittenSound w =
-              write_opus(recitation_placeholder(ms, seed), out, kPlaceholderCompression);
-          return Result{sound_entry(stem, w.ms, true)};
-        };
+        use_placeholder(job, "recitation", placeholder_settings, ms, seed, recitation_placeholder,
+                        stem);
         if (options.recitations) report.missing_recitations.push_back(stem);
       }
       jobs.push_back(std::move(job));
