@@ -45,8 +45,8 @@ class Backend {
   virtual HttpClient& http() = 0;
   // Makes a downloaded image drawable under `name`; false where the bytes are no image. `w`, `h`
   // get its size in design units.
-  virtual bool register_image(const std::string& name, const std::vector<uint8_t>& bytes,
-                              double& w, double& h) = 0;
+  virtual bool register_image(const std::string& name, const std::vector<uint8_t>& bytes, double& w,
+                              double& h) = 0;
 };
 
 }  // namespace lumisa::platform
