@@ -1,17 +1,11 @@
 #pragma once
 
-// What the index screen's pieces share: the services, the app's state and the screen flow.
+// What the index screen's pieces share: the app's context (services, state, screen flow).
 
-#include "platform/services.h"
-#include "shell/app_state.h"
-#include "shell/screen_flow.h"
+#include "state/app_context.h"
 
 namespace lumisa::index {
 
-struct IndexContext {
-  platform::Services& services;
-  shell::AppState& state;
-  shell::ScreenFlow& flow;
-};
+using IndexContext = state::AppContext;
 
 }  // namespace lumisa::index

@@ -1,22 +1,26 @@
 #pragma once
 
-// The index screen's state: the strip of 38 surah buttons, their sub-menus, the return button and
-// the exit button. Its set-up runs on every showing of the screen: first the button portion (which
-// puts outPro to 0 so that the back key acts here, and wires every control), then the strip
+// The index screen, made for one showing: the strip of 38 surah buttons, their sub-menus, the
+// return button and the exit button. Its set-up runs on every entry: first the button portion
+// (which puts outPro to 0 so that the back key acts here, and wires every control), then the strip
 // portion (which puts the strip back where the last release left it).
 
 #include "index/index_context.h"
 #include "index/selection.h"
 #include "index/strip.h"
 #include "platform/clip.h"
+#include "state/screen.h"
 
 namespace lumisa::index {
 
-class IndexScreen {
+class IndexScreen : public state::Screen {
  public:
-  IndexScreen(platform::Services& services, shell::AppState& state, shell::ScreenFlow& flow);
+  explicit IndexScreen(IndexContext& context);
   IndexScreen(const IndexScreen&) = delete;
   IndexScreen& operator=(const IndexScreen&) = delete;
+
+  platform::ClipPtr make_clip() override;
+  int first_state(const platform::Clip& clip) const override;
 
   // The set-up of the screen's index state.
   void setup(platform::Clip& screen);
@@ -28,7 +32,9 @@ class IndexScreen {
   SurahSelection& selection() { return selection_; }
 
  private:
-  IndexContext context_;
+  void hold_exit_panel(platform::Clip& screen);
+
+  IndexContext& c_;
   IndexStrip strip_;
   SurahSelection selection_;
 };

@@ -1,5 +1,7 @@
 #include "index/selection.h"
 
+#include "recitation/catalogue/screen_controls.h"
+
 namespace lumisa::index {
 
 namespace {
@@ -51,7 +53,7 @@ void SurahSelection::setup(Node& screen, Node* bl) {
     }
     attach_states(*clip, row);
   }
-  if (Node* back = screen.find("button_Return")) {
+  if (Node* back = screen.find(catalogue::kIndexReturnButton)) {
     back->on(EventType::Click, "fl_ClickToGoToScene_2",
              [this](const PointerEvent&) { fl_ClickToGoToScene_2(); });
   }
@@ -108,7 +110,7 @@ void SurahSelection::main1CLICK(Clip& clip) {
 void SurahSelection::select(const SelectionRow& row, int sub_button) {
   const auto selection = catalogue::selection_of(row, sub_button);
   if (!selection) return;
-  shell::AppState& s = c_.state;
+  state::AppState& s = c_.state;
   if (selection->al_soura) s.AlSoura = *selection->al_soura;
   if (selection->part_of_soura) s.part_of_Soura = *selection->part_of_soura;
   if (selection->max_part) s.Max_Part = *selection->max_part;

@@ -42,7 +42,7 @@ int32_t gesture_length(int64_t dx, int64_t dy) {
 
 void IndexStrip::setup(platform::Node& bl) {
   bl_ = bl.weak_from_this();
-  shell::AppState& s = c_.state;
+  state::AppState& s = c_.state;
   s.count = 0;
   s.MySoBL_Quran = &c_.services.stores.open(kStoreName);
   std::optional<double> position = usable_position(s.MySoBL_Quran->get(kStoreKey));
@@ -64,7 +64,7 @@ void IndexStrip::func(const PointerEvent& event) {
 }
 
 void IndexStrip::mov(const PointerEvent& /*event*/) {
-  shell::AppState& s = c_.state;
+  state::AppState& s = c_.state;
   // An open sub-menu keeps the strip still; such moves do not count toward a drag either.
   if (s.Part_Show) return;
   ++s.count;
@@ -79,7 +79,7 @@ void IndexStrip::mov(const PointerEvent& /*event*/) {
 void IndexStrip::remov(const PointerEvent& event) {
   auto bl = strip();
   if (!bl) return;
-  shell::AppState& s = c_.state;
+  state::AppState& s = c_.state;
   bl->off(EventType::Move, kMov);
   s.NvelocitX = truncate_coordinate(event.stage_point.x);
   s.NvelocitY = truncate_coordinate(event.stage_point.y);

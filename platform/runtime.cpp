@@ -109,7 +109,7 @@ struct Runtime::Run {
         application(std::make_unique<Application>()),
         services(std::make_unique<Services>(
             Services{*stage, *layouts, pack, *audio, stores, backend.http(), *links, *keys, *random,
-                     *log, trace, *ads, options.settings, *application, backend})) {}
+                     *log, trace, *ads, options.settings, *application})) {}
 
   ~Run() {
     root.reset();

@@ -24,8 +24,6 @@
 
 namespace lumisa::platform {
 
-class Backend;
-
 class Application {
  public:
   void quit() { quit_requested_ = true; }
@@ -50,7 +48,6 @@ struct Services {
   AdvertisingExtension& ads;
   const Settings& settings;
   Application& application;
-  Backend& backend;
 };
 
 // The app's root object, as the runtime sees it.

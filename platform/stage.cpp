@@ -80,15 +80,15 @@ void Stage::deliver(const std::function<void()>& fn) {
   setups_.drain();
   // Releasing may run destructors that let go of more; keep going until nothing is left.
   while (!graveyard_.empty()) {
-    std::vector<std::shared_ptr<Node>> dead;
+    std::vector<std::shared_ptr<const void>> dead;
     dead.swap(graveyard_);
     dead.clear();
   }
 }
 
-void Stage::release_later(std::shared_ptr<Node> node) {
-  // Outside an event nothing can be bubbling through the node: the caller's reference may go.
-  if (depth_ > 0 && node) graveyard_.push_back(std::move(node));
+void Stage::release_later(std::shared_ptr<const void> object) {
+  // Outside an event nothing can be bubbling through it: the caller's reference may go.
+  if (depth_ > 0 && object) graveyard_.push_back(std::move(object));
 }
 
 Node* Stage::hit_test(Point p) const {

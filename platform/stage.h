@@ -40,8 +40,9 @@ class Stage {
   // Runs app code as one event (see the file comment). Re-entrant: a nested call only runs `fn`.
   void deliver(const std::function<void()>& fn);
   bool delivering() const { return depth_ > 0; }
-  // Keeps `node` alive until the current event has been fully handled.
-  void release_later(std::shared_ptr<Node> node);
+  // Keeps `object` (a node, or whatever owns handlers on nodes) alive until the current event has
+  // been fully handled.
+  void release_later(std::shared_ptr<const void> object);
 
   // Pointer input in design units, each delivered as one event. Press, move and release go to the
   // topmost object under the pointer (the root when there is none) and bubble to the root. A
@@ -85,7 +86,7 @@ class Stage {
   std::shared_ptr<Node> screen_layer_;
   std::shared_ptr<Node> overlay_;
   std::shared_ptr<Node> screen_;
-  std::vector<std::shared_ptr<Node>> graveyard_;
+  std::vector<std::shared_ptr<const void>> graveyard_;
   std::weak_ptr<Node> pressed_;
   std::weak_ptr<Button> held_;
   std::optional<Drag> drag_;

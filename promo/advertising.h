@@ -1,31 +1,65 @@
 #pragma once
 
-// The app's side of the advertising extension: showing and hiding the banner. Calls into the
-// extension are guarded: a failure writes a fixed text to the debug log and the app goes on.
+// The app's side of the advertising extension: the set-up at each start-up of the title screen,
+// the banner's visibility, the full-screen advert's requests and showing, and the wait clip that
+// shows them. Every call into the extension is guarded: a failure writes its fixed text to the
+// debug log where one is given, and the app always goes on.
+//
+// Every request is tagged child-directed and under the age of consent: the set-up puts both tags
+// on the request configuration before the first request is made.
+
+#include <memory>
 
 #include "platform/ads.h"
+#include "platform/audio.h"
 #include "platform/debug_log.h"
-#include "shell/app_state.h"
+#include "platform/settings.h"
+#include "state/adverts.h"
+#include "state/app_state.h"
 
 namespace lumisa::promo {
 
 inline constexpr const char* kNoAdPresent = " no ad present to change visibility of!";
+inline constexpr const char* kLoadInterstitial = "loadInterstitial";
+inline constexpr const char* kShowInterstitial = "showInterstitial";
 
-class Advertising {
+class Advertising : public state::Adverts {
  public:
-  Advertising(platform::AdvertisingExtension& ads, platform::DebugLog& log, shell::AppState& state)
-      : ads_(ads), log_(log), state_(state) {}
+  Advertising(platform::AdvertisingExtension& ads, platform::DebugLog& log, platform::Audio& audio,
+              const platform::Settings& settings, state::AppState& state);
+  Advertising(const Advertising&) = delete;
+  Advertising& operator=(const Advertising&) = delete;
+
+  // The advertising set-up of the title's start-up state.
+  void setup();
 
   // Show and hide the banner (`_adView`); without one, only the debug line is written.
-  void AdMob_setVisibility_T();
-  void AdMob_setVisibility_F();
+  void AdMob_setVisibility_T() override;
+  void AdMob_setVisibility_F() override;
+  // Makes sure the full-screen advert exists, then asks it for an ad.
+  void AdMob__BanerBaene_installx();
+  // Shows the full-screen advert when one is loaded (all sounds stopped first), else asks for one.
+  void AdMob_showPending();
+  // When no full-screen ad is loaded: waitPanelSi := 0 and ask for one.
+  void AdMob_isReady1();
+
+  void dismissedHandler();
+  void showHandler() {}
+  void failedToShowHandler() {}
+
+  void attach_wait_clip(platform::Clip& wait) override;
 
  private:
+  void banner_delivered(const std::shared_ptr<platform::BannerView>& view);
   void set_visibility(bool visible);
 
   platform::AdvertisingExtension& ads_;
   platform::DebugLog& log_;
-  shell::AppState& state_;
+  platform::Audio& audio_;
+  const platform::Settings& settings_;
+  state::AppState& state_;
+  // Deliveries and advert events hold this weakly: none reaches an Advertising that is gone.
+  std::shared_ptr<Advertising*> alive_ = std::make_shared<Advertising*>(this);
 };
 
 }  // namespace lumisa::promo

@@ -16,7 +16,7 @@ void GiftMaker::getGift(int surah, int v) {
 // Order matters and is kept as the app has always done it: pool, shuffle, make, show rule,
 // placement (made whether shown or not), the surah-105 layering, the list, then the scale.
 void GiftMaker::makeGift(int /*surah*/, int v) {
-  shell::AppState& s = c_.state;
+  state::AppState& s = c_.state;
   const catalogue::GiftTable* table = catalogue::find_gift_table(s.AlSoura);
   if (table == nullptr) return;
 
@@ -40,7 +40,7 @@ void GiftMaker::makeGift(int /*surah*/, int v) {
     return;
   }
   clip->start(1, false);
-  auto gift = std::make_shared<shell::Gift>();
+  auto gift = std::make_shared<state::Gift>();
   gift->clip = clip;
   s.displayGift = gift;
 

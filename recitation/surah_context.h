@@ -1,22 +1,12 @@
 #pragma once
 
-// What the surah screen's pieces share: the services, the app's state, the traced screen objects,
-// the screen flow and the banner.
+// What the surah screen's pieces share: the app's context (services, state, the traced screen
+// objects, the screen flow and the banner).
 
-#include "platform/services.h"
-#include "promo/advertising.h"
-#include "shell/app_state.h"
-#include "shell/screen_flow.h"
-#include "shell/screen_objects.h"
+#include "state/app_context.h"
 
 namespace lumisa::recitation {
 
-struct SurahContext {
-  platform::Services& services;
-  shell::AppState& state;
-  shell::ScreenObjects& objects;
-  shell::ScreenFlow& flow;
-  promo::Advertising& ads;
-};
+using SurahContext = state::AppContext;
 
 }  // namespace lumisa::recitation

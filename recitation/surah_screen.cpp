@@ -4,6 +4,7 @@
 
 #include "recitation/catalogue/asset_names.h"
 #include "recitation/catalogue/layout_table.h"
+#include "recitation/catalogue/screen_controls.h"
 #include "recitation/catalogue/surah_catalogue.h"
 
 namespace lumisa::recitation {
@@ -11,8 +12,6 @@ namespace lumisa::recitation {
 namespace {
 using platform::EventType;
 using platform::PointerEvent;
-
-constexpr const char* kScreen = "SurahScreen";
 
 platform::Point stage_position(const platform::Node& node) {
   return node.world_transform().apply({0, 0});
@@ -26,31 +25,34 @@ std::string surah_label(int surah) {
 SurahScreen::SurahScreen(SurahContext& context)
     : c_(context), gifts_(context), verses_(context, gifts_) {}
 
-platform::ClipPtr SurahScreen::make() {
-  platform::ClipPtr screen = c_.services.layouts.make_clip(kScreen);
+platform::ClipPtr SurahScreen::make_clip() {
+  platform::ClipPtr screen = c_.services.layouts.make_clip(catalogue::kSurahScreen);
   if (!screen) return nullptr;
   screen_ = screen;
-  const int entry = screen->state_of("entry") ? screen->state_of("entry") : 1;
-  screen->set_setup(entry, [this](platform::Clip& clip) {
-    c_.services.trace.line("enter SurahScreen entry");
-    entry_setup(clip);
-  });
+  platform::Trace& trace = c_.services.trace;
+  state::attach_traced_setup(*screen, trace, catalogue::kSurahScreen, catalogue::kEntryState,
+                             [this](platform::Clip& clip) { entry_setup(clip); });
   for (const catalogue::SurahEntry& surah : catalogue::SurahCatalogue::surahs()) {
     const int number = surah.number;
-    const int state = screen->state_of(surah_label(number));
-    if (state == 0) continue;
-    screen->set_setup(state, [this, number](platform::Clip& clip) {
-      c_.services.trace.line("enter SurahScreen " + surah_label(number));
-      layout_setup(clip, number);
-    });
+    state::attach_traced_setup(
+        *screen, trace, catalogue::kSurahScreen, surah_label(number),
+        [this, number](platform::Clip& clip) { layout_setup(clip, number); });
   }
   return screen;
 }
 
+int SurahScreen::first_state(const platform::Clip& clip) const {
+  return state::state_or_first(clip, catalogue::kEntryState);
+}
+
+int SurahScreen::start_index() const {
+  return catalogue::start_index(c_.state.part_of_Soura);
+}
+
 void SurahScreen::entry_setup(platform::Clip& screen) {
-  shell::AppState& s = c_.state;
+  state::AppState& s = c_.state;
   platform::Services& sv = c_.services;
-  c_.ads.AdMob_setVisibility_F();
+  c_.adverts.AdMob_setVisibility_F();
   s.outPro = 1;
   // Placeholders for what is not shown yet, so the clean-ups need no special case.
   s.displaypicture = sv.layouts.make_picture(catalogue::verse_picture_name(1, 1), "displaypicture");
@@ -66,14 +68,14 @@ void SurahScreen::entry_setup(platform::Clip& screen) {
   s.playing = false;
   s.dragging = false;
   screen.stop();
-  if (platform::Node* back = screen.find("button_Return3")) {
+  if (platform::Node* back = screen.find(catalogue::kReturnButton)) {
     back->on(EventType::Release, "fl_Return3", [this](const PointerEvent&) { fl_Return3(); });
   }
-  c_.ads.AdMob_setVisibility_F();
+  c_.adverts.AdMob_setVisibility_F();
 }
 
 void SurahScreen::MAIN() {
-  const shell::AppState& s = c_.state;
+  const state::AppState& s = c_.state;
   c_.services.log.write(std::to_string(s.AlSoura) + " MAIN AlSoura " +
                         std::to_string(s.part_of_Soura) + " part_of_Soura ");
   auto screen = screen_.lock();
@@ -82,12 +84,12 @@ void SurahScreen::MAIN() {
 }
 
 void SurahScreen::layout_setup(platform::Clip& screen, int surah) {
-  shell::AppState& s = c_.state;
+  state::AppState& s = c_.state;
   const catalogue::SurahLayout* layout = catalogue::find_layout(surah);
   if (layout == nullptr) return;
   screen.stop();
   if (layout->has_bsm_marker) {
-    if (platform::Node* bsm = screen.find("positionBSM")) {
+    if (platform::Node* bsm = screen.find(catalogue::kBsmMarker)) {
       const platform::Point p = stage_position(*bsm);
       s.X_BSM = p.x;
       s.Y_BSM = p.y;
@@ -118,32 +120,32 @@ void SurahScreen::layout_setup(platform::Clip& screen, int surah) {
     if (platform::Node* node = screen.find(control))
       node->on(EventType::Click, key, [handler](const PointerEvent&) { handler(); });
   };
-  on_click("B_Agin_part", "fl_Agin_part", [this] { fl_Agin_part(); });
+  on_click(catalogue::kAgainButton, "fl_Agin_part", [this] { fl_Agin_part(); });
   if (layout->has_part_buttons) {
-    if (s.part_of_Soura == s.Max_Part) set_visible("B_Next_part", false);
-    on_click("B_Next_part", "fl_Next_part", [this] { fl_Next_part(); });
-    if (s.part_of_Soura == 1) set_visible("B_Prevnt_part", false);
-    on_click("B_Prevnt_part", "fl_Prevnt_part", [this] { fl_Prevnt_part(); });
+    if (s.part_of_Soura == s.Max_Part) set_visible(catalogue::kNextPartButton, false);
+    on_click(catalogue::kNextPartButton, "fl_Next_part", [this] { fl_Next_part(); });
+    if (s.part_of_Soura == 1) set_visible(catalogue::kPreviousPartButton, false);
+    on_click(catalogue::kPreviousPartButton, "fl_Prevnt_part", [this] { fl_Prevnt_part(); });
   }
-  if (layout->return_button == "button_Return105")
-    on_click("button_Return105", "fl_Return105", [this] { fl_Return105(); });
+  if (layout->return_button == catalogue::kReturnButton105)
+    on_click(catalogue::kReturnButton105, "fl_Return105", [this] { fl_Return105(); });
   else
-    on_click("button_Return3", "fl_Return3", [this] { fl_Return3(); });
+    on_click(catalogue::kReturnButton, "fl_Return3", [this] { fl_Return3(); });
 }
 
-void SurahScreen::set_visible(const char* control, bool visible) {
+void SurahScreen::set_visible(std::string_view control, bool visible) {
   platform::Node* screen = c_.services.stage.screen();
   if (platform::Node* node = screen ? screen->find(control) : nullptr) node->set_visible(visible);
 }
 
 void SurahScreen::clearSurahStage() {
-  shell::AppState& s = c_.state;
+  state::AppState& s = c_.state;
   c_.services.audio.stop_all();
   c_.objects.take_off_screen(s.displaypicture);
   c_.objects.take_off_screen(s.groupstars);
   c_.objects.take_off_screen(s.track_mc);
   c_.objects.take_off_screen(s.fader_btn);
-  for (const shell::GiftPtr& gift : s.ArrayGift) c_.objects.take_off_screen(gift->clip);
+  for (const state::GiftPtr& gift : s.ArrayGift) c_.objects.take_off_screen(gift->clip);
   s.ArrayGift.clear();
 }
 
@@ -154,22 +156,22 @@ void SurahScreen::fl_Agin_part() {
 }
 
 void SurahScreen::fl_Next_part() {
-  shell::AppState& s = c_.state;
+  state::AppState& s = c_.state;
   ++s.part_of_Soura;
   s.AlAeh = start_index();
   clearSurahStage();
-  if (s.part_of_Soura == s.Max_Part) set_visible("B_Next_part", false);
-  if (s.part_of_Soura != 1) set_visible("B_Prevnt_part", true);
+  if (s.part_of_Soura == s.Max_Part) set_visible(catalogue::kNextPartButton, false);
+  if (s.part_of_Soura != 1) set_visible(catalogue::kPreviousPartButton, true);
   verses_.start();
 }
 
 void SurahScreen::fl_Prevnt_part() {
-  shell::AppState& s = c_.state;
+  state::AppState& s = c_.state;
   --s.part_of_Soura;
   s.AlAeh = start_index();
   clearSurahStage();
-  if (s.part_of_Soura == 1) set_visible("B_Prevnt_part", false);
-  if (s.part_of_Soura != s.Max_Part) set_visible("B_Next_part", true);
+  if (s.part_of_Soura == 1) set_visible(catalogue::kPreviousPartButton, false);
+  if (s.part_of_Soura != s.Max_Part) set_visible(catalogue::kNextPartButton, true);
   verses_.start();
 }
 
@@ -179,7 +181,7 @@ void SurahScreen::fl_Return3() {
 }
 
 void SurahScreen::fl_Return105() {
-  shell::AppState& s = c_.state;
+  state::AppState& s = c_.state;
   c_.services.audio.stop_all();
   c_.objects.take_off_screen(s.displaypicture);
   c_.objects.take_off_screen(s.groupstars);
@@ -188,7 +190,7 @@ void SurahScreen::fl_Return105() {
   }
   c_.objects.take_off_screen(s.track_mc);
   c_.objects.take_off_screen(s.fader_btn);
-  for (const shell::GiftPtr& gift : s.ArrayGift) c_.objects.take_off_screen(gift->clip);
+  for (const state::GiftPtr& gift : s.ArrayGift) c_.objects.take_off_screen(gift->clip);
   s.ArrayGift.clear();
   c_.flow.show_index();
 }

@@ -1,7 +1,8 @@
 #pragma once
 
-// The surah screen: its entry state, the 38 surah layouts' set-up, part navigation (again, next,
-// previous), the clean-up that every change of mode runs first, and the return to the index.
+// The surah screen, made for one showing: its entry state, the 38 surah layouts' set-up, part
+// navigation (again, next, previous), the clean-up that every change of mode runs first, and the
+// return to the index.
 //
 // Ordering rule: the entry set-up moves the screen to the surah's layout (MAIN); that move takes
 // effect at once, but the layout's own set-up (which starts the first verse) runs only after the
@@ -14,15 +15,18 @@
 #include "recitation/gift_maker.h"
 #include "recitation/surah_context.h"
 #include "recitation/verse_cycle.h"
+#include "state/screen.h"
 
 namespace lumisa::recitation {
 
-class SurahScreen {
+class SurahScreen : public state::Screen {
  public:
   explicit SurahScreen(SurahContext& context);
+  SurahScreen(const SurahScreen&) = delete;
+  SurahScreen& operator=(const SurahScreen&) = delete;
 
-  // A new SurahScreen clip with its set-ups attached, not yet started.
-  platform::ClipPtr make();
+  platform::ClipPtr make_clip() override;
+  int first_state(const platform::Clip& clip) const override;
 
   void clearSurahStage();
 
@@ -37,8 +41,8 @@ class SurahScreen {
  private:
   void entry_setup(platform::Clip& screen);
   void layout_setup(platform::Clip& screen, int surah);
-  void set_visible(const char* control, bool visible);
-  int start_index() const { return c_.state.part_of_Soura == 1 ? 0 : 1; }
+  void set_visible(std::string_view control, bool visible);
+  int start_index() const;
 
   SurahContext& c_;
   GiftMaker gifts_;

@@ -34,7 +34,7 @@ void VerseCycle::place_at_anchor(platform::Node& node, bool stars) const {
 }
 
 void VerseCycle::getpicture(int /*surah*/, int index) {
-  shell::AppState& s = c_.state;
+  state::AppState& s = c_.state;
   c_.objects.take_off_screen(s.displaypicture);
   if (auto part = catalogue::SurahCatalogue::part_for_lists(s.AlSoura, s.part_of_Soura))
     s.Array_P = part->picture_list();
@@ -52,7 +52,7 @@ void VerseCycle::getpicture(int /*surah*/, int index) {
 }
 
 void VerseCycle::getSound(int /*surah*/, int index) {
-  shell::AppState& s = c_.state;
+  state::AppState& s = c_.state;
   if (auto part = catalogue::SurahCatalogue::part_for_lists(s.AlSoura, s.part_of_Soura))
     s.Array_S = part->recitation_list();
   c_.services.audio.stop_all();
@@ -73,7 +73,7 @@ void VerseCycle::getSound(int /*surah*/, int index) {
 }
 
 void VerseCycle::F_next_Aeh() {
-  shell::AppState& s = c_.state;
+  state::AppState& s = c_.state;
   if (s.AlAeh < static_cast<int32_t>(s.Array_S.size()) - 1) {
     ++s.AlAeh;
     getpicture(s.AlSoura, s.AlAeh);
@@ -85,7 +85,7 @@ void VerseCycle::F_next_Aeh() {
 }
 
 void VerseCycle::finish() {
-  shell::AppState& s = c_.state;
+  state::AppState& s = c_.state;
   const bool just_finished = s.AlAeh != kFinished;
   if (just_finished) {
     c_.objects.take_off_screen(s.groupstars);
@@ -104,16 +104,16 @@ void VerseCycle::finish() {
   c_.services.audio.stop_all();
   c_.objects.take_off_screen(s.displaypicture);
   if (!just_finished) return;
-  for (const shell::GiftPtr& gift : s.ArrayGift) {
+  for (const state::GiftPtr& gift : s.ArrayGift) {
     gift->clip->on(platform::EventType::Press, kReplayKey,
                    [this](const platform::PointerEvent& e) { fl_displayGift_DOWN(e); });
   }
 }
 
 void VerseCycle::fl_displayGift_DOWN(const platform::PointerEvent& event) {
-  shell::AppState& s = c_.state;
-  shell::GiftPtr pressed;
-  for (const shell::GiftPtr& gift : s.ArrayGift) {
+  state::AppState& s = c_.state;
+  state::GiftPtr pressed;
+  for (const state::GiftPtr& gift : s.ArrayGift) {
     if (gift->clip.get() == event.current) {
       pressed = gift;
       break;

@@ -1,26 +1,25 @@
 #pragma once
 
-// The app's root object: owns AppState and the screens, and moves between them. One screen is
-// shown at a time; each screen is made anew from its layout when it is shown, and each state's
-// set-up runs on every entry into it.
+// The app's root object: owns AppState and the screen shown now, and makes the moves between
+// screens. Each showing of a screen is an object of its own, made for it and let go, together with
+// its node, after the event that replaced it has been handled.
 
 #include <memory>
 #include <optional>
 #include <string>
 
-#include "index/index_screen.h"
-#include "platform/clip.h"
+#include "platform/keys.h"
 #include "platform/services.h"
 #include "promo/advertising.h"
-#include "recitation/surah_context.h"
-#include "recitation/surah_screen.h"
-#include "shell/app_state.h"
-#include "shell/screen_flow.h"
-#include "shell/screen_objects.h"
+#include "state/app_context.h"
+#include "state/app_state.h"
+#include "state/screen.h"
+#include "state/screen_flow.h"
+#include "state/screen_objects.h"
 
 namespace lumisa::shell {
 
-class Root : public platform::AppRoot, public ScreenFlow {
+class Root : public platform::AppRoot, public state::ScreenFlow {
  public:
   explicit Root(platform::Services& services);
   ~Root() override;
@@ -31,42 +30,37 @@ class Root : public platform::AppRoot, public ScreenFlow {
   std::optional<platform::Point> gift_point(int index) override;
   platform::Channel recitation_channel() override { return state_.mySoundChanel1; }
 
-  // ScreenFlow. Asking for the screen that is shown does nothing.
+  // ScreenFlow. Asking for the index, surah or help screen while it is shown does nothing.
   void show_title_startup() override;
   void show_index() override;
   void show_surah_entry() override;
   void show_help_first_page() override;
 
-  AppState& state() { return state_; }
-  recitation::SurahScreen& surah_screen() { return surah_; }
-  index::IndexScreen& index_screen() { return index_; }
+  state::AppState& state() { return state_; }
+  promo::Advertising& advertising() { return ads_; }
+  // The screen shown now as a `T`; nullptr when another is shown.
+  template <typename T>
+  T* shown_as() {
+    return showing() ? dynamic_cast<T*>(shown_.get()) : nullptr;
+  }
 
-  // Handlers of the title screen.
-  void fl_Start();
-  void fl_HELP();
+  // The app-wide handler of the hardware back and menu keys.
   void onKeyDown1(platform::KeyEvent& event);
 
  private:
-  enum class Screen { None, Title, Index, Surah, Help };
-  bool showing(Screen screen) const;
-  void show(Screen screen, platform::ClipPtr clip, int state);
-  void title_startup_setup(platform::Clip& title);
-  void title_setup(platform::Clip& title);
-  void index_setup(platform::Clip& index);
-  void hold_exit_panel(platform::Clip& index);
-  void help_setup(platform::Clip& help, int page);
-  // A clip of a screen layout with a traced set-up on each of its labelled states.
-  platform::ClipPtr make_screen(const char* layout);
-  void trace_enter(const std::string& screen, const std::string& state);
+  bool showing() const;
+  template <typename T>
+  bool showing_a() {
+    return shown_as<T>() != nullptr;
+  }
+  void show(std::shared_ptr<state::Screen> screen);
 
   platform::Services& sv_;
-  AppState state_;
-  ScreenObjects objects_;
+  state::AppState state_;
+  state::ScreenObjects objects_;
   promo::Advertising ads_;
-  recitation::SurahContext context_;
-  recitation::SurahScreen surah_;
-  index::IndexScreen index_;
-  Screen shown_ = Screen::None;
+  state::AppContext context_;
+  std::shared_ptr<state::Screen> shown_;
   std::weak_ptr<platform::Node> shown_node_;
 };
 

@@ -12,6 +12,8 @@
 #include <string>
 #include <string_view>
 
+#include "recitation/catalogue/surah_entry.h"
+
 namespace lumisa::catalogue {
 
 inline constexpr std::string_view kSubButtonPrefix = "btn1sub";
@@ -96,9 +98,9 @@ struct Selection {
 // does not have.
 constexpr std::optional<Selection> selection_of(const SelectionRow& row, int sub_button) {
   if (sub_button < 0 || sub_button >= row.sub_button_count()) return std::nullopt;
-  if (!row.has_parts()) return Selection{row.surah, 1, std::nullopt, 0, row.snap};
+  if (!row.has_parts()) return Selection{row.surah, 1, std::nullopt, start_index(1), row.snap};
   if (sub_button == kSurahSubButton) return Selection{0, std::nullopt, std::nullopt, 0, row.snap};
-  return Selection{row.surah, sub_button, row.part_count, sub_button == 1 ? 0 : 1, std::nullopt};
+  return Selection{row.surah, sub_button, row.part_count, start_index(sub_button), std::nullopt};
 }
 
 // What a press on a sub-button of an open clip sets Select_Section to (0: close, 1: a part was

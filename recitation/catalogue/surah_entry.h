@@ -58,6 +58,12 @@ enum class ListStart {
 
 inline constexpr int kMaxParts = 6;
 
+// Where playback of a part starts: index 0 (the opening verse) in part 1, index 1 in later parts.
+// Everything that starts or restarts a part asks here.
+constexpr int start_index(int part) {
+  return part == 1 ? 0 : 1;
+}
+
 struct PartEntry {
   int surah = 0;
   int number = 0;  // from 1
@@ -68,8 +74,7 @@ struct PartEntry {
     return verses.count() + (list_start == ListStart::kOpeningVerse ? 1 : 0);
   }
   constexpr int last_index() const { return list_length() - 1; }
-  // Where playback of the part starts: index 0 in part 1, index 1 later.
-  constexpr int start_index() const { return number == 1 ? 0 : 1; }
+  constexpr int start_index() const { return catalogue::start_index(number); }
 
   // The verse named at `index` of both lists; none outside the list.
   constexpr std::optional<VerseRef> verse_at(int index) const {

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "index/index_screen.h"
 #include "index/selection.h"
 #include "recitation/catalogue/selection_table.h"
 #include "tests/index/index_fixture.h"
@@ -183,9 +184,9 @@ TEST(SurahSelection, ThePressThatClosesDecidesNotAnEarlierPressOnAPart) {
   app.ticks(catalogue::kOpeningAnimationSteps + 1);
   app.press(app.centre("mainBtn1/btn1sub3"));
   app.release({450, 90});
-  EXPECT_EQ(app.root().index_screen().selection().Select_Section(), 1);
+  EXPECT_EQ(app.root().shown_as<index::IndexScreen>()->selection().Select_Section(), 1);
   app.tap("mainBtn1/btn1sub0");
-  EXPECT_EQ(app.root().index_screen().selection().Select_Section(), 0);
+  EXPECT_EQ(app.root().shown_as<index::IndexScreen>()->selection().Select_Section(), 0);
   app.take_trace();
   app.ticks(catalogue::kClosingAnimationSteps + 2);
   EXPECT_FALSE(IndexApp::contains(app.take_trace(), "enter SurahScreen entry"));

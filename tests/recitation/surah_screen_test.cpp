@@ -15,6 +15,7 @@
 #include "recitation/catalogue/gift_table.h"
 #include "recitation/catalogue/layout_table.h"
 #include "recitation/catalogue/surah_catalogue.h"
+#include "recitation/surah_screen.h"
 #include "tests/recitation/app_fixture.h"
 
 namespace lumisa {
@@ -375,7 +376,7 @@ TEST(Navigation, AStoppedVerseNeverAdvancesEvenWithItsCompletionQueued) {
   auto channel = app.state().mySoundChanel1;
   const int before = app.state().AlAeh;
   app.advance_time_ms(60 * 1000);
-  app.stage().deliver([&] { app.root().surah_screen().clearSurahStage(); });
+  app.stage().deliver([&] { app.root().shown_as<recitation::SurahScreen>()->clearSurahStage(); });
   app.take_trace();
   app.turns(30 * 10);
   EXPECT_EQ(app.state().AlAeh, before);

@@ -15,9 +15,10 @@ using testing::AppFixture;
 TEST(Launch, StartUpThenTitleOnTheNextTickWithTheBannerHidden) {
   AppFixture app;  // launched, two turns run
   const auto lines = app.take_trace();
-  const std::vector<std::string> expected{
-      "enter TitleScreen startup", "log  no ad present to change visibility of!",
-      "enter TitleScreen title", "log  no ad present to change visibility of!"};
+  const std::vector<std::string> expected{"enter TitleScreen startup",
+                                          "log  no ad present to change visibility of!",
+                                          "log loadInterstitial", "enter TitleScreen title",
+                                          "log  no ad present to change visibility of!"};
   EXPECT_EQ(lines, expected);
   EXPECT_EQ(app.state().outPro, 1);
   EXPECT_NE(app.control("button_Start"), nullptr);

@@ -55,7 +55,7 @@ class HeadlessApp {
   }
 
   shell::Root& root() { return *root_; }
-  shell::AppState& state() { return root_->state(); }
+  state::AppState& state() { return root_->state(); }
   platform::Stage& stage() { return runtime_->stage(); }
   platform::Services& services() { return runtime_->services(); }
   platform::Runtime& runtime() { return *runtime_; }

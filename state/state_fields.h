@@ -8,10 +8,10 @@
 #include <string>
 #include <string_view>
 
-#include "shell/app_state.h"
+#include "state/app_state.h"
 
-namespace lumisa::shell {
+namespace lumisa::state {
 
 std::optional<std::string> format_field(const AppState& state, std::string_view name);
 
-}  // namespace lumisa::shell
+}  // namespace lumisa::state

@@ -19,7 +19,7 @@
 #include "platform/node.h"
 #include "platform/store.h"
 
-namespace lumisa::shell {
+namespace lumisa::state {
 
 inline constexpr double kUnset = std::numeric_limits<double>::quiet_NaN();
 
@@ -85,4 +85,4 @@ struct AppState {
   }
 };
 
-}  // namespace lumisa::shell
+}  // namespace lumisa::state

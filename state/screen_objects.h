@@ -11,7 +11,7 @@
 #include "platform/stage.h"
 #include "platform/trace.h"
 
-namespace lumisa::shell {
+namespace lumisa::state {
 
 class ScreenObjects {
  public:
@@ -35,4 +35,4 @@ class ScreenObjects {
 // How the trace names a code-made object: its name, or "-".
 std::string trace_name(const platform::Node& node);
 
-}  // namespace lumisa::shell
+}  // namespace lumisa::state

@@ -1,8 +1,8 @@
-#include "shell/screen_objects.h"
+#include "state/screen_objects.h"
 
 #include <string>
 
-namespace lumisa::shell {
+namespace lumisa::state {
 
 std::string trace_name(const platform::Node& node) {
   return node.name().empty() ? std::string("-") : node.name();
@@ -39,4 +39,4 @@ bool ScreenObjects::on_screen(const std::shared_ptr<platform::Node>& node) const
   return node && stage_.screen() != nullptr && node->parent() == stage_.screen();
 }
 
-}  // namespace lumisa::shell
+}  // namespace lumisa::state

@@ -1,10 +1,10 @@
-#include "shell/state_fields.h"
+#include "state/state_fields.h"
 
 #include <string>
 
 #include "platform/trace.h"
 
-namespace lumisa::shell {
+namespace lumisa::state {
 
 namespace {
 
@@ -135,4 +135,4 @@ std::optional<std::string> format_field(const AppState& state, std::string_view 
   return std::nullopt;
 }
 
-}  // namespace lumisa::shell
+}  // namespace lumisa::state

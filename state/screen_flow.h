@@ -2,7 +2,7 @@
 
 // The moves between the four screens, as the other parts of the app ask for them.
 
-namespace lumisa::shell {
+namespace lumisa::state {
 
 class ScreenFlow {
  public:
@@ -13,4 +13,4 @@ class ScreenFlow {
   virtual void show_help_first_page() = 0;
 };
 
-}  // namespace lumisa::shell
+}  // namespace lumisa::state

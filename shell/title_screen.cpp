@@ -1,0 +1,80 @@
+#include "shell/title_screen.h"
+
+#include <utility>
+
+#include "recitation/catalogue/screen_controls.h"
+
+namespace lumisa::shell {
+
+namespace {
+using platform::EventType;
+using platform::PointerEvent;
+
+// The start-up state's move on into the title state. Each showing takes its handler away when it
+// leaves, so a second start-up before the first tick registers its own and is not left waiting
+// on a stale one.
+constexpr const char* kStartupToTitle = "startupToTitle";
+}  // namespace
+
+TitleScreen::TitleScreen(state::AppContext& context, promo::Advertising& ads,
+                         std::function<void(platform::KeyEvent&)> key_handler)
+    : c_(context), ads_(ads), key_handler_(std::move(key_handler)) {}
+
+platform::ClipPtr TitleScreen::make_clip() {
+  platform::ClipPtr title = c_.services.layouts.make_clip(catalogue::kTitleScreen);
+  if (!title) return nullptr;
+  clip_ = title;
+  platform::Trace& trace = c_.services.trace;
+  state::attach_traced_setup(*title, trace, catalogue::kTitleScreen, catalogue::kStartupState,
+                             [this](platform::Clip& clip) { startup_setup(clip); });
+  state::attach_traced_setup(*title, trace, catalogue::kTitleScreen, catalogue::kTitleState,
+                             [this](platform::Clip& clip) { title_setup(clip); });
+  return title;
+}
+
+int TitleScreen::first_state(const platform::Clip& clip) const {
+  return state::state_or_first(clip, catalogue::kStartupState);
+}
+
+void TitleScreen::leave() {
+  c_.services.stage.root().off(EventType::Tick, kStartupToTitle);
+}
+
+void TitleScreen::startup_setup(platform::Clip& title) {
+  ads_.setup();
+  title.stop();
+  c_.services.stage.root().on(EventType::Tick, kStartupToTitle, [this](const PointerEvent&) {
+    c_.services.stage.root().off(EventType::Tick, kStartupToTitle);
+    if (auto clip = clip_.lock()) clip->goto_and_stop(catalogue::kTitleState);
+  });
+}
+
+void TitleScreen::title_setup(platform::Clip& title) {
+  platform::Services& sv = c_.services;
+  ads_.AdMob_setVisibility_F();
+  if (platform::Node* apps = title.find(catalogue::kOurAppsButton)) {
+    apps->on(EventType::Release, "fl_GoogolePlayButton2",
+             [&sv](const PointerEvent&) { sv.links.open(sv.settings.developer_page); });
+  }
+  c_.state.outPro = 1;
+  if (platform::Node* exit = title.find(catalogue::kTitleExitButton)) {
+    exit->on(EventType::Press, "fl_CloseWindow2",
+             [&sv](const PointerEvent&) { sv.application.quit(); });
+  }
+  sv.keys.add("onKeyDown1", key_handler_);
+  title.stop();
+  if (platform::Node* start = title.find(catalogue::kStartButton))
+    start->on(EventType::Click, "fl_Start", [this](const PointerEvent&) { fl_Start(); });
+  if (platform::Node* help = title.find(catalogue::kHelpButton))
+    help->on(EventType::Click, "fl_HELP", [this](const PointerEvent&) { fl_HELP(); });
+}
+
+void TitleScreen::fl_Start() {
+  c_.flow.show_index();
+}
+
+void TitleScreen::fl_HELP() {
+  c_.flow.show_help_first_page();
+}
+
+}  // namespace lumisa::shell

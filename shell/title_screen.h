@@ -1,0 +1,43 @@
+#pragma once
+
+// The title screen, made for one showing. Its start-up state runs the advertising set-up and moves
+// on by itself into the title state on the next display tick; the title state wires start, help,
+// more apps and exit, and registers the app-wide key handler.
+
+#include <functional>
+#include <memory>
+
+#include "platform/clip.h"
+#include "platform/keys.h"
+#include "promo/advertising.h"
+#include "state/app_context.h"
+#include "state/screen.h"
+
+namespace lumisa::shell {
+
+class TitleScreen : public state::Screen {
+ public:
+  // `key_handler` is the app-wide onKeyDown1, registered by the title state's set-up.
+  TitleScreen(state::AppContext& context, promo::Advertising& ads,
+              std::function<void(platform::KeyEvent&)> key_handler);
+  TitleScreen(const TitleScreen&) = delete;
+  TitleScreen& operator=(const TitleScreen&) = delete;
+
+  platform::ClipPtr make_clip() override;
+  int first_state(const platform::Clip& clip) const override;
+  void leave() override;
+
+  void fl_Start();
+  void fl_HELP();
+
+ private:
+  void startup_setup(platform::Clip& title);
+  void title_setup(platform::Clip& title);
+
+  state::AppContext& c_;
+  promo::Advertising& ads_;
+  std::function<void(platform::KeyEvent&)> key_handler_;
+  std::weak_ptr<platform::Clip> clip_;
+};
+
+}  // namespace lumisa::shell

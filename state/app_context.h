@@ -1,0 +1,22 @@
+#pragma once
+
+// What the screens above the shared record are handed: the services they may use, the app's state,
+// the traced objects that code puts on screen, the moves between screens and the banner.
+
+#include "platform/services.h"
+#include "state/adverts.h"
+#include "state/app_state.h"
+#include "state/screen_flow.h"
+#include "state/screen_objects.h"
+
+namespace lumisa::state {
+
+struct AppContext {
+  platform::Services& services;
+  AppState& state;
+  ScreenObjects& objects;
+  ScreenFlow& flow;
+  Adverts& adverts;
+};
+
+}  // namespace lumisa::state
