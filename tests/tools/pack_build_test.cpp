@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <ostream>
 
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 
@@ -154,6 +155,36 @@ TEST_F(PackBuild, RebuildsOnlyWhatChangedAndDropsWhatIsGone) {
   again = build_pack(o, nullptr);
   EXPECT_EQ(again.verse_pictures.built, 1);
   EXPECT_TRUE(fs::exists(out_ / "images" / "P112003.png"));
+}
+
+// Two builds of the same sources, in two folders, are the same files with the same bytes: the
+// sounds (placeholders and an imported recording) as much as the pictures and the manifest.
+TEST_F(PackBuild, BuildsTheSameBytesFromTheSameSources) {
+  const fs::path recitations = root_ / "recitations";
+  write_recording(recitations / "112002.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 0.8);
+  write_text(assets_ / "art" / "Fader_btn.svg", kStarSvg);
+  BuildOptions o = options();
+  o.recitations = recitations;
+  build_pack(o, nullptr);
+  const fs::path first = out_;
+  o.out = root_ / "again";
+  build_pack(o, nullptr);
+
+  const auto files = [](const fs::path& dir) {
+    std::vector<std::string> names;
+    for (const auto& e : fs::recursive_directory_iterator(dir))
+      if (e.is_regular_file()) names.push_back(fs::relative(e.path(), dir).string());
+    std::sort(names.begin(), names.end());
+    return names;
+  };
+  const std::vector<std::string> names = files(first);
+  ASSERT_EQ(names, files(o.out));
+  int sounds = 0;
+  for (const std::string& name : names) {
+    if (name.ends_with(".opus")) ++sounds;
+    EXPECT_TRUE(read_text(first / name) == read_text(o.out / name)) << name << " differs";
+  }
+  EXPECT_EQ(sounds, 5) << "four verses and a tafsir track";
 }
 
 struct BadSource {

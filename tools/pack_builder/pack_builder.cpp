@@ -32,8 +32,8 @@ using nlohmann::json;
 // that existing packs rebuild it.
 constexpr int kVersePictureRecipe = 3;
 constexpr int kArtPictureRecipe = 2;
-constexpr int kPlaceholderRecipe = 1;
-constexpr int kRecordingRecipe = 1;
+constexpr int kPlaceholderRecipe = 2;
+constexpr int kRecordingRecipe = 2;
 
 constexpr const char* kImportExtensions[] = {".wav", ".opus", ".ogg", ".mp3"};  // preferred first
 

@@ -4,10 +4,13 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <stdexcept>
 #include <string>
 
+#include "ogg_serial.h"
 #include "placeholder_tone.h"
 #include "resample.h"
 #include "source_error.h"
@@ -51,6 +54,37 @@ std::vector<float> read_all_mono(const std::filesystem::path& file, int* rate, s
   return mono;
 }
 
+// The stream's serial number, from the file's name: the same for every build of a sound, and
+// different between sounds, should anyone ever chain two of them into one stream.
+std::uint32_t serial_for(const std::filesystem::path& file) {
+  std::uint32_t hash = 2166136261u;  // FNV-1a
+  for (const char c : file.filename().string()) {
+    hash ^= static_cast<unsigned char>(c);
+    hash *= 16777619u;
+  }
+  return hash;
+}
+
+void set_serial(const std::filesystem::path& tmp, const std::filesystem::path& file) {
+  std::vector<std::uint8_t> bytes;
+  {
+    std::ifstream in(tmp, std::ios::binary);
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    if (!in.good() && !in.eof()) bytes.clear();
+  }
+  bool ok = set_ogg_serial(bytes, serial_for(file));
+  if (ok) {
+    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
+    ok = static_cast<bool>(out.flush());
+  }
+  if (!ok) {
+    std::filesystem::remove(tmp);
+    throw std::runtime_error(file.string() + ": the encoder wrote no well-formed Ogg stream");
+  }
+}
+
 }  // namespace
 
 std::vector<float> decode_recording(const std::filesystem::path& file) {
@@ -86,6 +120,7 @@ WrittenSound write_opus(std::span<const float> samples, const std::filesystem::p
       throw std::runtime_error(file.string() + ": cannot write: " + sf_strerror(f.get()));
     }
   }
+  set_serial(tmp, file);
 
   int rate = 0;
   std::string error;

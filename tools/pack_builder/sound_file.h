@@ -25,7 +25,9 @@ struct WrittenSound {
 
 // Encodes mono 48 kHz samples to Ogg Opus through a temporary file, then
 // decodes the result to check that Opus's pre-skip and end trimming gave back
-// the length that was written (within 5 ms). Throws std::runtime_error.
+// the length that was written (within 5 ms). The stream's serial number comes
+// from the file's name, so the same samples make the same bytes in every
+// build. Throws std::runtime_error.
 WrittenSound write_opus(std::span<const float> samples, const std::filesystem::path& file,
                         double compression);
 

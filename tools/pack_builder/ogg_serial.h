@@ -1,0 +1,20 @@
+// Every Ogg page names its stream by a serial number, which libsndfile draws from a clock-seeded
+// random number: two builds of the same sources gave sounds that differed in those four bytes
+// (and in each page's checksum). The builder sets a serial of its own choosing instead, so that a
+// pack is the same bytes whenever its sources are.
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+namespace lumisa::pack {
+
+// Ogg's page checksum: CRC-32 with polynomial 0x04c11db7, no reflection, starting from 0.
+std::uint32_t ogg_crc(std::span<const std::uint8_t> bytes);
+
+// Rewrites the serial number of every page in `file` (a whole Ogg stream in memory) and the
+// page's checksum with it. False, with `file` left as it was, when it is not a run of whole,
+// well-formed Ogg pages.
+bool set_ogg_serial(std::span<std::uint8_t> file, std::uint32_t serial);
+
+}  // namespace lumisa::pack
