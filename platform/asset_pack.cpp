@@ -1,10 +1,10 @@
 #include "platform/asset_pack.h"
 
 #include <cmath>
-#include <fstream>
-#include <sstream>
 
 #include <nlohmann/json.hpp>
+
+#include "platform/file_read.h"
 
 namespace lumisa::platform {
 
@@ -37,7 +37,7 @@ class ManifestReader {
   }
 
   bool number(const std::string& where, const json& entry, const char* key, bool required,
-              double& out) {
+              double lo, double hi, double& out) {
     const auto it = entry.find(key);
     if (it == entry.end()) {
       if (required) return fail(where + ": \"" + key + "\" (a number) is missing");
@@ -46,6 +46,9 @@ class ManifestReader {
     if (!it->is_number()) return fail(where + ": \"" + key + "\" must be a number");
     out = it->get<double>();
     if (!std::isfinite(out)) return fail(where + ": \"" + key + "\" is not a finite number");
+    if (out < lo || out > hi)
+      return fail(where + ": \"" + key + "\" must be " + std::to_string(std::lround(lo)) + ".." +
+                  std::to_string(std::lround(hi)));
     return true;
   }
 
@@ -87,17 +90,24 @@ std::unique_ptr<AssetPack> AssetPack::open(const fs::path& dir, std::string& err
     error = root.string() + ": the asset pack folder does not exist";
     return nullptr;
   }
-  std::ifstream in(manifest_file, std::ios::binary);
-  if (!in) {
-    error = where + "cannot be read (is the pack built?)";
+  fs::path real_root = fs::canonical(root, ec);
+  if (ec) real_root = root;
+  std::string text, why;
+  if (fs::exists(fs::symlink_status(manifest_file, ec)) &&
+      !regular_file_inside(real_root, manifest_file, why)) {
+    error = where + why;
     return nullptr;
   }
-  std::stringstream text;
-  text << in.rdbuf();
+  if (const FileRead r = read_regular_file(manifest_file, kMaxManifestBytes, text, why);
+      r != FileRead::Ok) {
+    error = where + why + (r == FileRead::Missing ? " (is the pack built?)" : "");
+    return nullptr;
+  }
   json manifest;
   try {
-    manifest = json::parse(text.str());
-  } catch (const json::parse_error& e) {
+    manifest = json::parse(text);
+  } catch (const json::exception& e) {
+    // Parse errors and numbers past a double's range (1e400) alike.
     error = where + "malformed JSON: " + e.what();
     return nullptr;
   }
@@ -113,6 +123,7 @@ std::unique_ptr<AssetPack> AssetPack::open(const fs::path& dir, std::string& err
 
   auto pack = std::unique_ptr<AssetPack>(new AssetPack());
   pack->dir_ = root;
+  pack->real_dir_ = real_root;
   ManifestReader reader(root);
   std::string what;
 
@@ -133,21 +144,21 @@ std::unique_ptr<AssetPack> AssetPack::open(const fs::path& dir, std::string& err
     const std::string at = "images." + name;
     if (!entry.is_object()) return bad(at + ": must be an object");
     ImageInfo info;
-    if (!reader.file_of(at, entry, info.file) || !reader.number(at, entry, "w", true, info.w) ||
-        !reader.number(at, entry, "h", true, info.h) ||
-        !reader.number(at, entry, "rx", false, info.rx) ||
-        !reader.number(at, entry, "ry", false, info.ry))
+    if (!reader.file_of(at, entry, info.file) ||
+        !reader.number(at, entry, "w", true, 0, kMaxImageUnits, info.w) ||
+        !reader.number(at, entry, "h", true, 0, kMaxImageUnits, info.h) ||
+        !reader.number(at, entry, "rx", false, -kMaxRegistration, kMaxRegistration, info.rx) ||
+        !reader.number(at, entry, "ry", false, -kMaxRegistration, kMaxRegistration, info.ry))
       return bad(reader.error);
-    if (info.w < 0 || info.h < 0) return bad(at + ": \"w\" and \"h\" may not be negative");
     pack->images_.emplace(name, std::move(info));
   }
   for (const auto& [name, entry] : sounds->items()) {
     const std::string at = "sounds." + name;
     if (!entry.is_object()) return bad(at + ": must be an object");
     SoundInfo info;
-    if (!reader.file_of(at, entry, info.file) || !reader.number(at, entry, "ms", true, info.ms))
+    if (!reader.file_of(at, entry, info.file) ||
+        !reader.number(at, entry, "ms", true, 0, kMaxSoundMs, info.ms))
       return bad(reader.error);
-    if (info.ms < 0) return bad(at + ": \"ms\" may not be negative");
     if (const auto p = entry.find("placeholder"); p != entry.end()) {
       if (!p->is_boolean()) return bad(at + ": \"placeholder\" must be true or false");
       info.placeholder = p->get<bool>();
@@ -162,6 +173,10 @@ std::unique_ptr<AssetPack> AssetPack::open(const fs::path& dir, std::string& err
     pack->layouts_.emplace(name, std::move(file));
   }
   return pack;
+}
+
+bool AssetPack::check_file(const fs::path& file, std::string& why) const {
+  return regular_file_inside(real_dir_, file, why);
 }
 
 const ImageInfo* AssetPack::image(std::string_view name) const {

@@ -22,6 +22,12 @@ struct ImageInfo {
   Rect bounds() const { return Rect{-rx, -ry, w, h}; }
 };
 
+// Bounds on the manifest's numbers, checked where they are read.
+inline constexpr double kMaxImageUnits = 4096;            // w and h, design units
+inline constexpr double kMaxRegistration = 100000;        // rx and ry, either way
+inline constexpr double kMaxSoundMs = 4.0 * 3600 * 1000;  // four hours
+inline constexpr size_t kMaxManifestBytes = 16u * 1024 * 1024;
+
 struct SoundInfo {
   std::filesystem::path file;  // absolute
   double ms = 0;               // exact decoded length
@@ -35,6 +41,10 @@ class AssetPack {
   static std::unique_ptr<AssetPack> open(const std::filesystem::path& dir, std::string& error);
 
   const std::filesystem::path& dir() const { return dir_; }
+  // True when `file` may be read: a regular file (not a FIFO, a device or a folder) that lies
+  // inside the pack's folder once symbolic links are resolved. Checked where a file is opened,
+  // not for every entry at start. Otherwise `why` says what is wrong.
+  bool check_file(const std::filesystem::path& file, std::string& why) const;
   const ImageInfo* image(std::string_view name) const;
   const SoundInfo* sound(std::string_view name) const;
   // Path of the layout file, or nullopt.
@@ -48,6 +58,7 @@ class AssetPack {
 
  private:
   std::filesystem::path dir_;
+  std::filesystem::path real_dir_;  // with every link resolved
   std::map<std::string, ImageInfo, std::less<>> images_;
   std::map<std::string, SoundInfo, std::less<>> sounds_;
   std::map<std::string, std::filesystem::path, std::less<>> layouts_;

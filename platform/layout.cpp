@@ -2,12 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 #include <set>
-#include <sstream>
 #include <utility>
 
 #include <nlohmann/json.hpp>
+
+#include "platform/file_read.h"
 
 namespace lumisa::platform {
 
@@ -64,13 +64,35 @@ class LayoutParser {
     }
   }
 
-  static double number(const json& obj, const std::string& where, const char* key, double dflt) {
+  static double number(const json& obj, const std::string& where, const char* key, double dflt,
+                       double lo, double hi) {
     const auto it = obj.find(key);
     if (it == obj.end()) return dflt;
     if (!it->is_number()) fail(join(where, key), "must be a number");
     const double v = it->get<double>();
     if (!std::isfinite(v)) fail(join(where, key), "must be a finite number");
+    if (v < lo || v > hi) fail(join(where, key), "must be " + range_text(lo, hi));
     return v;
+  }
+
+  static std::string range_text(double lo, double hi) {
+    auto text = [](double v) {
+      std::string s = std::to_string(v);
+      s.erase(s.find_last_not_of('0') + 1);
+      if (s.back() == '.') s.pop_back();
+      return s;
+    };
+    return text(lo) + ".." + text(hi);
+  }
+
+  // The range of each transform value, wherever it is given (an element or a keyframe).
+  static double transform_value(const json& obj, const std::string& where, const char* key,
+                                double dflt) {
+    const std::string_view k = key;
+    if (k == "rotation") return number(obj, where, key, dflt, -kMaxRotation, kMaxRotation);
+    if (k == "scale") return number(obj, where, key, dflt, -kMaxScale, kMaxScale);
+    if (k == "alpha") return number(obj, where, key, dflt, 0, 1);
+    return number(obj, where, key, dflt, -kMaxCoordinate, kMaxCoordinate);
   }
 
   static int integer(const json& v, const std::string& where) {
@@ -124,6 +146,16 @@ class LayoutParser {
     const auto it = obj.find("children");
     if (it == obj.end()) return out;
     if (!it->is_array()) fail(join(where, "children"), "must be an array of elements");
+    // Parsing, building and drawing all walk the nesting by recursion.
+    if (depth_ > kMaxLayoutDepth)
+      fail(join(where, "children"),
+           "groups and clips are nested deeper than " + std::to_string(kMaxLayoutDepth));
+    elements_ += it->size();
+    if (elements_ > kMaxLayoutElements)
+      fail(join(where, "children"),
+           "the layout has more than " + std::to_string(kMaxLayoutElements) + " elements");
+    ++depth_;
+    out.reserve(it->size());
     for (size_t i = 0; i < it->size(); ++i) {
       const json& e = (*it)[i];
       std::string at = join(where, "children[" + std::to_string(i) + "]");
@@ -132,6 +164,7 @@ class LayoutParser {
           at += " \"" + n->get<std::string>() + "\"";
       out.push_back(element(e, at, clip_states, from, to));
     }
+    --depth_;
     return out;
   }
 
@@ -176,11 +209,11 @@ class LayoutParser {
         fail(at, "unknown field \"" + key + "\" for a " + k);
 
     def.name = string(e, at, "name");
-    def.x = number(e, at, "x", 0);
-    def.y = number(e, at, "y", 0);
-    def.rotation = number(e, at, "rotation", 0);
-    def.scale = number(e, at, "scale", 1);
-    def.alpha = number(e, at, "alpha", 1);
+    def.x = transform_value(e, at, "x", 0);
+    def.y = transform_value(e, at, "y", 0);
+    def.rotation = transform_value(e, at, "rotation", 0);
+    def.scale = transform_value(e, at, "scale", 1);
+    def.alpha = transform_value(e, at, "alpha", 1);
     def.visible = boolean(e, at, "visible", true);
     def.touchable = boolean(e, at, "touchable", def.kind != NodeKind::Marker);
     if (def.kind == NodeKind::Marker) def.touchable = false;  // never touched
@@ -214,6 +247,8 @@ class LayoutParser {
           if (!(*it)[i].is_number()) fail(hat, "must be [x, y, w, h] of numbers");
           v[i] = (*it)[i].get<double>();
           if (!std::isfinite(v[i])) fail(hat, "must be finite numbers");
+          if (std::abs(v[i]) > kMaxCoordinate)
+            fail(hat, "must be numbers in " + range_text(-kMaxCoordinate, kMaxCoordinate));
         }
         if (v[2] <= 0 || v[3] <= 0) fail(hat, "needs a positive width and height");
         def.hit = Rect{v[0], v[1], v[2], v[3]};
@@ -250,14 +285,13 @@ class LayoutParser {
         fail(at, "a text takes \"text\" or \"html\", not both");
       def.text = string(e, at, "text");
       def.html = string(e, at, "html");
-      def.width = number(e, at, "width", 0);
-      def.height = number(e, at, "height", 0);
+      if (def.text.size() > kMaxTextBytes || def.html.size() > kMaxTextBytes)
+        fail(at, "a text may hold at most " + std::to_string(kMaxTextBytes) + " bytes");
+      def.width = number(e, at, "width", 0, -kMaxTextBox, kMaxTextBox);
+      def.height = number(e, at, "height", 0, -kMaxTextBox, kMaxTextBox);
       if (def.width <= 0 || def.height <= 0)
         fail(at, "a text needs a positive \"width\" and \"height\" (its box)");
-      def.style.size = number(e, at, "size", 20);
-      if (def.style.size < kMinTextSize || def.style.size > kMaxTextSize)
-        fail(join(at, "size"), "must be " + std::to_string(static_cast<int>(kMinTextSize)) + ".." +
-                                   std::to_string(static_cast<int>(kMaxTextSize)));
+      def.style.size = number(e, at, "size", 20, kMinTextSize, kMaxTextSize);
       if (e.contains("color")) def.style.color = color(e.at("color"), join(at, "color"));
       def.style.bold = boolean(e, at, "bold", false);
       if (e.contains("align")) {
@@ -322,7 +356,7 @@ class LayoutParser {
       if (!out.empty() && key.state <= out.back().state)
         fail(join(kat, "state"), "keyframes must be in ascending order of state");
       auto opt = [&](const char* name, std::optional<double>& field) {
-        if (k.contains(name)) field = number(k, kat, name, 0);
+        if (k.contains(name)) field = transform_value(k, kat, name, 0);
       };
       opt("x", key.x);
       opt("y", key.y);
@@ -334,6 +368,9 @@ class LayoutParser {
     }
     return out;
   }
+
+  int depth_ = 0;
+  size_t elements_ = 0;
 };
 
 }  // namespace
@@ -344,7 +381,8 @@ std::shared_ptr<ClipDef> parse_layout_text(std::string_view text, std::string_vi
   json doc;
   try {
     doc = json::parse(text);
-  } catch (const json::parse_error& e) {
+  } catch (const json::exception& e) {
+    // Parse errors and numbers past a double's range (1e400) alike.
     error = source + ": malformed JSON: " + e.what();
     return nullptr;
   }
@@ -357,14 +395,12 @@ std::shared_ptr<ClipDef> parse_layout_text(std::string_view text, std::string_vi
 }
 
 std::shared_ptr<ClipDef> parse_layout_file(const fs::path& file, std::string& error) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) {
-    error = file.string() + ": cannot be read";
+  std::string text, why;
+  if (read_regular_file(file, kMaxLayoutFileBytes, text, why) != FileRead::Ok) {
+    error = file.string() + ": " + why;
     return nullptr;
   }
-  std::stringstream text;
-  text << in.rdbuf();
-  auto def = parse_layout_text(text.str(), file.string(), error);
+  auto def = parse_layout_text(text, file.string(), error);
   if (def && def->name != file.stem().string()) {
     error = file.string() + ": name: \"" + def->name + "\" must equal the file's name, \"" +
             file.stem().string() + "\"";
@@ -522,10 +558,6 @@ class LayoutContent : public ClipContent {
 
 // ---------------------------------------------------------------------------------------------
 
-namespace {
-constexpr size_t kMaxNesting = 32;
-}
-
 LayoutLibrary::LayoutLibrary(const AssetPack& pack, SetupQueue& queue)
     : pack_(pack), queue_(queue) {}
 
@@ -534,7 +566,10 @@ std::shared_ptr<const ClipDef> LayoutLibrary::layout(std::string_view name, std:
   std::string why;
   std::shared_ptr<const ClipDef> def;
   if (const auto file = pack_.layout_file(name)) {
-    def = parse_layout_file(*file, why);
+    if (pack_.check_file(*file, why))
+      def = parse_layout_file(*file, why);
+    else
+      why = file->string() + ": " + why;
   } else {
     why = "the pack has no layout \"" + std::string(name) + "\"";
   }
@@ -639,8 +674,16 @@ std::shared_ptr<Node> LayoutLibrary::make_element(const ElementDef& def) {
         clip_def = layout(def.symbol);
         if (!clip_def) return nullptr;
       }
-      if (making_.size() >= kMaxNesting) {
-        last_error_ = "clips nested deeper than " + std::to_string(kMaxNesting) + "; left out";
+      if (making_.size() >= kMaxSymbolDepth) {
+        // Named by the file that holds the clip one level too deep.
+        std::string file = "a layout";
+        for (auto it = making_.rbegin(); it != making_.rend(); ++it) {
+          if (it->empty()) continue;
+          if (const auto path = pack_.layout_file(*it)) file = path->string();
+          break;
+        }
+        last_error_ = file + ": clips nested deeper than " + std::to_string(kMaxSymbolDepth) +
+                      "; the inner one is left out";
         return nullptr;
       }
       auto clip = make_clip_from(clip_def, def.name, def.autoplay);

@@ -68,6 +68,18 @@ struct ElementDef {
 
 inline constexpr std::string_view kLayoutFormat = "lumisa-layout/1";
 inline constexpr int kMaxLayoutStates = 10000;
+// Bounds on what a layout may ask for, so that no value from the pack can overflow a cast or make
+// a drawing surface without end: groups and inline clips nested deeper than kMaxLayoutDepth in one
+// file, symbols nested deeper than kMaxSymbolDepth, more than kMaxLayoutElements elements in one
+// file, and numbers outside these ranges are refused.
+inline constexpr int kMaxLayoutDepth = 16;
+inline constexpr size_t kMaxSymbolDepth = 16;
+inline constexpr size_t kMaxLayoutElements = 10000;
+inline constexpr size_t kMaxLayoutFileBytes = 4u * 1024 * 1024;
+inline constexpr double kMaxCoordinate = 100000;  // design units, either way
+inline constexpr double kMaxRotation = 36000;     // degrees, either way
+inline constexpr double kMaxScale = 100;          // either way
+inline constexpr double kMaxTextBox = 4096;       // design units
 
 // The interpolated values of `keys` at `state` (docs/layout-format.md): numbers linearly between
 // the two keys around it, `visible` from the latest key at or before it; before the first key the

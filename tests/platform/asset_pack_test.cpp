@@ -1,6 +1,7 @@
 #include "platform/asset_pack.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -70,7 +71,8 @@ TEST_F(AssetPackTest, AMissingPackOrManifestIsNamed) {
   EXPECT_EQ(AssetPack::open(dir_ / "nowhere", error), nullptr);
   EXPECT_EQ(error, (dir_ / "nowhere").string() + ": the asset pack folder does not exist");
   EXPECT_EQ(AssetPack::open(dir_, error), nullptr);
-  EXPECT_EQ(error, (dir_ / "manifest.json").string() + ": cannot be read (is the pack built?)");
+  EXPECT_EQ(error, (dir_ / "manifest.json").string() +
+                       ": cannot be read: No such file or directory (is the pack built?)");
 }
 
 struct BadManifest {
@@ -141,7 +143,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadManifest{
             "a negative size",
             R"({"format": 1, "images": {"Dot": {"file": "a.png", "w": -1, "h": 1}})" SECTIONS_AFTER_IMAGES,
-            "images.Dot: \"w\" and \"h\" may not be negative"},
+            "images.Dot: \"w\" must be 0..4096"},
         BadManifest{"a sound without length",
                     R"({"format": 1, "images": {}, "sounds": {"s": {"file": "s.opus"}},
                         "layouts": {}})",
@@ -150,9 +152,72 @@ INSTANTIATE_TEST_SUITE_P(
                     R"({"format": 1, "images": {},
                         "sounds": {"s": {"file": "s.opus", "ms": 1, "placeholder": "yes"}},
                         "layouts": {}})",
-                    "sounds.s: \"placeholder\" must be true or false"}));
+                    "sounds.s: \"placeholder\" must be true or false"},
+        // Numbers are bounded where they are read: none may overflow a cast or ask for a surface
+        // without end, and one past a double's range is a JSON error, not an escape.
+        BadManifest{
+            "a number past a double's range",
+            R"({"format": 1, "images": {"Dot": {"file": "a.png", "w": 1e400, "h": 1}})" SECTIONS_AFTER_IMAGES,
+            "malformed JSON: "},
+        BadManifest{
+            "a picture wider than any screen",
+            R"({"format": 1, "images": {"Dot": {"file": "a.png", "w": 8, "h": 16000}})" SECTIONS_AFTER_IMAGES,
+            "images.Dot: \"h\" must be 0..4096"},
+        BadManifest{
+            "a registration point past the bound",
+            R"({"format": 1, "images": {"Dot": {"file": "a.png", "w": 8, "h": 8, "rx": 3e9}})" SECTIONS_AFTER_IMAGES,
+            "images.Dot: \"rx\" must be -100000..100000"},
+        BadManifest{
+            "a sound of a hundred days",
+            R"({"format": 1, "images": {}, "sounds": {"s": {"file": "s.opus", "ms": 8.64e9}},
+                        "layouts": {}})",
+            "sounds.s: \"ms\" must be 0..14400000"}));
 
 #undef SECTIONS_AFTER_IMAGES
+
+// Only regular files inside the pack's folder are read: a FIFO would block the app for ever, a
+// link out of the folder would read whatever it points at.
+TEST_F(AssetPackTest, OnlyRegularFilesInsideThePackAreRead) {
+  std::string error;
+  ASSERT_EQ(::mkfifo((dir_ / "manifest.json").c_str(), 0600), 0);
+  EXPECT_EQ(AssetPack::open(dir_, error), nullptr);
+  EXPECT_EQ(error, (dir_ / "manifest.json").string() + ": is not a regular file (a FIFO)");
+  fs::remove(dir_ / "manifest.json");
+
+  fs::create_directory(dir_ / "manifest.json");
+  EXPECT_EQ(AssetPack::open(dir_, error), nullptr);
+  EXPECT_EQ(error, (dir_ / "manifest.json").string() + ": is a folder, not a file");
+  fs::remove(dir_ / "manifest.json");
+
+  const fs::path outside = dir_.string() + "-outside";
+  fs::create_directories(outside);
+  std::ofstream(outside / "manifest.json") << kGood;
+  fs::create_symlink(outside / "manifest.json", dir_ / "manifest.json");
+  EXPECT_EQ(AssetPack::open(dir_, error), nullptr);
+  EXPECT_NE(error.find("manifest.json: leads out of the pack's folder"), std::string::npos)
+      << error;
+  fs::remove(dir_ / "manifest.json");
+
+  // The entries' files are checked where they are opened.
+  write_manifest(kGood);
+  auto pack = AssetPack::open(dir_, error);
+  ASSERT_NE(pack, nullptr) << error;
+  fs::create_directories(dir_ / "images");
+  fs::create_directories(dir_ / "sounds");
+  fs::create_directories(dir_ / "layouts");
+  std::ofstream(dir_ / "images" / "Dot.png") << "png";
+  fs::create_symlink("Dot.png", dir_ / "images" / "Plain.png");  // a link inside is fine
+  ASSERT_EQ(::mkfifo((dir_ / "sounds" / "_001001.opus").c_str(), 0600), 0);
+  fs::create_symlink(outside / "manifest.json", dir_ / "layouts" / "Screen.json");
+  EXPECT_TRUE(pack->check_file(pack->image("Dot")->file, error)) << error;
+  EXPECT_TRUE(pack->check_file(pack->image("Plain")->file, error)) << error;
+  EXPECT_FALSE(pack->check_file(pack->sound("_001001")->file, error));
+  EXPECT_EQ(error, "is not a regular file (a FIFO)");
+  EXPECT_FALSE(pack->check_file(*pack->layout_file("Screen"), error));
+  EXPECT_EQ(error.rfind("leads out of the pack's folder", 0), 0u) << error;
+  EXPECT_FALSE(pack->check_file(pack->sound("T_078_01")->file, error));  // missing
+  fs::remove_all(outside);
+}
 
 }  // namespace
 }  // namespace lumisa::platform

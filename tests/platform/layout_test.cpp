@@ -1,4 +1,5 @@
 #include "platform/layout.h"
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -116,7 +117,85 @@ INSTANTIATE_TEST_SUITE_P(
         BadLayout{
             "button hit area",
             layout_json(R"([{"kind": "button", "name": "b", "asset": "Dot", "hit": [0, 0, 10]}])"),
-            "children[0] \"b\".hit: must be [x, y, w, h]"}));
+            "children[0] \"b\".hit: must be [x, y, w, h]"},
+        // Every number is bounded where it is read, so that none overflows a cast or asks for a
+        // surface without end.
+        BadLayout{"a number past a double's range",
+                  layout_json(R"([{"kind": "marker", "name": "m", "x": 1e400}])"),
+                  "malformed JSON: "},
+        BadLayout{"far away", layout_json(R"([{"kind": "marker", "name": "m", "y": -3e9}])"),
+                  "children[0] \"m\".y: must be -100000..100000"},
+        BadLayout{
+            "scaled by 300",
+            layout_json(R"([{"kind": "picture", "name": "p", "asset": "Dot", "scale": 300}])"),
+            "children[0] \"p\".scale: must be -100..100"},
+        BadLayout{"turned without end",
+                  layout_json(R"([{"kind": "marker", "name": "m", "rotation": 1e12}])"),
+                  "children[0] \"m\".rotation: must be -36000..36000"},
+        BadLayout{"alpha past one", layout_json(R"([{"kind": "marker", "name": "m", "alpha": 2}])"),
+                  "children[0] \"m\".alpha: must be 0..1"},
+        BadLayout{"a keyframe scaled by 500",
+                  layout_json(
+                      R"([{"kind": "marker", "name": "m", "keys": [{"state": 1, "scale": 500}]}])"),
+                  "children[0] \"m\".keys[0].scale: must be -100..100"},
+        BadLayout{
+            "a hit area past the bound",
+            layout_json(
+                R"([{"kind": "button", "name": "b", "asset": "Dot", "hit": [0, 0, 1e7, 10]}])"),
+            "children[0] \"b\".hit: must be numbers in -100000..100000"},
+        BadLayout{"a text box past the bound",
+                  layout_json(R"([{"kind": "text", "name": "t", "width": 100000, "height": 10}])"),
+                  "children[0] \"t\".width: must be -4096..4096"},
+        BadLayout{
+            "a text too long to draw",
+            layout_json(R"([{"kind": "text", "name": "t", "width": 10, "height": 10, "text": ")" +
+                        std::string(kMaxTextBytes + 1, 'a') + R"("}])"),
+            "children[0] \"t\": a text may hold at most 16384 bytes"}));
+
+// Nesting beyond a fixed depth is refused: parsing, building and drawing all recurse, and a
+// layout ten thousand groups deep used to overflow the stack.
+TEST(LayoutLimits, DeepNestingAndTooManyElementsAreRefusedNamingTheFile) {
+  const auto nested = [](int depth, const std::string& open, const std::string& close) {
+    std::string children = "[]";
+    for (int i = 0; i < depth; ++i) children = open + children + close;
+    return layout_json(children, 1);
+  };
+  struct Case {
+    const char* what;
+    std::string text;
+    const char* error;
+  };
+  const Case cases[] = {
+      {"groups 10000 deep", nested(10000, R"([{"kind": "group", "children": )", "}]"),
+       "groups and clips are nested deeper than 16"},
+      {"inline clips 17 deep", nested(17, R"([{"kind": "clip", "clip": {"children": )", "}}]"),
+       "groups and clips are nested deeper than 16"},
+      {"10001 elements",
+       layout_json(
+           "[" +
+               [] {
+                 std::string list;
+                 for (int i = 0; i < 10001; ++i)
+                   list += std::string(i ? "," : "") + R"({"kind": "marker"})";
+                 return list;
+               }() +
+               "]",
+           1),
+       "children: the layout has more than 10000 elements"},
+  };
+  for (const Case& c : cases) {
+    std::string error;
+    EXPECT_EQ(parse_layout_text(c.text, "L.json", error), nullptr) << c.what;
+    EXPECT_EQ(error.rfind("L.json: ", 0), 0u) << error.substr(0, 200);
+    EXPECT_NE(error.find(c.error), std::string::npos) << c.what << ": " << error.substr(0, 200);
+  }
+  // Sixteen levels are fine.
+  std::string error;
+  EXPECT_NE(
+      parse_layout_text(nested(16, R"([{"kind": "group", "children": )", "}]"), "L.json", error),
+      nullptr)
+      << error;
+}
 
 TEST(LayoutFile, NameMustMatchTheFileAndUnreadableFilesAreNamed) {
   const fs::path dir =
@@ -128,7 +207,7 @@ TEST(LayoutFile, NameMustMatchTheFileAndUnreadableFilesAreNamed) {
   EXPECT_EQ(error,
             (dir / "Other.json").string() + ": name: \"L\" must equal the file's name, \"Other\"");
   EXPECT_EQ(parse_layout_file(dir / "Missing.json", error), nullptr);
-  EXPECT_EQ(error, (dir / "Missing.json").string() + ": cannot be read");
+  EXPECT_EQ(error, (dir / "Missing.json").string() + ": cannot be read: No such file or directory");
   std::ofstream(dir / "L.json") << layout_json("[]");
   EXPECT_NE(parse_layout_file(dir / "L.json", error), nullptr) << error;
   fs::remove_all(dir);
@@ -414,6 +493,47 @@ TEST_F(LayoutLibraryTest, MissingLayoutsImagesAndCyclesAreReported) {
   ASSERT_NE(loop->find("unknown"), nullptr);
   EXPECT_TRUE(loop->find("unknown")->own_bounds().empty());
   EXPECT_EQ(lib.layout("Loop"), lib.layout("Loop"));  // parsed once
+}
+
+// Symbols that hold symbols, twenty deep: the one past the bound is left out, and the message
+// names the file that holds it.
+TEST_F(LayoutLibraryTest, SymbolsNestedPastTheBoundAreLeftOutNamingTheFile) {
+  for (int i = 0; i < 20; ++i)
+    add_layout("S" + std::to_string(i), 1,
+               i == 19 ? "[]"
+                       : R"([{"kind": "clip", "name": "in", "symbol": "S)" + std::to_string(i + 1) +
+                             R"("}])");
+  LayoutLibrary& lib = library();
+  auto top = lib.make_clip("S0");
+  ASSERT_NE(top, nullptr);
+  stage_.show_screen(top);
+  stage_.deliver([&] { top->start(); });
+  std::string path = "in";
+  for (size_t i = 2; i < kMaxSymbolDepth; ++i) path += "/in";  // S1 .. S15
+  EXPECT_NE(top->find(path), nullptr) << path;
+  EXPECT_EQ(top->find(path + "/in"), nullptr);
+  EXPECT_EQ(lib.last_error(), (dir_ / "layouts" / "S15.json").string() +
+                                  ": clips nested deeper than 16; the inner one is left out");
+}
+
+// A layout that is not a regular file, or leads out of the pack, is not read.
+TEST_F(LayoutLibraryTest, OnlyRegularFilesInsideThePackAreRead) {
+  add_layout("Fifo", 1, "[]");
+  add_layout("Away", 1, "[]");
+  fs::remove(dir_ / "layouts" / "Fifo.json");
+  ASSERT_EQ(::mkfifo((dir_ / "layouts" / "Fifo.json").c_str(), 0600), 0);
+  const fs::path outside = dir_.string() + "-outside.json";
+  fs::rename(dir_ / "layouts" / "Away.json", outside);
+  fs::create_symlink(outside, dir_ / "layouts" / "Away.json");
+  LayoutLibrary& lib = library();
+  std::string error;
+  EXPECT_EQ(lib.layout("Fifo", &error), nullptr);
+  EXPECT_EQ(error, (dir_ / "layouts" / "Fifo.json").string() + ": is not a regular file (a FIFO)");
+  EXPECT_EQ(lib.layout("Away", &error), nullptr);
+  EXPECT_NE(error.find("Away.json: leads out of the pack's folder"), std::string::npos) << error;
+  // Parsing the file directly refuses the FIFO as well, rather than waiting for a writer.
+  EXPECT_EQ(parse_layout_file(dir_ / "layouts" / "Fifo.json", error), nullptr);
+  fs::remove(outside);
 }
 
 }  // namespace

@@ -414,8 +414,16 @@ class BrokenSoundPack : public ::testing::Test {
             "-" + std::to_string(reinterpret_cast<uintptr_t>(this)));
     std::filesystem::create_directories(dir_);
     const std::filesystem::path real = LUMISA_TEST_PACK;
-    for (const char* sub : {"images", "sounds", "layouts"})
-      std::filesystem::create_directory_symlink(real / sub, dir_ / sub);
+    // Hard links: a symbolic link out of the pack would be refused.
+    for (const char* sub : {"images", "sounds", "layouts"}) {
+      std::error_code ec;
+      std::filesystem::copy(real / sub, dir_ / sub,
+                            std::filesystem::copy_options::recursive |
+                                std::filesystem::copy_options::create_hard_links,
+                            ec);
+      if (ec)
+        std::filesystem::copy(real / sub, dir_ / sub, std::filesystem::copy_options::recursive);
+    }
     std::ifstream in(real / "manifest.json");
     nlohmann::json manifest = nlohmann::json::parse(in);
     manifest["sounds"].erase("_112002");

@@ -40,7 +40,8 @@ void write_json(const fs::path& file, const json& value) {
 }
 
 // A copy of the real pack to break: its manifest and layouts copied, its pictures and sounds
-// shared through links (the checks read them, none of the faults needs to change them).
+// shared through hard links (the checks read them, none of the faults needs to change them; a
+// symbolic link out of the pack would be refused).
 class BrokenPack {
  public:
   explicit BrokenPack(const std::string& name)
@@ -51,8 +52,12 @@ class BrokenPack {
     fs::create_directories(dir_);
     fs::copy_file(kRealPack / "manifest.json", dir_ / "manifest.json");
     fs::copy(kRealPack / "layouts", dir_ / "layouts");
-    fs::create_directory_symlink(fs::absolute(kRealPack / "images"), dir_ / "images");
-    fs::create_directory_symlink(fs::absolute(kRealPack / "sounds"), dir_ / "sounds");
+    for (const char* sub : {"images", "sounds"}) {
+      std::error_code ec;
+      fs::copy(kRealPack / sub, dir_ / sub,
+               fs::copy_options::recursive | fs::copy_options::create_hard_links, ec);
+      if (ec) fs::copy(kRealPack / sub, dir_ / sub, fs::copy_options::recursive);  // another disk
+    }
   }
   ~BrokenPack() { fs::remove_all(dir_); }
 
