@@ -106,8 +106,11 @@ size_t ifind(std::string_view hay, std::string_view needle, size_t from) {
 
 // Decodes the entity at `s[i] == '&'`; on success appends it and moves `i` past it.
 bool decode_entity(std::string_view s, size_t& i, std::string& out) {
-  const size_t semi = s.find(';', i + 1);
-  if (semi == std::string_view::npos || semi - i > 32) return false;
+  // Only as far as the longest entity: looking to the end for a ';' that never comes would make
+  // a text of many '&' quadratic.
+  constexpr size_t kLongest = 32;
+  const size_t semi = s.substr(0, std::min(s.size(), i + kLongest + 1)).find(';', i + 1);
+  if (semi == std::string_view::npos) return false;
   const std::string_view body = s.substr(i + 1, semi - i - 1);
   uint32_t cp = 0;
   if (body == "amp") {
@@ -247,7 +250,7 @@ class HtmlParser {
   }
 
   void push(std::string_view text) {
-    if (!runs_.empty() && same_style(runs_.back().style, style()))
+    if (!runs_.empty() && (same_style(runs_.back().style, style()) || runs_.size() >= kMaxTextRuns))
       runs_.back().text += text;
     else
       runs_.push_back(TextRun{std::string(text), style()});
@@ -432,14 +435,26 @@ std::string clean_text(std::string_view text) {
   return out;
 }
 
+namespace {
+
+// The first kMaxTextBytes of `text`, not cutting a UTF-8 sequence.
+std::string_view capped(std::string_view text) {
+  if (text.size() <= kMaxTextBytes) return text;
+  size_t end = kMaxTextBytes;
+  while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+  return text.substr(0, end);
+}
+
+}  // namespace
+
 void TextField::set_text(std::string_view plain) {
-  source_ = std::string(plain);
+  source_ = std::string(capped(plain));
   html_ = false;
   rebuild();
 }
 
 void TextField::set_html(std::string_view html) {
-  source_ = std::string(html);
+  source_ = std::string(capped(html));
   html_ = true;
   rebuild();
 }

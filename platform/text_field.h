@@ -7,7 +7,9 @@
 // dropped with their content, comments are dropped, entities &amp; &lt; &gt; &quot; &#39;
 // &apos; &nbsp; &#NNN; &#xHH; are decoded (an unknown one stays as written). Text is always valid
 // UTF-8 (bad bytes become U+FFFD), and control characters other than tab and newline are dropped.
-// Font sizes are clamped to kMinTextSize..kMaxTextSize.
+// Font sizes are clamped to kMinTextSize..kMaxTextSize. So that no text can make drawing take
+// minutes, a field keeps at most kMaxTextBytes of its source (cut at a character), and a parse
+// gives at most kMaxTextRuns runs (text past the last one takes its style).
 
 #include <cstdint>
 #include <string>
@@ -33,6 +35,8 @@ struct TextRun {
 
 inline constexpr double kMinTextSize = 6;
 inline constexpr double kMaxTextSize = 120;
+inline constexpr size_t kMaxTextBytes = 16 * 1024;
+inline constexpr size_t kMaxTextRuns = 256;
 
 // Parses the supported subset: b, strong, i, em, u, br, p, font (color="#rrggbb" or "#rgb", and
 // size="N" in design units, or "+N"/"-N" relative to the size around it), with `base` as the

@@ -126,6 +126,28 @@ TEST(HtmlSubset, DeepNestingAndLongInputsStayLinear) {
   EXPECT_FALSE(runs.back().style.bold);
 }
 
+// An '&' with no ';' after it used to look to the end of the text for one: two megabytes of them
+// took minutes. Every cap here keeps drawing a field cheap, whatever a layout or a download holds.
+TEST(HtmlSubset, CapsKeepAnyInputCheap) {
+  const std::string ampersands(2 * 1024 * 1024, '&');
+  EXPECT_EQ(plain_text_of(parse_html_subset(ampersands, base_style())), ampersands);
+
+  std::string styled;
+  for (int i = 0; i < 1000; ++i) styled += "<b>x</b>y";
+  const auto runs = parse_html_subset(styled, base_style());
+  EXPECT_EQ(runs.size(), kMaxTextRuns);
+  EXPECT_EQ(plain_text_of(runs).size(), 2000u);  // no text is lost, only its styles
+
+  // A field keeps the first 16384 bytes, cut before a character: "a" and 8191 two-byte "é".
+  std::string long_text = "a";
+  for (int i = 0; i < 10000; ++i) long_text += "\xC3\xA9";
+  TextField field;
+  field.set_text(long_text);
+  EXPECT_EQ(field.plain_text(), long_text.substr(0, 16383));
+  field.set_html(long_text);
+  EXPECT_EQ(field.plain_text(), long_text.substr(0, 16383));
+}
+
 TEST(TextField, KeepsItsSourceAndBumpsItsRevision) {
   TextField field("caption");
   const uint64_t r0 = field.revision();
