@@ -6,17 +6,19 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
-#include <fstream>
 #include <nlohmann/json.hpp>
-#include <sstream>
+
+#include "platform/file_read.h"
 
 // Writing out: the whole store goes to NAME.json.tmp, which is flushed to the disk and renamed
 // over NAME.json, then the folder itself is flushed so that the rename survives a power cut. A
-// crash at any point leaves either the old file or the new one, never half of one.
+// crash at any point leaves either the old file or the new one, never half of one; a temporary
+// file that a killed write left behind is removed when the store is next opened.
 
 namespace lumisa::platform {
 
 std::optional<double> LocalStore::get(std::string_view key) const {
+  if (!used_.contains(key)) used_.emplace(key);
   const auto it = values_.find(key);
   if (it == values_.end()) return std::nullopt;
   return it->second;
@@ -26,6 +28,7 @@ void LocalStore::set(std::string_view key, double value) {
   // JSON has no NaN or infinity, and a saved NaN would come back as garbage at the next launch:
   // such a value is not taken, and the last good one stays.
   if (!std::isfinite(value)) return;
+  if (!used_.contains(key)) used_.emplace(key);
   const auto it = values_.find(key);
   if (it != values_.end())
     it->second = value;
@@ -34,8 +37,11 @@ void LocalStore::set(std::string_view key, double value) {
 }
 
 bool LocalStore::flush() {
-  if (!write_out(values_)) return false;
+  std::map<std::string, double, std::less<>> kept;
   for (const auto& [key, value] : values_)
+    if (used_.contains(key)) kept.emplace(key, value);
+  if (!write_out(kept)) return false;
+  for (const auto& [key, value] : kept)
     trace_.line("store-write " + name_ + " " + key + " " + format_real(value));
   return true;
 }
@@ -66,11 +72,9 @@ std::string file_stem(std::string_view name) {
 
 // A file that cannot be read or parsed, or holds anything but an object of numbers, is empty.
 Values read_values(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return {};
-  std::stringstream text;
-  text << in.rdbuf();
-  const auto doc = nlohmann::json::parse(text.str(), nullptr, /*allow_exceptions=*/false);
+  std::string text, why;
+  if (read_regular_file(file, kMaxStoreBytes, text, why) != FileRead::Ok) return {};
+  const auto doc = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
   if (!doc.is_object()) return {};
   Values values;
   for (const auto& [key, value] : doc.items()) {
@@ -95,13 +99,18 @@ bool write_all(int fd, const std::string& data) {
   return true;
 }
 
+std::filesystem::path temporary_of(const std::filesystem::path& file) {
+  auto tmp = file;
+  tmp += ".tmp";
+  return tmp;
+}
+
 bool write_atomically(const std::filesystem::path& file, const std::string& data) {
   std::error_code ec;
   const auto dir = file.parent_path();
   std::filesystem::create_directories(dir, ec);
   if (ec) return false;
-  auto tmp = file;
-  tmp += ".tmp";
+  const auto tmp = temporary_of(file);
   const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (fd < 0) return false;
   const bool written = write_all(fd, data) && ::fsync(fd) == 0;
@@ -122,6 +131,11 @@ class FolderStore : public LocalStore {
   FolderStore(std::string name, Trace& trace, std::filesystem::path file)
       : LocalStore(std::move(name), trace), file_(std::move(file)) {
     values_ = read_values(file_);
+    // Only a write of ours makes it, and no write is under way while the store opens.
+    std::error_code ec;
+    const auto tmp = temporary_of(file_);
+    if (std::filesystem::is_regular_file(std::filesystem::symlink_status(tmp, ec)))
+      std::filesystem::remove(tmp, ec);
   }
 
  protected:

@@ -2,12 +2,15 @@
 
 // Local stores: opened by name, numbers by key, written out only when asked, atomically (temporary
 // file, flush, rename) so that a crash never leaves a half-written file. A file that cannot be read
-// or parsed counts as empty.
+// or parsed, or is not a regular file, or is larger than kMaxStoreBytes, counts as empty. Writing
+// out keeps only the entries the app used in this run (read or set), so that whatever else a file
+// held does not live on.
 
 #include <filesystem>
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -15,13 +18,16 @@
 
 namespace lumisa::platform {
 
+inline constexpr size_t kMaxStoreBytes = 64 * 1024;
+
 class LocalStore {
  public:
   virtual ~LocalStore() = default;
   const std::string& name() const { return name_; }
   std::optional<double> get(std::string_view key) const;
   void set(std::string_view key, double value);
-  // Writes every entry out; false when it could not be written (the values stay in memory).
+  // Writes the used entries out; false when they could not be written (the values stay in
+  // memory).
   bool flush();
 
  protected:
@@ -30,6 +36,7 @@ class LocalStore {
   std::map<std::string, double, std::less<>> values_;
 
  private:
+  mutable std::set<std::string, std::less<>> used_;
   std::string name_;
   Trace& trace_;
 };

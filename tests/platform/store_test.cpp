@@ -1,6 +1,7 @@
 #include "platform/store.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -8,6 +9,8 @@
 #include <fstream>
 #include <limits>
 #include <sstream>
+
+#include <nlohmann/json.hpp>
 
 namespace lumisa::platform {
 namespace {
@@ -138,6 +141,50 @@ TEST_F(StoreTest, HalfWrittenTemporaryFromACrashIsIgnored) {
   }
   write_file(dir_path() / "repe3_.json.tmp", "{\"BL_Quran\": 99");
   EXPECT_EQ(reopen("repe3_", "BL_Quran"), 8);
+}
+
+// What a killed write left behind is removed when the store is next opened.
+TEST_F(StoreTest, StaleTemporaryFileIsRemovedAtTheNextOpen) {
+  fs::create_directories(dir_path());
+  write_file(dir_path() / "repe3_.json.tmp", "{\"BL_Quran\": 99");
+  FolderStoreProvider stores(dir_path(), trace);
+  stores.open("repe3_");
+  EXPECT_FALSE(fs::exists(dir_path() / "repe3_.json.tmp"));
+}
+
+// Writing out keeps only what the app read or set in this run; the rest of a file (thousands of
+// planted keys, say) does not live on.
+TEST_F(StoreTest, OnlyTheEntriesTheAppUsesAreKept) {
+  fs::create_directories(dir_path());
+  write_file(dir_path() / "repe3_.json", R"({"BL_Quran": 3, "count": 4, "junk1": 5, "junk2": 6})");
+  {
+    FolderStoreProvider stores(dir_path(), trace);
+    LocalStore& s = stores.open("repe3_");
+    EXPECT_EQ(s.get("count"), 4);
+    s.set("BL_Quran", 7);
+    ASSERT_TRUE(s.flush());
+  }
+  EXPECT_EQ(nlohmann::json::parse(read_file(dir_path() / "repe3_.json")),
+            nlohmann::json::parse(R"({"BL_Quran": 7, "count": 4})"));
+  EXPECT_EQ(out.str(), "0 store-write repe3_ BL_Quran 7\n0 store-write repe3_ count 4\n");
+}
+
+// A store file that is too large, or is not a regular file, reads as empty (a FIFO used to block
+// the app for ever).
+TEST_F(StoreTest, LargeOrIrregularFilesReadAsEmpty) {
+  fs::create_directories(dir_path());
+  // Whitespace pads the files: one byte past the bound, and exactly at it.
+  const std::string value = R"({"BL_Quran": 3)";
+  write_file(dir_path() / "big.json",
+             value + std::string(kMaxStoreBytes - value.size(), ' ') + "}");
+  EXPECT_FALSE(reopen("big", "BL_Quran"));
+  write_file(dir_path() / "fits.json",
+             value + std::string(kMaxStoreBytes - value.size() - 1, ' ') + "}");
+  EXPECT_EQ(reopen("fits", "BL_Quran"), 3);
+  ASSERT_EQ(::mkfifo((dir_path() / "fifo.json").c_str(), 0600), 0);
+  EXPECT_FALSE(reopen("fifo", "BL_Quran"));
+  fs::create_directory(dir_path() / "folder.json");
+  EXPECT_FALSE(reopen("folder", "BL_Quran"));
 }
 
 TEST_F(StoreTest, NonFiniteValuesAreNeverWritten) {
