@@ -181,6 +181,10 @@ int run(const app::Options& options) {
   }
   if (!script) {
     run_main_loop(runtime, *backend);
+    if (trace.failed()) {
+      std::cerr << "lumisa: cannot write the trace to " << *options.trace << "\n";
+      return kExitCannotStart;
+    }
     return kExitOk;
   }
   platform::Driver driver(runtime, *backend, trace, headless);

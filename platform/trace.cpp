@@ -30,6 +30,7 @@ void Trace::line(std::string_view event) {
   *out_ << tick << ' ' << event << '\n';
   // A run that crashes or is killed must still leave every line it wrote.
   out_->flush();
+  if (!*out_) failed_ = true;
 }
 
 }  // namespace lumisa::platform

@@ -22,9 +22,13 @@ class Trace {
   void set_tick_source(std::function<uint64_t()> ticks) { ticks_ = std::move(ticks); }
   bool enabled() const { return out_ != nullptr; }
   void line(std::string_view event);
+  // True once a line could not be written (a full disk, a closed pipe): a run whose trace is
+  // incomplete must not pass for a good one, so the driver ends it.
+  bool failed() const { return failed_; }
 
  private:
   std::ostream* out_ = nullptr;
+  bool failed_ = false;
   std::function<uint64_t()> ticks_;
 };
 

@@ -90,7 +90,9 @@ Driver::Driver(Runtime& runtime, Backend& backend, Trace& trace, HeadlessBackend
 DriverResult Driver::run(const Script& script) {
   for (const Command& command : script.commands) {
     if (runtime_.quit_requested()) break;
-    if (!execute(command)) {
+    const bool went_on = execute(command);
+    if (trace_.failed()) return DriverResult{1, "cannot write the trace (is the disk full?)"};
+    if (!went_on) {
       if (faulted_) {
         fault_ = "line " + std::to_string(command.line) + ": " + fault_;
         trace_.line("error " + fault_);
@@ -100,6 +102,7 @@ DriverResult Driver::run(const Script& script) {
       break;  // the app quit
     }
   }
+  if (trace_.failed()) return DriverResult{1, "cannot write the trace (is the disk full?)"};
   return DriverResult{0, {}};
 }
 

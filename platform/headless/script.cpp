@@ -2,8 +2,8 @@
 
 #include <charconv>
 #include <cmath>
-#include <fstream>
-#include <sstream>
+
+#include "platform/file_read.h"
 
 namespace lumisa::platform {
 
@@ -14,6 +14,7 @@ constexpr int64_t kMaxWaitTicks = 1'000'000;
 constexpr int64_t kMaxWaitMs = 36'000'000;
 constexpr int64_t kMaxDragMoves = 10'000;
 constexpr int64_t kMaxGift = 1'000'000;
+constexpr size_t kMaxScriptBytes = 64u * 1024 * 1024;
 
 bool valid_utf8(std::string_view s) {
   size_t i = 0;
@@ -252,6 +253,11 @@ std::optional<Script> parse_script(std::string_view text, const std::filesystem:
     std::string_view line = text.substr(pos, end - pos);
     pos = end + 1;
     ++line_no;
+    // A NUL would cut the command short wherever the line is shown (the trace, a terminal).
+    if (const size_t nul = line.find('\0'); nul != std::string_view::npos) {
+      fault = {line_no, "holds a NUL byte (at byte " + std::to_string(nul + 1) + " of the line)"};
+      return std::nullopt;
+    }
     if (!valid_utf8(line)) {
       fault = {line_no, "not UTF-8 text"};
       return std::nullopt;
@@ -275,18 +281,15 @@ std::optional<Script> parse_script(std::string_view text, const std::filesystem:
 }
 
 std::optional<Script> load_script(const std::filesystem::path& file, ScriptFault& fault) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) {
-    fault = {0, "cannot read the script " + file.string()};
+  // Only a regular file: a folder would read as an empty script, a FIFO would wait for ever.
+  std::string text, why;
+  if (read_regular_file(file, kMaxScriptBytes, text, why) != FileRead::Ok) {
+    constexpr std::string_view kUnreadable = "cannot be read: ";
+    fault = {0, "cannot read the script " + file.string() + ": " +
+                    (why.starts_with(kUnreadable) ? why.substr(kUnreadable.size()) : "it " + why)};
     return std::nullopt;
   }
-  std::ostringstream text;
-  text << in.rdbuf();
-  if (in.bad()) {
-    fault = {0, "cannot read the script " + file.string()};
-    return std::nullopt;
-  }
-  return parse_script(text.str(), file.parent_path(), fault);
+  return parse_script(text, file.parent_path(), fault);
 }
 
 }  // namespace lumisa::platform

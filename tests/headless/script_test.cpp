@@ -1,4 +1,5 @@
 #include "platform/headless/script.h"
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -128,10 +129,36 @@ TEST(ScriptTest, ReadsEveryCommandWithCommentsBlankLinesAndCrlf) {
   EXPECT_EQ(c[16].text, "drive/2.jpg");
 }
 
-TEST(ScriptTest, AMissingScriptFileIsAFault) {
+TEST(ScriptTest, ANulByteIsAFaultThatNamesIt) {
   ScriptFault fault;
-  EXPECT_FALSE(load_script("/nonexistent/journey.lumisa", fault));
-  EXPECT_EQ(fault.describe(), "cannot read the script /nonexistent/journey.lumisa");
+  EXPECT_FALSE(parse_script(std::string("wait 1\ntap 1\0 2\n", 15), ".", fault));
+  EXPECT_EQ(fault.describe(), "line 2: holds a NUL byte (at byte 6 of the line)");
+}
+
+// Only a regular file is a script: a folder used to read as an empty script that ran to its end,
+// a FIFO waited for a writer for ever.
+TEST(ScriptTest, AScriptThatIsNoRegularFileIsAFault) {
+  const std::filesystem::path dir = std::filesystem::path(::testing::TempDir()) /
+                                    ("script_test_" + std::to_string(getpid()));
+  std::filesystem::create_directories(dir);
+  ASSERT_EQ(::mkfifo((dir / "fifo.lumisa").c_str(), 0600), 0);
+  const struct {
+    std::filesystem::path file;
+    std::string message;
+  } cases[] = {
+      {"/nonexistent/journey.lumisa",
+       "cannot read the script /nonexistent/journey.lumisa: No such file or directory"},
+      {dir, "cannot read the script " + dir.string() + ": it is a folder, not a file"},
+      {dir / "fifo.lumisa",
+       "cannot read the script " + (dir / "fifo.lumisa").string() +
+           ": it is not a regular file (a FIFO)"},
+  };
+  for (const auto& c : cases) {
+    ScriptFault fault;
+    EXPECT_FALSE(load_script(c.file, fault));
+    EXPECT_EQ(fault.describe(), c.message);
+  }
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -54,6 +54,15 @@ TEST(Trace, WritesTickThenEventOnePerLine) {
   Trace off;
   EXPECT_FALSE(off.enabled());
   off.line("nothing");  // no output stream: must not crash
+  EXPECT_FALSE(off.failed());
+  EXPECT_FALSE(trace.failed());
+}
+
+TEST(Trace, ALineThatCannotBeWrittenMarksTheTraceFailed) {
+  std::ostream nowhere(nullptr);  // every write fails, as on a full disk
+  Trace trace(&nowhere);
+  trace.line("quit");
+  EXPECT_TRUE(trace.failed());
 }
 
 }  // namespace
