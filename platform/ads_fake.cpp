@@ -67,6 +67,7 @@ AdRequest FakeAds::build_default_request() {
 }
 
 void FakeAds::poll(const std::function<void(const std::function<void()>&)>& deliver) {
+  if (hold_events) return;
   std::deque<std::function<void()>> now;
   now.swap(events_);
   for (auto& event : now) deliver(event);

@@ -74,6 +74,7 @@ class FakeAds : public AdvertisingExtension {
   bool interstitials = true;                   // answer of interstitials_supported()
   bool banner_at_once = true;                  // false: a banner view arrives at the next poll
   bool loads_at_once = false;                  // true: interstitial.load has an ad loaded at once
+  bool hold_events = false;                    // true: poll() delivers nothing until released
   std::set<std::string, std::less<>> failing;  // names of the operations that throw
 
   // What the app did.

@@ -111,4 +111,10 @@ void Clip::move_to(int state) {
   if (content_) content_->enter_state(*this, from, state);
 }
 
+std::string Clip::label_of(int state) const {
+  for (const auto& [label, at] : labels_)
+    if (at == state) return label;
+  return {};
+}
+
 }  // namespace lumisa::platform

@@ -71,6 +71,8 @@ class Clip : public Node {
   // 0 when there is no such label.
   int state_of(std::string_view label) const;
   const std::map<std::string, int, std::less<>>& labels() const { return labels_; }
+  // A label of `state` (the first in name order when it has several); empty when it has none.
+  std::string label_of(int state) const;
 
   // Enters the clip's first state (queueing its set-up); done once, by whoever made the clip,
   // after attaching what it wants attached. A state outside 1..count starts on 1. The first form

@@ -2,6 +2,7 @@
 
 #include "platform/ads_demo.h"
 #include "platform/ads_fake.h"
+#include "platform/ads_traced.h"
 #include "platform/text_field.h"
 
 namespace lumisa::platform {
@@ -22,6 +23,8 @@ class DemoAdPlaceholders {
       banner_->set_position((kDesignWidth - kBannerW) / 2, kDesignHeight - kBannerH);
     }
     show(banner_, visible);
+    // A full-screen advert covers everything, the banner too.
+    if (fullscreen_ && fullscreen_->parent()) stage_.overlay().add_child(fullscreen_);
   }
 
   void fullscreen(bool visible) {
@@ -67,16 +70,24 @@ class DemoAdPlaceholders {
   std::shared_ptr<TextField> banner_, fullscreen_;
 };
 
+// The demo and test extensions trace every call the app makes; the desktop default has nothing
+// to trace.
 std::unique_ptr<AdvertisingExtension> make_ads(const std::string& kind,
-                                               DemoAdPlaceholders& placeholders) {
+                                               DemoAdPlaceholders& placeholders, Trace& trace,
+                                               FakeAds*& fake) {
+  fake = nullptr;
   if (kind == "demo") {
     auto demo = std::make_unique<DemoAds>(
         DemoAdsDisplay{[&placeholders](bool visible) { placeholders.banner(visible); },
                        [&placeholders](bool visible) { placeholders.fullscreen(visible); }});
     placeholders.attach(demo.get());
-    return demo;
+    return std::make_unique<TracedAds>(std::move(demo), trace);
   }
-  if (kind == "test") return std::make_unique<FakeAds>();
+  if (kind == "test") {
+    auto test = std::make_unique<FakeAds>();
+    fake = test.get();
+    return std::make_unique<TracedAds>(std::move(test), trace);
+  }
   return std::make_unique<UnsupportedAds>();
 }
 
@@ -105,7 +116,7 @@ struct Runtime::Run {
         keys(std::make_unique<KeyHandlers>()),
         random(std::make_unique<RandomSource>(options.seed)),
         ad_placeholders(std::make_unique<DemoAdPlaceholders>(*stage)),
-        ads(make_ads(options.ads, *ad_placeholders)),
+        ads(make_ads(options.ads, *ad_placeholders, trace, fake_ads)),
         application(std::make_unique<Application>()),
         services(std::make_unique<Services>(
             Services{*stage, *layouts, pack, *audio, stores, backend.http(), *links, *keys, *random,
@@ -126,6 +137,7 @@ struct Runtime::Run {
   std::unique_ptr<KeyHandlers> keys;
   std::unique_ptr<RandomSource> random;
   std::unique_ptr<DemoAdPlaceholders> ad_placeholders;
+  FakeAds* fake_ads = nullptr;  // inside `ads` with --ads test
   std::unique_ptr<AdvertisingExtension> ads;
   std::unique_ptr<Application> application;
   std::unique_ptr<Services> services;
@@ -277,6 +289,9 @@ Services& Runtime::services() {
 }
 AdvertisingExtension& Runtime::ads() {
   return *run_->ads;
+}
+FakeAds* Runtime::fake_ads() {
+  return run_ ? run_->fake_ads : nullptr;
 }
 Audio& Runtime::audio() {
   return *run_->audio;

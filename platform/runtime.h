@@ -33,6 +33,8 @@ struct RunOptions {
 
 using AppFactory = std::function<std::unique_ptr<AppRoot>(Services&)>;
 
+class FakeAds;
+
 class Runtime {
  public:
   // `stores`, `trace` and `pack` outlive restarts; everything else is made anew by start().
@@ -62,6 +64,8 @@ class Runtime {
   Stage& stage();
   Services& services();
   AdvertisingExtension& ads();
+  // The scriptable extension of a run with --ads test; nullptr otherwise.
+  FakeAds* fake_ads();
   Audio& audio();
   AppRoot& root();
 

@@ -18,8 +18,8 @@ void Advertising::setup() {
       platform::AdRequestConfiguration config = ads_.get_request_configuration();
       config.tag_under_age_of_consent = true;
       config.tag_child_directed = true;
-      state_.requestConfiguration = config;
       ads_.set_request_configuration(config);
+      state_.requestConfiguration = config;
       ads_.initialise();
       std::weak_ptr<Advertising*> alive = alive_;
       ads_.create_banner_view([alive](std::shared_ptr<platform::BannerView> view) {
@@ -75,6 +75,9 @@ void Advertising::AdMob__BanerBaene_installx() {
   log_.write(kLoadInterstitial);
   try {
     if (!ads_.is_supported() || !ads_.interstitials_supported()) return;
+    // A child's app never asks for an advert that is not tagged for a child: until the tags have
+    // reached the extension, nothing is requested.
+    if (!tagged()) return;
     if (!state_._interstitial) {
       state_._interstitial = ads_.create_interstitial();
       if (!state_._interstitial) return;
@@ -95,9 +98,14 @@ void Advertising::AdMob__BanerBaene_installx() {
   }
 }
 
+bool Advertising::tagged() const {
+  const auto& config = state_.requestConfiguration;
+  return config && config->tag_child_directed && config->tag_under_age_of_consent;
+}
+
 void Advertising::dismissedHandler() {
   try {
-    if (state_._interstitial) state_._interstitial->load(ads_.build_default_request());
+    if (state_._interstitial && tagged()) state_._interstitial->load(ads_.build_default_request());
   } catch (const AdError&) {
   }
 }
@@ -109,7 +117,7 @@ void Advertising::AdMob_showPending() {
     if (state_._interstitial->is_loaded()) {
       audio_.stop_all();
       state_._interstitial->show();
-    } else {
+    } else if (tagged()) {
       state_._interstitial->load(ads_.build_default_request());
     }
   } catch (const AdError&) {

@@ -6,7 +6,8 @@
 // debug log where one is given, and the app always goes on.
 //
 // Every request is tagged child-directed and under the age of consent: the set-up puts both tags
-// on the request configuration before the first request is made.
+// on the request configuration before the first request is made, and no full-screen advert is
+// asked for while the extension has not taken them (a set-up that failed before that point).
 
 #include <memory>
 
@@ -52,6 +53,8 @@ class Advertising : public state::Adverts {
  private:
   void banner_delivered(const std::shared_ptr<platform::BannerView>& view);
   void set_visibility(bool visible);
+  // The request configuration carries both tags: requests may be made.
+  bool tagged() const;
 
   platform::AdvertisingExtension& ads_;
   platform::DebugLog& log_;

@@ -16,11 +16,11 @@ export SDL_VIDEODRIVER=${SDL_VIDEODRIVER:-offscreen}
 
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLUMISA_WERROR=ON >/dev/null
 cmake --build build -j"$jobs"
-ctest --test-dir build --output-on-failure -j"$jobs"
+ctest --test-dir build --output-on-failure -j"$jobs" --timeout 600
 
 # The sanitizer build reuses the normal build's asset pack rather than building it again.
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DLUMISA_SANITIZE=ON -DLUMISA_WERROR=ON \
   -DLUMISA_BUILD_BENCH=OFF -DLUMISA_PREBUILT_PACK="$PWD/build/pack" >/dev/null
 cmake --build build-asan -j"$jobs"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-  ctest --test-dir build-asan --output-on-failure -j"$jobs"
+  ctest --test-dir build-asan --output-on-failure -j"$jobs" --timeout 600

@@ -5,8 +5,10 @@
 #include <fstream>
 #include <iterator>
 
+#include "platform/ads_fake.h"
 #include "platform/clip.h"
 #include "platform/headless/headless_backend.h"
+#include "platform/text_field.h"
 
 namespace lumisa::platform {
 
@@ -55,6 +57,10 @@ std::string_view command_word(CommandKind kind) {
       return "press";
     case CommandKind::Release:
       return "release";
+    case CommandKind::Text:
+      return "text";
+    case CommandKind::State:
+      return "state";
     default:
       return "";
   }
@@ -160,6 +166,19 @@ bool Driver::input(InputKind kind, Point p, Key key) {
   return !runtime_.quit_requested();
 }
 
+const Node* Driver::named(const Command& command) {
+  const std::string word(command_word(command.kind));
+  const Node* screen = runtime_.stage().screen();
+  if (!screen) {
+    fail(word + ": no screen is shown");
+    return nullptr;
+  }
+  const Node* node = find_visible(*screen, command.target.name);
+  if (!node)
+    fail(word + ": no visible object " + in_quotes(command.target.name) + " on the screen");
+  return node;
+}
+
 bool Driver::resolve(const Command& command, Point& out) {
   const std::string word(command_word(command.kind));
   const Target& target = command.target;
@@ -179,10 +198,8 @@ bool Driver::resolve(const Command& command, Point& out) {
     case Target::Kind::Name:
       break;
   }
-  const Node* screen = runtime_.stage().screen();
-  if (!screen) return fail(word + ": no screen is shown");
-  const Node* node = find_visible(*screen, target.name);
-  if (!node) return fail(word + ": no visible object " + in_quotes(target.name) + " on the screen");
+  const Node* node = named(command);
+  if (!node) return false;
   const Rect bounds = node->stage_bounds();
   if (bounds.empty())
     return fail(word + ": " + in_quotes(target.name) + " has no artwork to touch");
@@ -263,6 +280,40 @@ bool Driver::execute(const Command& c) {
     case CommandKind::Dump:
       dump();
       return true;
+    case CommandKind::Text: {
+      const Node* node = named(c);
+      if (!node) return false;
+      const auto* field = dynamic_cast<const TextField*>(node);
+      if (!field) return fail("text: " + in_quotes(c.target.name) + " is not a text field");
+      trace_.line("text " + c.target.name + " " + field->plain_text());
+      return true;
+    }
+    case CommandKind::State: {
+      const Node* node = named(c);
+      if (!node) return false;
+      const auto* clip = dynamic_cast<const Clip*>(node);
+      if (!clip) return fail("state: " + in_quotes(c.target.name) + " is not a clip");
+      const std::string label = clip->label_of(clip->current_state());
+      trace_.line("state " + c.target.name + " " + std::to_string(clip->current_state()) + " " +
+                  (label.empty() ? "-" : label));
+      return true;
+    }
+    case CommandKind::AdsLoaded:
+    case CommandKind::AdsDismiss:
+    case CommandKind::AdsFail:
+    case CommandKind::AdsUnfail: {
+      FakeAds* ads = runtime_.fake_ads();
+      if (!ads) return fail("ads: the run needs --ads test");
+      if (c.kind == CommandKind::AdsLoaded)
+        ads->finish_loads();
+      else if (c.kind == CommandKind::AdsDismiss)
+        ads->dismiss_interstitial();
+      else if (c.kind == CommandKind::AdsFail)
+        ads->failing.insert(c.text);
+      else
+        ads->failing.erase(c.text);
+      return true;
+    }
     case CommandKind::Screenshot: {
       if (headless_) {
         // Nothing is drawn headless; the same script still runs on both backends.

@@ -37,6 +37,8 @@ class Driver {
   bool finish();
   bool input(InputKind kind, Point p, Key key = Key::Other);
   bool resolve(const Command& command, Point& out);
+  // The visible object a named target names; nullptr (and a fault) when there is none.
+  const Node* named(const Command& command);
   void dump();
   bool fail(std::string message);
 

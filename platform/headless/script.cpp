@@ -206,6 +206,26 @@ std::optional<Command> parse_line(std::string_view command, std::vector<std::str
   } else if (command == "field") {
     c.kind = CommandKind::Field;
     if (p.expect_count(1, "NAME")) c.text = std::string(p.arg(0));
+  } else if (command == "text" || command == "state") {
+    c.kind = command == "text" ? CommandKind::Text : CommandKind::State;
+    p.target(c.target);
+    if (!p.failed() && c.target.kind != Target::Kind::Name)
+      p.fail("needs the name of an object on the screen");
+  } else if (command == "ads") {
+    if (p.count() == 0) {
+      p.fail("missing loaded, dismiss, fail CALL or unfail CALL");
+    } else if (p.arg(0) == "loaded" || p.arg(0) == "dismiss") {
+      c.kind = p.arg(0) == "loaded" ? CommandKind::AdsLoaded : CommandKind::AdsDismiss;
+      if (p.count() > 1) p.fail("too many arguments (expected " + std::string(p.arg(0)) + ")");
+    } else if (p.arg(0) == "fail" || p.arg(0) == "unfail") {
+      c.kind = p.arg(0) == "fail" ? CommandKind::AdsFail : CommandKind::AdsUnfail;
+      if (p.count() != 2)
+        p.fail(std::string(p.arg(0)) + " needs one CALL");
+      else
+        c.text = std::string(p.arg(1));
+    } else {
+      p.fail(in_quotes(p.arg(0)) + " is not loaded, dismiss, fail or unfail");
+    }
   } else if (command == "screenshot") {
     c.kind = CommandKind::Screenshot;
     if (p.expect_count(1, "FILE")) c.text = std::string(p.arg(0));

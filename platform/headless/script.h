@@ -32,6 +32,12 @@ enum class CommandKind {
   Restart,
   NetAnswer,
   NetFail,
+  Text,
+  State,
+  AdsLoaded,
+  AdsDismiss,
+  AdsFail,
+  AdsUnfail,
 };
 
 struct Target {
@@ -49,7 +55,7 @@ struct Command {
   Target target;      // tap, press, release
   Point from, to;     // move: from; drag: from and to
   Key key = Key::Other;
-  std::string text;            // field: name; screenshot: file; net: path
+  std::string text;            // field: name; screenshot: file; net: path; ads fail: call
   std::filesystem::path file;  // net: the answer's file, resolved against the script's folder
 };
 

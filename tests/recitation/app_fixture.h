@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <string>
 #include <string_view>
 
 #include "recitation/catalogue/surah_catalogue.h"
@@ -17,8 +18,9 @@ namespace lumisa::testing {
 
 class AppFixture : public HeadlessApp {
  public:
-  explicit AppFixture(uint64_t seed = 1, const std::filesystem::path& pack = LUMISA_TEST_PACK)
-      : HeadlessApp(seed, pack) {
+  explicit AppFixture(uint64_t seed = 1, const std::filesystem::path& pack = LUMISA_TEST_PACK,
+                      const std::string& ads = "none")
+      : HeadlessApp(seed, pack, std::nullopt, ads) {
     runtime().start();
     turns(2);
   }

@@ -29,9 +29,11 @@ namespace lumisa::testing {
 class HeadlessApp {
  public:
   // Without a seed the run options keep their own.
+  // `ads` is the advertising extension, as --ads names it.
   explicit HeadlessApp(std::optional<uint64_t> seed = std::nullopt,
                        const std::filesystem::path& pack = LUMISA_TEST_PACK,
-                       const std::optional<std::filesystem::path>& data_dir = std::nullopt) {
+                       const std::optional<std::filesystem::path>& data_dir = std::nullopt,
+                       const std::string& ads = "none") {
     std::string error;
     pack_ = platform::AssetPack::open(pack, error);
     if (!pack_) throw std::runtime_error("test pack: " + error);
@@ -44,6 +46,7 @@ class HeadlessApp {
     platform::RunOptions options;
     if (seed) options.seed = *seed;
     options.open_links = false;
+    options.ads = ads;
     runtime_ = std::make_unique<platform::Runtime>(
         *backend_, options,
         [this](platform::Services& services) {

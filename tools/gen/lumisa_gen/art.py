@@ -59,7 +59,7 @@ def all_art(surah_names):
     for frame in range(3):
         out.append((f"palas/palas_{frame + 1}.svg", ui.palas_svg(frame)))
 
-    for page in range(len(ui.HELP_PAGES)):
+    for page in range(9):
         out.append((f"help/help_page_{page + 1}.svg", ui.help_page_svg(page)))
 
     for k in range(len(ui.PROMO_APPS)):

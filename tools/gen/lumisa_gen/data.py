@@ -34,3 +34,12 @@ def selection_rows():
         rows.append({"index": index, "clip": f"mainBtn{index}", "surah": surah,
                      "part_buttons": p if p > 1 else 0})
     return rows
+
+
+def help_pages():
+    """The words of the help pages, from their text source."""
+    import json
+    import pathlib
+
+    source = pathlib.Path(__file__).resolve().parents[3] / "assets" / "text" / "help_pages.json"
+    return json.loads(source.read_text(encoding="utf-8"))["pages"]

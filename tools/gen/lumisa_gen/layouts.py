@@ -55,10 +55,10 @@ def inline_clip(name, states, children, x=0, y=0, labels=None, autoplay=False, s
 
 
 def text_field(name, x, y, width, height, size=16, color="#2b2356", align="center", span=None,
-               rich=False):
-    content = {"html": ""} if rich else {"text": ""}
+               rich=False, text="", **fields):
+    content = {"html": text} if rich else {"text": text}
     return _el("text", name, x, y, span, **content, width=width, height=height, size=size,
-               color=color, align=align)
+               color=color, align=align, **fields)
 
 
 def frames(asset_names, hold):
@@ -312,15 +312,50 @@ def wait_clip():
 
 
 # ---------------------------------------------------------------------------------------------
-# Help screen
+# Help screen: each page is a card with a picture, its words as text (from
+# assets/text/help_pages.json, drawn by the app) and the real artwork of the buttons it explains.
 
 HELP_PAGES = 9
+HELP_CARD_LEFT, HELP_CARD_TOP = 85, 97  # the card is 680 x 330, centred at 425, 262
+HELP_TEXT_W = 370
+
+
+def help_buttons(buttons, beside_picture, span):
+    """The buttons a page explains, drawn with their real artwork and named. Beside the page's
+    picture they stand in a row under the words; on a page without one they fill its right half."""
+    out = []
+    for i, (asset, caption) in enumerate(buttons):
+        if beside_picture:
+            x, y, scale = HELP_CARD_LEFT + 74 + i * 84, HELP_CARD_TOP + 262, 0.62
+        else:
+            x = HELP_CARD_LEFT + 500 + (i % 2) * 110
+            y = HELP_CARD_TOP + 90 + (i // 2) * 110
+            scale = 0.85
+        if asset == "btn_start":
+            scale *= 0.72  # drawn larger than the other buttons on the title
+        out.append(picture(asset, x, y, span=span, scale=scale, touchable=False))
+        out.append(text_field(None, x - 50, y + 40 * scale + 4, 100, 20, size=14, span=span,
+                              text=caption, touchable=False))
+    return out
 
 
 def help_screen():
     pages = (1, HELP_PAGES)
+    words = data.help_pages()
+    assert len(words) == HELP_PAGES, "nine help pages"
     children = [picture("bg_help", 425, 240)]
-    children += [picture(f"help_page_{k}", 425, 262, span=(k, k)) for k in range(1, 10)]
+    for k, page in enumerate(words, start=1):
+        span = (k, k)
+        children.append(picture(f"help_page_{k}", 425, 262, span=span))
+        children.append(text_field(f"help_title_{k}", HELP_CARD_LEFT + 34, HELP_CARD_TOP + 26,
+                                   HELP_TEXT_W, 40, size=28, color="#6a4ad0", align="left",
+                                   span=span, text=page["title"], touchable=False))
+        beside = bool(page["picture"])
+        body_h = 150 if beside and page["buttons"] else 210
+        children.append(text_field(f"help_text_{k}", HELP_CARD_LEFT + 34, HELP_CARD_TOP + 78,
+                                   HELP_TEXT_W, body_h, size=18, align="left", span=span,
+                                   text=page["text"], touchable=False))
+        children += help_buttons(page["buttons"], beside, span)
     children += [
         button("button_Return4", "btn_return", 50, 50, span=pages),
         button("H_prevFrame", "btn_page_prev", 45, 262, span=pages),

@@ -448,6 +448,11 @@ def _mini(kind, d):
                 + rect(10, 120, 64, 60, 18, fill="#ff6f91") + _icon("book", 42, 148, 0.85)
                 + "".join(circle(110 + i * 40, 150, 15, fill=c) for i, c in
                           enumerate(["#ffd21f", "#55c96a", "#4fb6ff"])))
+    if kind == "seekbar":
+        return (rect(10, 84, 220, 22, 11, fill="#ffd36b", stroke="#e8a020", stroke_width=3)
+                + rect(10, 84, 90, 22, 11, fill="#ffa92b")
+                + circle(100, 95, 22, fill="#ff6f91", stroke="#ffffff", stroke_width=4)
+                + group(_hand_markup(), transform="translate(86,104) scale(0.7)"))
     if kind == "grownups":
         return (path(heart_path(120, 100, 60), fill="#ff8fc8") + face(120, 96, 2.2)
                 + sparkle(40, 40, 14, fill="#ffd21f") + sparkle(200, 50, 10, fill="#ffd21f"))
@@ -461,48 +466,18 @@ def _hand_markup():
                 fill=skin, stroke=darken(skin, 0.45), stroke_width=2.5)
 
 
-HELP_PAGES = [
-    ("Welcome to Lumisa", "welcome",
-     ["Your child listens to the short surahs,", "verse by verse, and sees each verse",
-      "written while it is recited.", "Every verse heard earns a little gift."]),
-    ("Choosing a surah", "strip",
-     ["Slide the row of surahs sideways", "to find one, then tap it to begin.",
-      "The row reads from right to left,", "starting with Al-Fatihah."]),
-    ("Surahs in parts", "parts",
-     ["Long surahs are learned in parts.", "Tap the surah: its part numbers",
-      "open up. Tap a part to start it,", "or tap the surah again to close."]),
-    ("Listening", "listen",
-     ["Each verse appears at the top while", "it is recited. The next verse follows",
-      "by itself, so your child can simply", "listen along and follow the words."]),
-    ("Gifts and stars", "gifts",
-     ["A new gift appears for every verse.", "When the part is finished, stars",
-      "twinkle to celebrate.", ""]),
-    ("Hear a verse again", "replay",
-     ["After the stars, tap any gift:", "its verse is recited again, and the",
-      "recitation goes on from there to", "the end of the part."]),
-    ("The buttons", "buttons",
-     ["Again starts the part from its start.", "Next and back move to the next or",
-      "the previous part of the surah.", "The orange arrow goes back."]),
-    ("Explanation and book", "tafsir",
-     ["The speech button explains the part", "in simple words; slide the knob to",
-      "jump. The book button shows all the", "gifts: tap one to hear its verse."]),
-    ("For grown-ups", "grownups",
-     ["The exit button always asks before", "the app closes, and the back key never",
-      "closes it by accident.", "Enjoy learning together!"]),
-]
-
-
 def help_page_svg(index):
-    title, pic, lines = HELP_PAGES[index]
+    """The card of a help page and its picture; the words are the layout's text fields."""
+    from .data import help_pages
+
+    pic = help_pages()[index]["picture"]
     d = Defs()
     w, h = HELP_W, HELP_H
     body = rect(0, 8, w, h - 8, 34, fill=INK, opacity=0.16)
     body += rect(0, 0, w, h - 8, 34, fill=d.lin(["#fffdf6", "#f6f0ff"]), stroke="#c8b8ff",
                  stroke_width=5)
-    body += text(34, 62, title, 32, fill="#6a4ad0", anchor="start")
-    body += "".join(text(34, 112 + i * 38, ln, 20, fill=INK, weight="normal", anchor="start")
-                    for i, ln in enumerate(lines))
-    body += group(_mini(pic, d), transform=f"translate({w - 258},{70})")
+    if pic:
+        body += group(_mini(pic, d), transform=f"translate({w - 258},{70})")
     dots = "".join(circle(w / 2 - 80 + i * 20, h - 32, 6 if i == index else 4.5,
                           fill="#ff6f91" if i == index else "#d8c8ff") for i in range(9))
     body += dots
