@@ -3,6 +3,9 @@
 //
 //   journey_check LUMISA PACK WORK_DIR SCRIPT EXPECT [SCRIPT EXPECT ...]
 //
+// A script may give its run further options in comment lines "# options: ..." (before its first
+// command), for instance "# options: --ads test".
+//
 // Expected lines, one a line, must appear in the trace in that order (the trace's tick numbers
 // are left out of the comparison); other trace lines may come between them. A line is compared
 // exactly, trailing spaces included, except:
@@ -126,6 +129,26 @@ std::string check(const std::vector<std::string>& trace, const std::vector<Expec
   return check_absent(trace.size());
 }
 
+// The words of every "# options:" line of the script.
+std::vector<std::string> script_options(const fs::path& script) {
+  std::vector<std::string> lines, out;
+  read_lines(script, lines);
+  constexpr std::string_view kOptions = "# options:";
+  for (const std::string& line : lines) {
+    if (line.rfind(kOptions, 0) != 0) continue;
+    std::string word;
+    for (char c : line.substr(kOptions.size()) + " ") {
+      if (c == ' ' || c == '\t') {
+        if (!word.empty()) out.push_back(word);
+        word.clear();
+      } else {
+        word += c;
+      }
+    }
+  }
+  return out;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -152,9 +175,14 @@ int main(int argc, char** argv) {
       std::cerr << "cannot read " << argv[i + 1] << "\n";
       return 2;
     }
-    const int status =
-        run({lumisa, "--headless", "--script", script, "--trace", trace_file.string(), "--seed",
-             "1", "--data-dir", (work / "data").string(), "--assets", pack});
+    std::vector<std::string> args{lumisa,       "--headless",
+                                  "--script",   script,
+                                  "--trace",    trace_file.string(),
+                                  "--seed",     "1",
+                                  "--data-dir", (work / "data").string(),
+                                  "--assets",   pack};
+    for (std::string& option : script_options(script)) args.push_back(std::move(option));
+    const int status = run(args);
     std::vector<std::string> trace;
     read_lines(trace_file, trace);
     std::string why;
