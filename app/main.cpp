@@ -12,7 +12,9 @@
 #include <vector>
 
 #include "app/app_factory.h"
+#include "app/app_icon.h"
 #include "app/options.h"
+#include "app/pack_location.h"
 #include "lumisa_settings_defaults.h"
 #include "platform/headless/driver.h"
 #include "platform/headless/headless_backend.h"
@@ -37,27 +39,16 @@ bool has_manifest(const fs::path& dir) {
   return fs::is_regular_file(dir / "manifest.json", ec);
 }
 
-// Where a pack is looked for when --assets is not given: the build tree's own pack (so that a
-// freshly built binary runs as it is), then an installed one beside the binary, then the
-// system's data folders.
+// Where a pack is looked for when --assets is not given (app/pack_location.h).
 std::vector<fs::path> pack_candidates() {
-  std::vector<fs::path> dirs;
-#ifdef LUMISA_BUILD_PACK_DIR
-  dirs.emplace_back(LUMISA_BUILD_PACK_DIR);
-#endif
+  app::PackSearch search;
   std::error_code ec;
-  const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-  if (!ec) dirs.push_back(exe.parent_path().parent_path() / "share" / "lumisa" / "pack");
-  const char* xdg = std::getenv("XDG_DATA_DIRS");
-  std::string list = xdg && *xdg ? xdg : "/usr/local/share:/usr/share";
-  size_t start = 0;
-  while (start <= list.size()) {
-    const size_t colon = std::min(list.find(':', start), list.size());
-    if (colon > start)
-      dirs.push_back(fs::path(list.substr(start, colon - start)) / "lumisa" / "pack");
-    start = colon + 1;
-  }
-  return dirs;
+  search.executable = fs::read_symlink("/proc/self/exe", ec);
+  search.build_binary_dir = LUMISA_BUILD_BINARY_DIR;
+  search.build_pack = LUMISA_BUILD_PACK_DIR;
+  search.installed_pack = LUMISA_INSTALLED_PACK_FROM_BINDIR;
+  if (const char* xdg = std::getenv("XDG_DATA_DIRS")) search.xdg_data_dirs = xdg;
+  return app::pack_candidates(search);
 }
 
 std::unique_ptr<platform::AssetPack> open_pack(const app::Options& options) {
@@ -144,6 +135,7 @@ int run(const app::Options& options) {
     platform::SdlOptions sdl;
     sdl.windowed = options.windowed;
     sdl.software_renderer = options.software_renderer;
+    sdl.icon_png = app::app_icon_png();
     std::string error;
     backend = platform::SdlBackend::create(sdl, *pack, trace, error);
     if (!backend) {

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "lumisa_settings_defaults.h"
+
 namespace lumisa::platform::sdl {
 
 namespace {
@@ -202,7 +204,7 @@ TransferPtr CurlHttpClient::start(std::string url, HttpCallbacks callbacks, uint
   curl_easy_setopt(e, CURLOPT_NOPROGRESS, 0L);
   curl_easy_setopt(e, CURLOPT_XFERINFOFUNCTION, &on_progress);
   curl_easy_setopt(e, CURLOPT_XFERINFODATA, &j);
-  curl_easy_setopt(e, CURLOPT_USERAGENT, "Lumisa/0.1");
+  curl_easy_setopt(e, CURLOPT_USERAGENT, "Lumisa/" LUMISA_VERSION);
   const CURLMcode added = curl_multi_add_handle(s.multi, e);
   if (added != CURLM_OK) {
     curl_easy_cleanup(e);

@@ -64,6 +64,7 @@ bool SdlBackend::open(const SdlOptions& options, std::string& error) {
     error = std::string("cannot open a window: ") + SDL_GetError();
     return false;
   }
+  set_window_icon(options.icon_png);
   if (options.software_renderer) {
     // Otherwise SDL may put the software renderer's frames on screen through OpenGL, which on a
     // machine without a GPU is a second software renderer doing the same work again.
@@ -79,6 +80,13 @@ bool SdlBackend::open(const SdlOptions& options, std::string& error) {
   stage_renderer_ = std::make_unique<StageRenderer>(renderer_, pack_);
   open_audio();
   return true;
+}
+
+void SdlBackend::set_window_icon(std::span<const unsigned char> png) {
+  if (png.empty()) return;
+  // A window without its icon still works: a bad icon is not worth refusing to start over.
+  SurfacePtr icon(IMG_Load_RW(SDL_RWFromConstMem(png.data(), static_cast<int>(png.size())), 1));
+  if (icon) SDL_SetWindowIcon(window_, icon.get());
 }
 
 void SdlBackend::open_audio() {

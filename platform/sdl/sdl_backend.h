@@ -25,6 +25,7 @@
 
 #include <chrono>
 #include <memory>
+#include <span>
 #include <string>
 
 #include "platform/asset_pack.h"
@@ -41,7 +42,8 @@ namespace lumisa::platform::sdl {
 struct SdlOptions {
   bool windowed = false;
   bool software_renderer = false;
-  int width = 0, height = 0;  // windowed size in pixels; 0 for 850 x 480
+  int width = 0, height = 0;                // windowed size in pixels; 0 for 850 x 480
+  std::span<const unsigned char> icon_png;  // the window's icon; none when empty
 };
 
 class SdlBackend : public Backend {
@@ -80,6 +82,7 @@ class SdlBackend : public Backend {
   SdlBackend(const AssetPack& pack, Trace& trace);
   bool open(const SdlOptions& options, std::string& error);
   void open_audio();
+  void set_window_icon(std::span<const unsigned char> png);
 
   const AssetPack& pack_;
   bool video_ = false;

@@ -117,6 +117,18 @@ TEST_F(CurlHttpClientTest, TextArrivesDirectlyAndThroughARedirect) {
   EXPECT_GT(delivered, 0);
 }
 
+// The app names itself with the version it was built as, the one `lumisa --version` prints.
+TEST_F(CurlHttpClientTest, RequestsCarryTheAppsVersion) {
+  Outcome o;
+  auto t = http.get_text(server.url("/text"), record(o));
+  ASSERT_TRUE(pump_until([&] { return o.ended(); }));
+  const std::vector<std::string> heads = server.request_heads();
+  ASSERT_EQ(heads.size(), 1u);
+  EXPECT_NE((heads[0] + "\r\n").find("\r\nUser-Agent: Lumisa/" LUMISA_TEST_PROJECT_VERSION "\r\n"),
+            std::string::npos)
+      << heads[0];
+}
+
 TEST_F(CurlHttpClientTest, ImageReportsProgressUpToItsWholeSize) {
   const std::string image = bytes_of(300000);
   server.route("/image.png", Response{200, image, {"Content-Type: image/png"}, true, 16384, 2});

@@ -70,6 +70,12 @@ class TestHttpServer {
   // Connections whose client went away while the server was still sending or waiting.
   int client_hangups() const { return hangups_; }
 
+  // The head (request line and headers) of every request so far, in the order they came.
+  std::vector<std::string> request_heads() const {
+    std::lock_guard lock(mutex_);
+    return heads_;
+  }
+
  private:
   void accept_loop() {
     while (!stop_) {
@@ -124,6 +130,7 @@ class TestHttpServer {
     Response r;
     {
       std::lock_guard lock(mutex_);
+      heads_.push_back(request.substr(0, request.find("\r\n\r\n")));
       const auto it = routes_.find(path);
       if (it == routes_.end()) {
         r.status = 404;
@@ -162,8 +169,9 @@ class TestHttpServer {
   int port_ = 0;
   std::atomic<bool> stop_{false};
   std::atomic<int> hangups_{0};
-  std::mutex mutex_;
+  mutable std::mutex mutex_;
   std::map<std::string, Response> routes_;
+  std::vector<std::string> heads_;
   std::thread acceptor_;
   std::vector<std::thread> connections_;
 };

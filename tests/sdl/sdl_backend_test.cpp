@@ -123,7 +123,7 @@ TEST_F(SdlBackendTest, InjectedInputArrivesThroughTheWindowMapping) {
 TEST_F(SdlBackendTest, WithNoSoundCardItRunsSilentAndSoundsStillEnd) {
   setenv("SDL_AUDIODRIVER", "no-such-card", 1);
   ::testing::internal::CaptureStderr();
-  auto backend = make(SdlOptions{true, true, 0, 0});
+  auto backend = make(SdlOptions{true, true, 0, 0, {}});
   const std::string err = ::testing::internal::GetCapturedStderr();
   ASSERT_TRUE(backend);
   EXPECT_TRUE(backend->silent());
@@ -141,7 +141,7 @@ TEST_F(SdlBackendTest, WithNoSoundCardItRunsSilentAndSoundsStillEnd) {
 }
 
 TEST_F(SdlBackendTest, WithASoundCardItIsNotSilent) {
-  auto backend = make(SdlOptions{true, true, 0, 0});
+  auto backend = make(SdlOptions{true, true, 0, 0, {}});
   ASSERT_TRUE(backend);
   EXPECT_FALSE(backend->silent());
 }
