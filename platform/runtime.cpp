@@ -19,7 +19,7 @@ class DemoAdPlaceholders {
 
   void banner(bool visible) {
     if (!banner_) {
-      banner_ = make_panel("demo_banner", "Advert (demo)", kBannerW, kBannerH);
+      banner_ = make_panel("demo_banner", "Advert (demo)", kBannerW, kBannerH, 0xfff3b0);
       banner_->set_position((kDesignWidth - kBannerW) / 2, kDesignHeight - kBannerH);
     }
     show(banner_, visible);
@@ -29,8 +29,8 @@ class DemoAdPlaceholders {
 
   void fullscreen(bool visible) {
     if (!fullscreen_) {
-      fullscreen_ = make_panel("demo_fullscreen", "Full-screen advert (demo)\nTap to close",
-                               kDesignWidth, kDesignHeight);
+      fullscreen_ = make_panel("demo_fullscreen", "\n\n\nFull-screen advert (demo)\n\nTap to close",
+                               kDesignWidth, kDesignHeight, 0xe8f4ff);
       fullscreen_->on(EventType::Click, "demo_fullscreen_close", [this](const PointerEvent&) {
         if (ads_) ads_->dismiss_fullscreen();
       });
@@ -43,7 +43,7 @@ class DemoAdPlaceholders {
   static constexpr double kBannerH = 50;
 
   static std::shared_ptr<TextField> make_panel(std::string name, std::string_view text, double w,
-                                               double h) {
+                                               double h, uint32_t background) {
     auto panel = std::make_shared<TextField>(std::move(name));
     TextStyle style;
     style.bold = true;
@@ -52,6 +52,7 @@ class DemoAdPlaceholders {
     panel->set_base_style(style);
     panel->set_align(TextAlign::Center);
     panel->set_box(w, h);
+    panel->set_background(background);
     panel->set_text(text);
     return panel;
   }

@@ -469,6 +469,11 @@ void TextField::set_align(TextAlign a) {
   ++revision_;
 }
 
+void TextField::set_background(std::optional<uint32_t> colour) {
+  background_ = colour;
+  ++revision_;
+}
+
 void TextField::set_font(std::string f) {
   font_ = std::move(f);
   ++revision_;

@@ -12,6 +12,7 @@
 // gives at most kMaxTextRuns runs (text past the last one takes its style).
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -66,6 +67,9 @@ class TextField : public Node {
   void set_base_style(const TextStyle& s);
   TextAlign align() const { return align_; }
   void set_align(TextAlign a);
+  // A colour (0xRRGGBB) that fills the box behind the text, as a rounded card; none by default.
+  std::optional<uint32_t> background() const { return background_; }
+  void set_background(std::optional<uint32_t> colour);
   // "sans" for Latin text, "arabic" for Arabic text.
   const std::string& font() const { return font_; }
   void set_font(std::string f);
@@ -78,6 +82,7 @@ class TextField : public Node {
   TextStyle base_;
   TextAlign align_ = TextAlign::Left;
   std::string font_ = "sans";
+  std::optional<uint32_t> background_;
   void rebuild();
 
   std::string source_;

@@ -118,6 +118,19 @@ SurfacePtr TextRenderer::render(const TextField& field, double scale) {
       static_cast<unsigned char*>(surface->pixels), CAIRO_FORMAT_ARGB32, w, h, surface->pitch));
   std::unique_ptr<cairo_t, CairoDeleter> cr(cairo_create(target.get()));
 
+  if (const auto bg = field.background()) {
+    const double r = std::min({12.0 * scale, w / 2.0, h / 2.0});
+    cairo_new_sub_path(cr.get());
+    cairo_arc(cr.get(), w - r, r, r, -M_PI / 2, 0);
+    cairo_arc(cr.get(), w - r, h - r, r, 0, M_PI / 2);
+    cairo_arc(cr.get(), r, h - r, r, M_PI / 2, M_PI);
+    cairo_arc(cr.get(), r, r, r, M_PI, 3 * M_PI / 2);
+    cairo_close_path(cr.get());
+    cairo_set_source_rgb(cr.get(), ((*bg >> 16) & 0xff) / 255.0, ((*bg >> 8) & 0xff) / 255.0,
+                         (*bg & 0xff) / 255.0);
+    cairo_fill(cr.get());
+  }
+
   const bool arabic = field.font() == "arabic";
   // Alignment stays physical (left means left) in both directions: with auto-direction Pango
   // would swap left and right in right-to-left paragraphs.
