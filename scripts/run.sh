@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
-# Sets up, builds and runs the app. Extra arguments go to the app (try --windowed).
+# Sets up, builds and runs the app: only the program and its asset pack, not the tests,
+# benchmarks or contact sheet (scripts/test.sh builds those). Extra arguments go to the app (try
+# --windowed).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLUMISA_WERROR=ON >/dev/null
-cmake --build build -j"$(nproc)"
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLUMISA_WERROR=ON \
+  -DLUMISA_BUILD_TESTS=OFF -DLUMISA_BUILD_BENCH=OFF >/dev/null
+cmake --build build -j"$(nproc)" --target lumisa asset_pack
 exec ./build/app/lumisa "$@"

@@ -1,15 +1,31 @@
 #!/usr/bin/env bash
-# Installs, when missing, every Debian package that the build, the asset pack and the tests need.
+# Installs, when missing, the Debian packages that the app and its asset pack need to build;
+# with --tests, also what the tests, the benchmarks and the project's checks use.
+#   bash scripts/setup.sh            # for scripts/run.sh
+#   bash scripts/setup.sh --tests    # for scripts/test.sh
 set -euo pipefail
 
 packages=(
-  build-essential cmake pkg-config git
+  build-essential cmake pkg-config
   libsdl2-dev libsdl2-image-dev libcurl4-openssl-dev ca-certificates nlohmann-json3-dev
   libsndfile1-dev libpango1.0-dev libcairo2-dev librsvg2-dev librsvg2-bin
   fonts-hosny-amiri fonts-dejavu-core fontconfig
-  libgtest-dev googletest
-  xvfb xauth xdotool imagemagick sox clang-format
+  xdg-utils
 )
+test_packages=(
+  git libgtest-dev googletest
+  xvfb xauth xdotool x11-utils imagemagick sox clang-format
+  desktop-file-utils appstream groff-base
+)
+
+case "${1:-}" in
+  "") ;;
+  --tests) packages+=("${test_packages[@]}") ;;
+  *)
+    echo "usage: bash scripts/setup.sh [--tests]" >&2
+    exit 2
+    ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do

@@ -3,7 +3,7 @@
 # UndefinedBehaviorSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/setup.sh
+bash scripts/setup.sh --tests
 jobs=$(nproc)
 
 # Formatting is part of the build's rules: every C++ file as the project's .clang-format has it.
@@ -14,7 +14,8 @@ fi
 export SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
 export SDL_VIDEODRIVER=${SDL_VIDEODRIVER:-offscreen}
 
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLUMISA_WERROR=ON >/dev/null
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLUMISA_WERROR=ON \
+  -DLUMISA_BUILD_TESTS=ON -DLUMISA_BUILD_BENCH=ON >/dev/null
 cmake --build build -j"$jobs"
 ctest --test-dir build --output-on-failure -j"$jobs" --timeout 600
 
