@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/mixer.h"
@@ -12,10 +13,11 @@
 using lumisa::platform::kMixRate;
 using lumisa::platform::Mixer;
 using lumisa::platform::Pcm;
+using lumisa::platform::SoundPtr;
 
 namespace {
 
-std::shared_ptr<const Pcm> tone(int channels, int seconds, double hz) {
+SoundPtr tone(int channels, int seconds, double hz) {
   auto pcm = std::make_shared<Pcm>();
   pcm->channels = channels;
   const int frames = seconds * kMixRate;
@@ -24,7 +26,12 @@ std::shared_ptr<const Pcm> tone(int channels, int seconds, double hz) {
     for (int c = 0; c < channels; ++c)
       pcm->samples[static_cast<size_t>(i) * channels + c] =
           static_cast<int16_t>(12000 * std::sin(2 * M_PI * hz * i / kMixRate));
-  return pcm;
+  return lumisa::platform::sound_from_pcm("tone", pcm);
+}
+
+std::unique_ptr<lumisa::platform::PcmStream> open(const SoundPtr& sound, int64_t from) {
+  std::string error;
+  return sound->source->open(from, error);
 }
 
 }  // namespace
@@ -43,14 +50,16 @@ int main() {
   for (int voices : {1, 2, 8, 32}) {
     Mixer mixer;
     for (int v = 0; v < voices; ++v)
-      mixer.start(static_cast<uint64_t>(v + 1), v % 2 ? stereo : mono, v * 1000);
+      mixer.start(static_cast<uint64_t>(v + 1), open(v % 2 ? stereo : mono, v * 1000), v * 1000);
     for (int i = 0; i < 100; ++i) mixer.mix(out.data(), kFrames);  // warm up
     const auto t0 = std::chrono::steady_clock::now();
     for (int i = 0; i < kCallbacks; ++i) {
       if (mixer.voices() < static_cast<size_t>(voices)) {
-        for (int v = 0; v < voices; ++v) mixer.start(static_cast<uint64_t>(v + 1), mono, 0);
+        for (int v = 0; v < voices; ++v)
+          mixer.start(static_cast<uint64_t>(v + 1), open(mono, 0), 0);
       }
       mixer.mix(out.data(), kFrames);
+      mixer.take_finished();
       checksum += out[static_cast<size_t>(i) % out.size()];
     }
     const auto t1 = std::chrono::steady_clock::now();

@@ -25,11 +25,7 @@ SoundPtr tone(int channels, double seconds) {
   pcm->samples.resize(frames * channels);
   for (size_t i = 0; i < pcm->samples.size(); ++i)
     pcm->samples[i] = static_cast<int16_t>(8000 * std::sin(i * 0.01));
-  auto sound = std::make_shared<Sound>();
-  sound->name = "tone";
-  sound->length_ms = pcm->length_ms();
-  sound->pcm = pcm;
-  return sound;
+  return sound_from_pcm("tone", pcm);
 }
 
 }  // namespace

@@ -1,9 +1,12 @@
 #pragma once
 
-// Our own mixer: voices of decoded PCM summed with saturation into 16-bit stereo. The audio
-// callback calls mix() under the device lock; positions are the exact frames mixed so far.
+// Our own mixer: voices of PCM streams summed with saturation into 16-bit stereo. The audio
+// callback calls mix() under the device lock; positions are the exact frames mixed so far. A voice
+// may carry a follow-on that takes its place from the frame where its stream ends, inside the
+// same buffer, so that one sound runs into the next without a gap.
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "platform/audio.h"
@@ -12,23 +15,38 @@ namespace lumisa::platform {
 
 class Mixer {
  public:
-  void start(ChannelId id, std::shared_ptr<const Pcm> pcm, int64_t from_frame);
+  // `from_frame` is where `stream` stands: positions count on from it.
+  void start(ChannelId id, std::unique_ptr<PcmStream> stream, int64_t from_frame);
+  // `next` plays as voice `next_id` from the frame where voice `id` ends, its position counted
+  // from 0 there. Replaces a follow-on queued before. False (nothing queued, `next` put aside
+  // with the finished streams) when `id` is not playing.
+  bool set_follow_on(ChannelId id, ChannelId next_id, std::unique_ptr<PcmStream> next);
+  // Also drops the voice's queued follow-on.
   void stop(ChannelId id);
   void stop_all();
   // -1 for an unknown id.
   int64_t position(ChannelId id) const;
-  // Writes `frames` stereo frames into `out` (2 * frames samples), returns the ids that ended.
-  std::vector<ChannelId> mix(int16_t* out, int frames);
+  // Writes `frames` stereo frames into `out` (2 * frames samples), returns the voices that ended
+  // (a voice before its follow-on). A stream that returns fewer frames than asked ends there.
+  std::vector<DeviceCompletion> mix(int16_t* out, int frames);
   size_t voices() const { return voices_.size(); }
+  // Streams no voice needs any more, for the caller to release away from the audio thread.
+  std::vector<std::unique_ptr<PcmStream>> take_finished();
 
  private:
   struct Voice {
-    ChannelId id;
-    std::shared_ptr<const Pcm> pcm;
-    int64_t pos;
+    ChannelId id = 0;
+    std::unique_ptr<PcmStream> stream;
+    int64_t pos = 0;
+    ChannelId next_id = 0;
+    std::unique_ptr<PcmStream> next;
   };
+  void retire(Voice& v);
+
   std::vector<Voice> voices_;
   std::vector<int32_t> acc_;
+  std::vector<int16_t> scratch_;
+  std::vector<std::unique_ptr<PcmStream>> finished_;
 };
 
 }  // namespace lumisa::platform

@@ -111,8 +111,9 @@ struct Runtime::Run {
       AssetPack& pack)
       : stage(std::make_unique<Stage>()),
         layouts(std::make_unique<LayoutLibrary>(pack, stage->setups())),
-        audio(std::make_unique<Audio>(backend.audio_device(), backend.sound_loader(), trace)),
         log(std::make_unique<DebugLog>(trace, options.debug)),
+        audio(std::make_unique<Audio>(backend.audio_device(), backend.sound_loader(), trace,
+                                      log.get())),
         links(make_links(options.open_links, trace, *log)),
         keys(std::make_unique<KeyHandlers>()),
         random(std::make_unique<RandomSource>(options.seed)),
@@ -132,8 +133,8 @@ struct Runtime::Run {
 
   std::unique_ptr<Stage> stage;
   std::unique_ptr<LayoutLibrary> layouts;
+  std::unique_ptr<DebugLog> log;  // before the audio, which writes to it
   std::unique_ptr<Audio> audio;
-  std::unique_ptr<DebugLog> log;
   std::unique_ptr<LinkOpener> links;
   std::unique_ptr<KeyHandlers> keys;
   std::unique_ptr<RandomSource> random;

@@ -70,6 +70,15 @@ void VerseCycle::getSound(int /*surah*/, int index) {
   }
   s.mySoundChanel1 = c_.services.audio.play(sound, 0);
   s.mySoundChanel1.on_complete([this] { F_next_Aeh(); });
+  // The next verse runs on from this one's last sample; asked once this event is over, when
+  // AlAeh tells whether the end of this verse leads on to it (a book-mode replay does not). The
+  // screen may be gone by then: only the state and the audio are used.
+  s.mySoundChanel1.set_follow_on([&s, &audio = c_.services.audio, index]() -> platform::SoundPtr {
+    const auto next = static_cast<size_t>(index) + 1;
+    std::string unused;
+    return s.AlAeh == index && next < s.Array_S.size() ? audio.sound(s.Array_S[next], unused)
+                                                       : nullptr;
+  });
 }
 
 void VerseCycle::F_next_Aeh() {

@@ -13,7 +13,6 @@ constexpr double kFramesPerMs = kMixRate / 1000.0;
 constexpr double kSlackFrames = 1e-6;
 
 int64_t total_frames_of(const Sound& sound) {
-  if (sound.pcm) return sound.pcm->frames();
   return std::llround(sound.length_ms * kFramesPerMs);
 }
 
@@ -26,6 +25,15 @@ void FakeAudioDevice::start(ChannelId id, const SoundPtr& sound, int64_t from_fr
   voice.from_frame = std::clamp<int64_t>(from_frame, 0, voice.total_frames);
   voice.started_ms = clock_.now_ms;
   voices_[id] = voice;
+}
+
+bool FakeAudioDevice::set_follow_on(ChannelId id, ChannelId next, const SoundPtr& sound) {
+  const auto it = voices_.find(id);
+  if (!sound || it == voices_.end() || frames_played(it->second) >= it->second.total_frames)
+    return false;
+  it->second.next_id = next;
+  it->second.next_frames = total_frames_of(*sound);
+  return true;
 }
 
 void FakeAudioDevice::stop(ChannelId id) {
@@ -48,20 +56,35 @@ int64_t FakeAudioDevice::position_frames(ChannelId id) const {
 }
 
 void FakeAudioDevice::time_moved() {
-  for (auto it = voices_.begin(); it != voices_.end();) {
-    if (frames_played(it->second) >= it->second.total_frames) {
+  for (bool again = true; again;) {
+    again = false;
+    for (auto it = voices_.begin(); it != voices_.end();) {
+      if (frames_played(it->second) < it->second.total_frames) {
+        ++it;
+        continue;
+      }
       ended_.push_back(it->first);
+      const Voice done = it->second;
       it = voices_.erase(it);
-    } else {
-      ++it;
+      if (done.next_id != 0) {
+        // The follow-on starts on the fake instant this one ended, as the real mixer starts it
+        // on the next frame; a short one may itself be over by now.
+        Voice next;
+        next.total_frames = done.next_frames;
+        next.started_ms = done.started_ms +
+                          static_cast<double>(done.total_frames - done.from_frame) / kFramesPerMs;
+        voices_[done.next_id] = next;
+        again = true;
+      }
     }
   }
 }
 
-std::vector<ChannelId> FakeAudioDevice::take_completions() {
+std::vector<DeviceCompletion> FakeAudioDevice::take_completions() {
   time_moved();
-  std::vector<ChannelId> done;
-  done.swap(ended_);
+  std::vector<DeviceCompletion> done;
+  for (ChannelId id : ended_) done.emplace_back(id);
+  ended_.clear();
   return done;
 }
 

@@ -20,11 +20,13 @@ class FakeAudioDevice : public AudioDevice {
   explicit FakeAudioDevice(const FakeClock& clock) : clock_(clock) {}
 
   void start(ChannelId id, const SoundPtr& sound, int64_t from_frame) override;
+  // The follow-on starts on the fake instant where `id` ends.
+  bool set_follow_on(ChannelId id, ChannelId next, const SoundPtr& sound) override;
   void stop(ChannelId id) override;
   void stop_all() override;
   // -1 for a voice that is not playing (never started, stopped, or played out and reported).
   int64_t position_frames(ChannelId id) const override;
-  std::vector<ChannelId> take_completions() override;
+  std::vector<DeviceCompletion> take_completions() override;
   // Fake time has moved: voices that have played out now queue their completion, as a real
   // device's audio thread would, and a later stop does not take it back.
   void time_moved();
@@ -36,6 +38,8 @@ class FakeAudioDevice : public AudioDevice {
     int64_t from_frame = 0;
     int64_t total_frames = 0;
     double started_ms = 0;
+    ChannelId next_id = 0;
+    int64_t next_frames = 0;
   };
   int64_t frames_played(const Voice& voice) const;
 

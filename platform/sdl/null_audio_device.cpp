@@ -5,6 +5,14 @@
 
 namespace lumisa::platform::sdl {
 
+namespace {
+
+int64_t total_frames_of(const SoundPtr& sound) {
+  return sound ? static_cast<int64_t>(std::llround(sound->length_ms * kMixRate / 1000.0)) : 0;
+}
+
+}  // namespace
+
 NullAudioDevice::NullAudioDevice(std::function<double()> now_ms) : now_ms_(std::move(now_ms)) {
   if (!now_ms_) {
     const auto epoch = std::chrono::steady_clock::now();
@@ -16,12 +24,15 @@ NullAudioDevice::NullAudioDevice(std::function<double()> now_ms) : now_ms_(std::
 }
 
 void NullAudioDevice::start(ChannelId id, const SoundPtr& sound, int64_t from_frame) {
-  int64_t total = 0;
-  if (sound) {
-    total = sound->pcm ? sound->pcm->frames()
-                       : static_cast<int64_t>(std::llround(sound->length_ms * kMixRate / 1000.0));
-  }
-  voices_[id] = Voice{now_ms_(), std::max<int64_t>(from_frame, 0), total};
+  voices_[id] = Voice{now_ms_(), std::max<int64_t>(from_frame, 0), total_frames_of(sound)};
+}
+
+bool NullAudioDevice::set_follow_on(ChannelId id, ChannelId next, const SoundPtr& sound) {
+  const auto it = voices_.find(id);
+  if (it == voices_.end() || position(it->second) >= it->second.total_frames) return false;
+  it->second.next_id = next;
+  it->second.next_frames = total_frames_of(sound);
+  return true;
 }
 
 void NullAudioDevice::stop(ChannelId id) {
@@ -30,6 +41,10 @@ void NullAudioDevice::stop(ChannelId id) {
 
 void NullAudioDevice::stop_all() {
   voices_.clear();
+}
+
+double NullAudioDevice::end_ms(const Voice& v) {
+  return v.started_ms + static_cast<double>(v.total_frames - v.from_frame) * 1000.0 / kMixRate;
 }
 
 int64_t NullAudioDevice::position(const Voice& v) const {
@@ -43,14 +58,23 @@ int64_t NullAudioDevice::position_frames(ChannelId id) const {
   return it == voices_.end() ? -1 : position(it->second);
 }
 
-std::vector<ChannelId> NullAudioDevice::take_completions() {
-  std::vector<ChannelId> done;
-  for (auto it = voices_.begin(); it != voices_.end();) {
-    if (position(it->second) >= it->second.total_frames) {
-      done.push_back(it->first);
+std::vector<DeviceCompletion> NullAudioDevice::take_completions() {
+  std::vector<DeviceCompletion> done;
+  for (bool again = true; again;) {
+    again = false;
+    for (auto it = voices_.begin(); it != voices_.end();) {
+      if (position(it->second) < it->second.total_frames) {
+        ++it;
+        continue;
+      }
+      done.emplace_back(it->first);
+      const Voice ended = it->second;
       it = voices_.erase(it);
-    } else {
-      ++it;
+      if (ended.next_id != 0) {
+        // The follow-on starts where this one ended, not where the clock stands now.
+        voices_[ended.next_id] = Voice{end_ms(ended), 0, ended.next_frames};
+        again = true;
+      }
     }
   }
   return done;

@@ -17,18 +17,22 @@ class NullAudioDevice : public AudioDevice {
   explicit NullAudioDevice(std::function<double()> now_ms = {});
 
   void start(ChannelId id, const SoundPtr& sound, int64_t from_frame) override;
+  bool set_follow_on(ChannelId id, ChannelId next, const SoundPtr& sound) override;
   void stop(ChannelId id) override;
   void stop_all() override;
   int64_t position_frames(ChannelId id) const override;
-  std::vector<ChannelId> take_completions() override;
+  std::vector<DeviceCompletion> take_completions() override;
 
  private:
   struct Voice {
-    double started_ms;
-    int64_t from_frame;
-    int64_t total_frames;
+    double started_ms = 0;
+    int64_t from_frame = 0;
+    int64_t total_frames = 0;
+    ChannelId next_id = 0;  // the follow-on, started where this one ends
+    int64_t next_frames = 0;
   };
   int64_t position(const Voice& v) const;
+  static double end_ms(const Voice& v);
 
   std::function<double()> now_ms_;
   std::map<ChannelId, Voice> voices_;

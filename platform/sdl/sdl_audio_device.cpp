@@ -52,7 +52,7 @@ void SdlAudioDevice::callback(void* self, Uint8* stream, int len) {
 
 void SdlAudioDevice::mix(int16_t* out, int frames) {
   const auto begin = std::chrono::steady_clock::now();
-  std::vector<ChannelId> ended = mixer_.mix(out, frames);
+  std::vector<DeviceCompletion> ended = mixer_.mix(out, frames);
   if (!ended.empty()) {
     {
       std::lock_guard lock(completions_mutex_);
@@ -69,27 +69,54 @@ void SdlAudioDevice::mix(int16_t* out, int frames) {
 }
 
 void SdlAudioDevice::start(ChannelId id, const SoundPtr& sound, int64_t from_frame) {
-  if (!sound || !sound->pcm) {
-    // Nothing to play: it ends at once, as a sound with no samples would.
+  std::string error;
+  std::unique_ptr<PcmStream> stream =
+      sound && sound->source ? sound->source->open(from_frame, error) : nullptr;
+  if (!stream) {
+    // Nothing to play: it ends at once, as a sound with no samples would; a file that cannot be
+    // opened says so.
     std::lock_guard lock(completions_mutex_);
-    completions_.push_back(id);
+    completions_.emplace_back(id, error.empty() ? std::string() : "cannot be opened: " + error);
     return;
   }
   SDL_LockAudioDevice(device_);
-  mixer_.start(id, sound->pcm, from_frame);
+  mixer_.start(id, std::move(stream), from_frame);
   SDL_UnlockAudioDevice(device_);
+  release_finished();
+}
+
+bool SdlAudioDevice::set_follow_on(ChannelId id, ChannelId next, const SoundPtr& sound) {
+  std::string error;
+  std::unique_ptr<PcmStream> stream =
+      sound && sound->source ? sound->source->open(0, error) : nullptr;
+  // One that cannot be opened is left to its own play, which reports it.
+  if (!stream) return false;
+  SDL_LockAudioDevice(device_);
+  const bool queued = mixer_.set_follow_on(id, next, std::move(stream));
+  SDL_UnlockAudioDevice(device_);
+  release_finished();
+  return queued;
 }
 
 void SdlAudioDevice::stop(ChannelId id) {
   SDL_LockAudioDevice(device_);
   mixer_.stop(id);
   SDL_UnlockAudioDevice(device_);
+  release_finished();
 }
 
 void SdlAudioDevice::stop_all() {
   SDL_LockAudioDevice(device_);
   mixer_.stop_all();
   SDL_UnlockAudioDevice(device_);
+  release_finished();
+}
+
+void SdlAudioDevice::release_finished() {
+  SDL_LockAudioDevice(device_);
+  std::vector<std::unique_ptr<PcmStream>> done = mixer_.take_finished();
+  SDL_UnlockAudioDevice(device_);
+  done.clear();  // closes the files here, not on the audio thread
 }
 
 int64_t SdlAudioDevice::position_frames(ChannelId id) const {
@@ -104,8 +131,9 @@ void SdlAudioDevice::wait_for_completion(std::chrono::steady_clock::time_point d
   completion_cv_.wait_until(lock, deadline, [this] { return !completions_.empty(); });
 }
 
-std::vector<ChannelId> SdlAudioDevice::take_completions() {
-  std::vector<ChannelId> out;
+std::vector<DeviceCompletion> SdlAudioDevice::take_completions() {
+  release_finished();
+  std::vector<DeviceCompletion> out;
   std::lock_guard lock(completions_mutex_);
   out.swap(completions_);
   return out;

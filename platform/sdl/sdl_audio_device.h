@@ -1,9 +1,10 @@
 #pragma once
 
 // The sound card through SDL: 48 kHz, 16-bit, stereo, at most 512 frames a callback, mixed by our
-// own Mixer on SDL's audio thread. Starting, stopping and reading positions take the device lock,
-// so they never see half a mix. Completions cross to the main thread through a locked list that
-// take_completions() empties.
+// own Mixer on SDL's audio thread, which reads each sound's stream as it plays. Streams are opened
+// (and seeked) on the main thread and released there too, so that the callback only decodes.
+// Starting, stopping and reading positions take the device lock, so they never see half a mix.
+// Completions cross to the main thread through a locked list that take_completions() empties.
 
 #include <SDL.h>
 
@@ -33,10 +34,11 @@ class SdlAudioDevice : public AudioDevice {
   SdlAudioDevice& operator=(const SdlAudioDevice&) = delete;
 
   void start(ChannelId id, const SoundPtr& sound, int64_t from_frame) override;
+  bool set_follow_on(ChannelId id, ChannelId next, const SoundPtr& sound) override;
   void stop(ChannelId id) override;
   void stop_all() override;
   int64_t position_frames(ChannelId id) const override;
-  std::vector<ChannelId> take_completions() override;
+  std::vector<DeviceCompletion> take_completions() override;
   // Sleeps until `deadline` or until a sound has ended, whichever comes first, so that the main
   // loop hands a completion on (and starts the next verse) without waiting for its next frame.
   void wait_for_completion(std::chrono::steady_clock::time_point deadline);
@@ -56,12 +58,14 @@ class SdlAudioDevice : public AudioDevice {
   SdlAudioDevice() = default;
   static void callback(void* self, Uint8* stream, int len);
   void mix(int16_t* out, int frames);
+  // Main thread: releases the streams the mixer has finished with, outside the device lock.
+  void release_finished();
 
   SDL_AudioDeviceID device_ = 0;
   SDL_AudioSpec obtained_{};
   Mixer mixer_;  // touched only under the device lock (the callback runs under it)
   std::mutex completions_mutex_;
-  std::vector<ChannelId> completions_;
+  std::vector<DeviceCompletion> completions_;
   std::condition_variable completion_cv_;
   std::atomic<uint64_t> callbacks_{0}, frames_{0}, nanoseconds_{0};
 };

@@ -92,7 +92,7 @@ class SdlBackend : public Backend {
   std::unique_ptr<StageRenderer> stage_renderer_;
   std::unique_ptr<AudioDevice> audio_;
   bool silent_ = false;
-  DecodingSoundLoader sounds_;
+  StreamingSoundLoader sounds_;
   CurlHttpClient http_;
   InputMapper input_;
   std::chrono::steady_clock::time_point epoch_;

@@ -6,18 +6,26 @@
 #include <map>
 #include <sstream>
 
+#include "platform/debug_log.h"
 #include "platform/trace.h"
 
 namespace lumisa::platform {
 namespace {
 
 // A device on a clock the test moves. Like a real one, it forgets a voice once it has played out
-// and queues its completion for the main thread.
+// and queues its completion for the main thread; a follow-on starts on the frame the voice ends.
 class ClockDevice : public AudioDevice {
  public:
   void start(ChannelId id, const SoundPtr& sound, int64_t from_frame) override {
-    voices_[id] = Voice{from_frame, now_, std::llround(sound->length_ms * kMixRate / 1000.0)};
+    voices_[id] = Voice{from_frame, now_, frames_of(sound)};
     ++starts;
+  }
+  bool set_follow_on(ChannelId id, ChannelId next, const SoundPtr& sound) override {
+    const auto it = voices_.find(id);
+    if (it == voices_.end()) return false;
+    it->second.next = next;
+    it->second.next_total = frames_of(sound);
+    return true;
   }
   void stop(ChannelId id) override { voices_.erase(id); }
   void stop_all() override { voices_.clear(); }
@@ -25,28 +33,45 @@ class ClockDevice : public AudioDevice {
     const auto it = voices_.find(id);
     return it == voices_.end() ? -1 : it->second.from + (now_ - it->second.started);
   }
-  std::vector<ChannelId> take_completions() override {
-    std::vector<ChannelId> out;
-    out.swap(queued_);
+  std::vector<DeviceCompletion> take_completions() override {
+    std::vector<DeviceCompletion> out;
+    for (ChannelId id : queued_) out.emplace_back(id, id == damaged ? "cut short" : "");
+    queued_.clear();
     return out;
   }
 
   void advance_ms(double ms) {
     now_ += std::llround(ms * kMixRate / 1000.0);
-    for (auto it = voices_.begin(); it != voices_.end();) {
-      if (it->second.from + (now_ - it->second.started) >= it->second.total) {
+    for (bool again = true; again;) {
+      again = false;
+      for (auto it = voices_.begin(); it != voices_.end();) {
+        const Voice v = it->second;
+        const int64_t end = v.started + v.total - v.from;
+        if (now_ < end) {
+          ++it;
+          continue;
+        }
         queued_.push_back(it->first);
         it = voices_.erase(it);
-      } else {
-        ++it;
+        if (v.next != 0) {
+          voices_[v.next] = Voice{0, end, v.next_total};
+          again = true;
+        }
       }
     }
   }
+  bool playing(ChannelId id) const { return voices_.count(id) != 0; }
   int starts = 0;
+  ChannelId damaged = 0;
 
  private:
+  static int64_t frames_of(const SoundPtr& sound) {
+    return std::llround(sound->length_ms * kMixRate / 1000.0);
+  }
   struct Voice {
     int64_t from, started, total;
+    ChannelId next = 0;
+    int64_t next_total = 0;
   };
   int64_t now_ = 0;
   std::map<ChannelId, Voice> voices_;
@@ -68,7 +93,7 @@ class TableLoader : public SoundLoader {
 };
 
 class AudioTest : public ::testing::Test {
- protected:
+ public:
   SoundPtr sound(const char* name) {
     std::string error;
     return audio.sound(name, error);
@@ -85,7 +110,8 @@ class AudioTest : public ::testing::Test {
   TableLoader loader;
   std::ostringstream out;
   Trace trace{&out};
-  Audio audio{device, loader, trace};
+  DebugLog log{trace};
+  Audio audio{device, loader, trace, &log};
   int deliveries = 0;
 };
 
@@ -222,6 +248,110 @@ TEST_F(AudioTest, ChannelHandles) {
   EXPECT_EQ(second.position(), 100);
   EXPECT_EQ(first.sound_name(), "a");
   EXPECT_EQ(audio.live_channels(), 1u);
+}
+
+// The recitation's order with a follow-on: the completion of the first verse reaches the app, its
+// handler stops everything and plays the next verse, and that play is the voice that has been
+// running since the first one's last frame.
+TEST_F(AudioTest, FollowOnIsTakenOverByTheMatchingPlayInTheCompletionHandler) {
+  Channel next;
+  Channel a = audio.play(sound("a"), 0);
+  a.on_complete([&] {
+    audio.stop_all();
+    next = audio.play(sound("b"), 0);
+  });
+  a.set_follow_on([&] { return sound("b"); });
+  dispatch();  // asks for the follow-on
+  device.advance_ms(1010);
+  dispatch();
+  ASSERT_TRUE(next.live());
+  EXPECT_EQ(device.starts, 1);  // b was never started again
+  EXPECT_EQ(next.position(), 10);
+  EXPECT_EQ(trace_text(),
+            "0 sound-play a 0\n0 sound-complete a\n0 sound-stop-all\n0 sound-play b 0\n");
+  int completed = 0;
+  next.on_complete([&] { ++completed; });
+  device.advance_ms(989);
+  dispatch();
+  EXPECT_EQ(completed, 0);
+  device.advance_ms(1);  // b ends 1000 ms after a did, not after its play
+  dispatch();
+  EXPECT_EQ(completed, 1);
+}
+
+// Whatever the completion handler does other than that play, the follow-on falls silent; a stop
+// before the completion is handled silences it too, and neither sound then completes.
+TEST_F(AudioTest, FollowOnIsSilencedUnlessTakenOver) {
+  struct Case {
+    const char* name;
+    std::function<void(AudioTest&)> in_handler;
+    bool stop_first;
+    int starts_after;  // device starts: a, plus any play that had to start afresh
+  };
+  const std::vector<Case> cases = {
+      {"no play", [](AudioTest&) {}, false, 1},
+      {"stop all and no play", [](AudioTest& t) { t.audio.stop_all(); }, false, 1},
+      {"another sound", [](AudioTest& t) { t.audio.play(t.sound("c"), 0); }, false, 2},
+      {"the same sound from elsewhere", [](AudioTest& t) { t.audio.play(t.sound("b"), 500); },
+       false, 2},
+      {"stopped before its completion was handled", [](AudioTest&) {}, true, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    AudioTest& t = *this;
+    Channel a = audio.play(sound("a"), 0);
+    const int starts_before = device.starts - 1;
+    bool completed = false;
+    a.on_complete([&] {
+      completed = true;
+      c.in_handler(t);
+    });
+    a.set_follow_on([&] { return sound("b"); });
+    dispatch();
+    const ChannelId follow_on = a.id() + 1;
+    device.advance_ms(1005);
+    ASSERT_TRUE(device.playing(follow_on));  // running since a's end
+    if (c.stop_first) a.stop();
+    dispatch();
+    EXPECT_EQ(completed, !c.stop_first);
+    EXPECT_FALSE(device.playing(follow_on));
+    EXPECT_EQ(device.starts - starts_before, c.starts_after);
+    audio.stop_all();
+    device.advance_ms(5000);
+    dispatch();
+  }
+}
+
+// The follow-on is asked for after the event that started the channel, so it sees what that
+// event changed after the play (a book-mode press marks its verse as played alone).
+TEST_F(AudioTest, FollowOnIsAskedOnceAfterTheEventAndMayBeNone) {
+  bool alone = false;
+  int asked = 0;
+  Channel a = audio.play(sound("a"), 0);
+  a.set_follow_on([&]() -> SoundPtr {
+    ++asked;
+    return alone ? nullptr : sound("b");
+  });
+  alone = true;
+  dispatch();
+  dispatch();
+  EXPECT_EQ(asked, 1);
+  device.advance_ms(1000);
+  EXPECT_EQ(device.position_frames(a.id() + 1), -1);
+  EXPECT_EQ(device.position_frames(a.id() + 2), -1);
+}
+
+TEST_F(AudioTest, DamagedSoundCompletesWithOneLogLine) {
+  Channel a = audio.play(sound("a"), 0);
+  int completed = 0;
+  a.on_complete([&] { ++completed; });
+  device.damaged = a.id();
+  device.advance_ms(1000);
+  dispatch();
+  dispatch();
+  EXPECT_EQ(completed, 1);
+  EXPECT_EQ(trace_text(),
+            "0 sound-play a 0\n0 log sound a is damaged: cut short\n0 sound-complete a\n");
 }
 
 TEST(AudioLifetime, HandleOutlivesTheAudio) {

@@ -2,30 +2,47 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 namespace lumisa::platform {
 namespace {
 
-std::shared_ptr<const Pcm> pcm(int channels, std::vector<int16_t> samples) {
+std::unique_ptr<PcmStream> stream(int channels, std::vector<int16_t> samples, int64_t from = 0) {
   auto p = std::make_shared<Pcm>();
   p->channels = channels;
   p->samples = std::move(samples);
-  return p;
+  std::string error;
+  return sound_from_pcm("s", p)->source->open(from, error);
+}
+
+// A mono stream of `frames` frames all holding `value`.
+std::unique_ptr<PcmStream> level(int16_t value, int frames) {
+  return stream(1, std::vector<int16_t>(static_cast<size_t>(frames), value));
 }
 
 std::vector<int16_t> mix(Mixer& m, int frames, std::vector<ChannelId>* ended = nullptr) {
   std::vector<int16_t> out(static_cast<size_t>(frames) * 2, 0x5555);  // junk: all must be written
   auto e = m.mix(out.data(), frames);
-  if (ended) *ended = e;
+  if (ended) {
+    ended->clear();
+    for (const auto& c : e) ended->push_back(c.id);
+  }
+  return out;
+}
+
+// The left side of a stereo buffer, which is where a mono voice's samples land.
+std::vector<int16_t> left(const std::vector<int16_t>& stereo) {
+  std::vector<int16_t> out;
+  for (size_t i = 0; i < stereo.size(); i += 2) out.push_back(stereo[i]);
   return out;
 }
 
 TEST(Mixer, OverlappingPlaysAndAStopSampleBySample) {
   Mixer m;
   // A: mono, 6 frames. B: stereo, 4 frames, started from its second frame.
-  m.start(1, pcm(1, {100, 200, 300, 400, 500, 600}), 0);
-  m.start(2, pcm(2, {-1, -2, 10, 20, 11, 21, 12, 22}), 1);
+  m.start(1, stream(1, {100, 200, 300, 400, 500, 600}), 0);
+  m.start(2, stream(2, {-1, -2, 10, 20, 11, 21, 12, 22}, 1), 1);
   std::vector<ChannelId> ended;
 
   EXPECT_EQ(mix(m, 2, &ended), (std::vector<int16_t>{110, 120, 211, 221}));
@@ -44,27 +61,28 @@ TEST(Mixer, OverlappingPlaysAndAStopSampleBySample) {
   EXPECT_EQ(mix(m, 2, &ended), (std::vector<int16_t>{0, 0, 0, 0}));
   EXPECT_TRUE(ended.empty());  // a stopped voice never reports an end
   EXPECT_EQ(m.voices(), 0u);
+  EXPECT_EQ(m.take_finished().size(), 2u);  // both streams handed back for releasing
 }
 
 TEST(Mixer, SaturatesInsteadOfWrapping) {
   Mixer m;
-  m.start(1, pcm(1, {30000, -30000, 32767, 5}), 0);
-  m.start(2, pcm(2, {30000, 10, -30000, -10, 32767, -32768, -5, 7}), 0);
+  m.start(1, stream(1, {30000, -30000, 32767, 5}), 0);
+  m.start(2, stream(2, {30000, 10, -30000, -10, 32767, -32768, -5, 7}), 0);
   EXPECT_EQ(mix(m, 4), (std::vector<int16_t>{32767, 30010, -32768, -30010, 32767, -1, 0, 12}));
 }
 
 TEST(Mixer, MonoGoesToBothSidesAndStereoKeepsItsSides) {
   Mixer m;
-  m.start(7, pcm(1, {1, -2, 3}), 0);
+  m.start(7, stream(1, {1, -2, 3}), 0);
   EXPECT_EQ(mix(m, 3), (std::vector<int16_t>{1, 1, -2, -2, 3, 3}));
-  m.start(8, pcm(2, {1, -2, 3, -4}), 0);
+  m.start(8, stream(2, {1, -2, 3, -4}), 0);
   EXPECT_EQ(mix(m, 2), (std::vector<int16_t>{1, -2, 3, -4}));
 }
 
 TEST(Mixer, StartAtOrPastTheEndEndsAtTheNextMix) {
   Mixer m;
-  m.start(3, pcm(1, {9, 9}), 2);
-  m.start(4, pcm(1, {9, 9}), 50);
+  m.start(3, stream(1, {9, 9}, 2), 2);
+  m.start(4, stream(1, {9, 9}, 50), 50);
   std::vector<ChannelId> ended;
   EXPECT_EQ(mix(m, 1, &ended), (std::vector<int16_t>{0, 0}));
   EXPECT_EQ(ended, (std::vector<ChannelId>{3, 4}));
@@ -72,11 +90,105 @@ TEST(Mixer, StartAtOrPastTheEndEndsAtTheNextMix) {
 
 TEST(Mixer, RestartingAnIdReplacesItsVoice) {
   Mixer m;
-  m.start(5, pcm(1, {1, 2, 3, 4}), 0);
+  m.start(5, stream(1, {1, 2, 3, 4}), 0);
   mix(m, 1);
-  m.start(5, pcm(1, {1, 2, 3, 4}), 3);
+  m.start(5, stream(1, {1, 2, 3, 4}, 3), 3);
   EXPECT_EQ(m.voices(), 1u);
   EXPECT_EQ(mix(m, 1), (std::vector<int16_t>{4, 4}));
+}
+
+// A follow-on takes over on the frame after the last one of the voice it follows. Buffers of 4
+// frames; A holds `a_frames` frames of 1, its follow-on B three frames of 2.
+TEST(Mixer, FollowOnStartsOnTheExactFrameWhereTheVoiceEnds) {
+  struct Case {
+    const char* name;
+    int a_frames;
+    int queue_after_buffers;                    // buffers mixed before the follow-on is queued
+    std::vector<int16_t> left;                  // three buffers, left side
+    std::vector<std::vector<ChannelId>> ended;  // per buffer
+    bool queued;
+  };
+  const std::vector<Case> cases = {
+      {"ends inside the first buffer, queued before it",
+       2,
+       0,
+       {1, 1, 2, 2, 2, 0, 0, 0, 0, 0, 0, 0},
+       {{1}, {9}, {}},
+       true},
+      {"ends inside the second buffer, queued between the first and the second",
+       6,
+       1,
+       {1, 1, 1, 1, 1, 1, 2, 2, 2, 0, 0, 0},
+       {{}, {1}, {9}},
+       true},
+      // A's last frame is the last of the first buffer: it is known to have ended only when the
+      // next read finds nothing, so a follow-on queued between the buffers still joins on.
+      {"ends on the buffer boundary, queued after that buffer",
+       4,
+       1,
+       {1, 1, 1, 1, 2, 2, 2, 0, 0, 0, 0, 0},
+       {{}, {1, 9}, {}},
+       true},
+      {"already ended in an earlier buffer: too late",
+       2,
+       1,
+       {1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+       {{1}, {}, {}},
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Mixer m;
+    m.start(1, level(1, c.a_frames), 0);
+    std::vector<int16_t> heard;
+    std::vector<std::vector<ChannelId>> ended;
+    for (int b = 0; b < 3; ++b) {
+      if (b == c.queue_after_buffers) {
+        EXPECT_EQ(m.set_follow_on(1, 9, level(2, 3)), c.queued);
+      }
+      std::vector<ChannelId> e;
+      for (int16_t v : left(mix(m, 4, &e))) heard.push_back(v);
+      ended.push_back(e);
+      if (b == 1 && c.queued && c.a_frames == 6) {
+        EXPECT_EQ(m.position(9), 2);
+      }
+    }
+    EXPECT_EQ(heard, c.left);
+    EXPECT_EQ(ended, c.ended);
+    EXPECT_EQ(m.voices(), 0u);
+  }
+}
+
+TEST(Mixer, StoppingAVoiceDropsItsFollowOnAndALaterQueueReplacesAnEarlier) {
+  Mixer m;
+  m.start(1, level(1, 2), 0);
+  ASSERT_TRUE(m.set_follow_on(1, 9, level(2, 3)));
+  m.stop(1);
+  std::vector<ChannelId> ended;
+  EXPECT_EQ(left(mix(m, 4, &ended)), (std::vector<int16_t>{0, 0, 0, 0}));
+  EXPECT_TRUE(ended.empty());
+  EXPECT_EQ(m.take_finished().size(), 2u);
+
+  m.start(2, level(1, 1), 0);
+  ASSERT_TRUE(m.set_follow_on(2, 10, level(2, 3)));
+  ASSERT_TRUE(m.set_follow_on(2, 11, level(3, 2)));
+  EXPECT_EQ(left(mix(m, 4, &ended)), (std::vector<int16_t>{1, 3, 3, 0}));
+  EXPECT_EQ(ended, (std::vector<ChannelId>{2, 11}));  // in the order they ended
+  EXPECT_EQ(m.position(10), -1);
+}
+
+TEST(Mixer, AFollowOnRunsBesideOtherVoicesAndChainsOn) {
+  Mixer m;
+  m.start(1, level(100, 3), 0);
+  m.start(2, level(1000, 8), 0);
+  ASSERT_TRUE(m.set_follow_on(1, 3, level(200, 2)));
+  std::vector<ChannelId> ended;
+  EXPECT_EQ(left(mix(m, 4, &ended)), (std::vector<int16_t>{1100, 1100, 1100, 1200}));
+  EXPECT_EQ(ended, (std::vector<ChannelId>{1}));
+  ASSERT_TRUE(m.set_follow_on(3, 4, level(300, 1)));
+  EXPECT_EQ(left(mix(m, 4, &ended)), (std::vector<int16_t>{1200, 1300, 1000, 1000}));
+  EXPECT_EQ(ended, (std::vector<ChannelId>{3, 4}));
+  EXPECT_EQ(m.position(2), 8);
 }
 
 }  // namespace

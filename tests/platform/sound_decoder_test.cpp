@@ -4,7 +4,9 @@
 #include <sndfile.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <fstream>
 #include <nlohmann/json.hpp>
 
@@ -135,15 +137,18 @@ TEST_F(SoundDecoderTest, LoaderGivesNamedSoundsAndClearErrors) {
   add("_078003", "sounds/bad.opus", 10);
   auto pack = open_pack();
   ASSERT_TRUE(pack);
-  DecodingSoundLoader loader(*pack);
+  StreamingSoundLoader loader(*pack);
 
   std::string error;
   SoundPtr s = loader.load("_078001", error);
   ASSERT_TRUE(s) << error;
   EXPECT_EQ(s->name, "_078001");
   EXPECT_DOUBLE_EQ(s->length_ms, 10);
-  ASSERT_TRUE(s->pcm);
-  EXPECT_EQ(s->pcm->frames(), 480);
+  ASSERT_TRUE(s->source);
+  auto stream = s->source->open(0, error);
+  ASSERT_TRUE(stream) << error;
+  std::vector<int16_t> got(1000);
+  EXPECT_EQ(stream->read(got.data(), 1000), 480);
 
   for (const char* name : {"_078002", "_078003"}) {
     error.clear();
@@ -157,41 +162,109 @@ TEST_F(SoundDecoderTest, LoaderGivesNamedSoundsAndClearErrors) {
   EXPECT_NE(error.find("_999999"), std::string::npos) << error;
 }
 
-TEST_F(SoundDecoderTest, CacheStaysWithinItsBoundAndDropsTheLeastRecentlyUsed) {
-  // Four sounds of 4800 frames (9600 bytes each); room for two.
-  for (const char* n : {"a", "b", "c", "huge"}) {
-    write_sound(dir_ / "sounds" / (std::string(n) + ".wav"), kWav, kMixRate, 1,
-                ramp(n == std::string("huge") ? 48000 : 4800, 1));
-    add(n, std::string("sounds/") + n + ".wav", 100);
+// Reads a whole stream in chunks of the given sizes, round and round.
+std::vector<int16_t> read_stream(PcmStream& stream, const std::vector<int64_t>& chunks,
+                                 int64_t limit = INT64_MAX) {
+  std::vector<int16_t> out;
+  const auto ch = static_cast<size_t>(stream.channels());
+  for (size_t i = 0;; ++i) {
+    const int64_t want = std::min(chunks[i % chunks.size()], limit);
+    std::vector<int16_t> buf(static_cast<size_t>(want) * ch);
+    const int64_t got = stream.read(buf.data(), want);
+    out.insert(out.end(), buf.begin(), buf.begin() + static_cast<ptrdiff_t>(got * ch));
+    limit -= got;
+    if (got < want || limit == 0) break;
   }
-  auto pack = open_pack();
-  ASSERT_TRUE(pack);
-  DecodingSoundLoader loader(*pack, 2 * 9600);
-  std::string error;
-  const SoundPtr a = loader.load("a", error);
-  loader.load("b", error);
-  EXPECT_EQ(loader.load("a", error), a);  // a hit, and now the most recent
-  loader.load("c", error);
-  EXPECT_TRUE(loader.cached("a"));
-  EXPECT_FALSE(loader.cached("b"));
-  EXPECT_TRUE(loader.cached("c"));
-  EXPECT_EQ(loader.cached_bytes(), 2u * 9600);
+  return out;
+}
 
-  // Bigger than the whole cache: given out, but not kept, and nothing else is thrown out for it.
-  const SoundPtr huge = loader.load("huge", error);
-  ASSERT_TRUE(huge);
-  EXPECT_FALSE(loader.cached("huge"));
-  EXPECT_EQ(loader.cached_sounds(), 2u);
+struct StreamCase {
+  const char* file;
+  int format, rate, channels, frames;
+};
 
-  // Throughout a long run the cache never holds more than its bound.
-  for (int round = 0; round < 20; ++round) {
-    for (const char* n : {"a", "b", "c"}) {
-      ASSERT_TRUE(loader.load(n, error));
-      EXPECT_LE(loader.cached_bytes(), 2u * 9600);
+// Files in each path the stream takes: as they are, first two channels of three, resampled.
+const std::vector<StreamCase> kStreamCases = {
+    {"mono.wav", kWav, kMixRate, 1, 20000},    {"stereo.wav", kWav, kMixRate, 2, 9000},
+    {"three.wav", kWav, kMixRate, 3, 5000},    {"cd.wav", kWav, 44100, 1, 30011},
+    {"cd-stereo.wav", kWav, 44100, 2, 7000},   {"low.wav", kWav, 24000, 1, 5},
+    {"voice.opus", kOpus, kMixRate, 1, 96000},
+};
+
+TEST_F(SoundDecoderTest, StreamingGivesTheFramesOfWholeDecodingSampleForSample) {
+  for (const StreamCase& c : kStreamCases) {
+    SCOPED_TRACE(c.file);
+    const fs::path file = dir_ / "sounds" / c.file;
+    write_sound(file, c.format, c.rate, c.channels,
+                c.format == kOpus ? sine(c.frames, 440, 9000) : ramp(c.frames, c.channels));
+    Pcm whole;
+    std::string error;
+    ASSERT_TRUE(decode_sound_file(file, whole, error)) << error;
+    auto stream = open_sound_stream(file, 0, whole.frames(), error);
+    ASSERT_TRUE(stream) << error;
+    EXPECT_EQ(stream->channels(), whole.channels);
+    // Odd chunk sizes cross the decoder's own blocks at every offset.
+    EXPECT_EQ(read_stream(*stream, {1, 7, 511, 4096, 333}), whole.samples);
+    EXPECT_EQ(stream->damage(), "");
+    std::vector<int16_t> more(64);
+    EXPECT_EQ(stream->read(more.data(), 16), 0);  // ended stays ended
+  }
+}
+
+TEST_F(SoundDecoderTest, StreamOpenedAtAFrameStandsExactlyThere) {
+  for (const StreamCase& c : kStreamCases) {
+    if (c.frames < 1000) continue;
+    SCOPED_TRACE(c.file);
+    const fs::path file = dir_ / "sounds" / c.file;
+    write_sound(file, c.format, c.rate, c.channels,
+                c.format == kOpus ? sine(c.frames, 440, 9000) : ramp(c.frames, c.channels));
+    Pcm whole;
+    std::string error;
+    ASSERT_TRUE(decode_sound_file(file, whole, error)) << error;
+    const auto ch = static_cast<size_t>(whole.channels);
+    for (int64_t from : {int64_t{1}, int64_t{479}, whole.frames() / 2 + 3, whole.frames() - 1}) {
+      SCOPED_TRACE(from);
+      auto stream = open_sound_stream(file, from, whole.frames(), error);
+      ASSERT_TRUE(stream) << error;
+      const std::vector<int16_t> got = read_stream(*stream, {300}, 1500);
+      const std::vector<int16_t> want(
+          whole.samples.begin() + static_cast<ptrdiff_t>(static_cast<size_t>(from) * ch),
+          whole.samples.begin() +
+              static_cast<ptrdiff_t>(
+                  std::min<size_t>(whole.samples.size(), static_cast<size_t>(from + 1500) * ch)));
+      EXPECT_EQ(got, want);
     }
   }
-  // A sound still playing keeps its samples though the cache let go of it.
-  EXPECT_EQ(a->pcm->frames(), 4800);
+}
+
+// A file cut short ends where its frames run out, and says so; a whole one says nothing.
+TEST_F(SoundDecoderTest, DamagedStreamEndsWhereItsFramesRunOut) {
+  const fs::path file = dir_ / "sounds/whole.opus";
+  write_sound(file, kOpus, kMixRate, 1, sine(8 * kMixRate, 330, 9000));
+  const auto size = fs::file_size(file);
+  const fs::path cut = dir_ / "sounds/cut.opus";
+  {
+    std::ifstream in(file, std::ios::binary);
+    std::vector<char> bytes(size);
+    in.read(bytes.data(), static_cast<std::streamsize>(size));
+    std::ofstream(cut, std::ios::binary)
+        .write(bytes.data(), static_cast<std::streamsize>(size / 2));
+  }
+  std::string error;
+  auto stream = open_sound_stream(cut, 0, 8 * kMixRate, error);
+  ASSERT_TRUE(stream) << error;
+  const auto got = static_cast<int64_t>(read_stream(*stream, {512}).size());
+  EXPECT_GT(got, 2 * kMixRate);
+  EXPECT_LT(got, 6 * kMixRate);
+  EXPECT_NE(stream->damage().find("of 8000 ms"), std::string::npos) << stream->damage();
+
+  auto intact = open_sound_stream(file, 0, 8 * kMixRate, error);
+  ASSERT_TRUE(intact) << error;
+  EXPECT_EQ(static_cast<int64_t>(read_stream(*intact, {512}).size()), 8 * kMixRate);
+  EXPECT_EQ(intact->damage(), "");
+
+  EXPECT_EQ(open_sound_stream(dir_ / "sounds/none.opus", 0, 0, error), nullptr);
+  EXPECT_NE(error.find("none.opus"), std::string::npos) << error;
 }
 
 TEST_F(SoundDecoderTest, LengthOnlyLoaderReadsTheManifestAndDecodesNothing) {
@@ -204,7 +277,7 @@ TEST_F(SoundDecoderTest, LengthOnlyLoaderReadsTheManifestAndDecodesNothing) {
   ASSERT_TRUE(s) << error;
   EXPECT_EQ(s->name, "_078001");
   EXPECT_DOUBLE_EQ(s->length_ms, 4321.5);
-  EXPECT_EQ(s->pcm, nullptr);
+  EXPECT_EQ(s->source, nullptr);
   EXPECT_EQ(loader.load("nope", error), nullptr);
   EXPECT_NE(error.find("nope"), std::string::npos);
 }

@@ -17,11 +17,13 @@ SoundPtr constant_sound(const std::string& name, int16_t value, double ms) {
   auto pcm = std::make_shared<Pcm>();
   pcm->channels = 1;
   pcm->samples.assign(static_cast<size_t>(ms * kMixRate / 1000), value);
-  auto sound = std::make_shared<Sound>();
-  sound->name = name;
-  sound->length_ms = pcm->length_ms();
-  sound->pcm = pcm;
-  return sound;
+  return sound_from_pcm(name, pcm);
+}
+
+std::vector<ChannelId> ids(const std::vector<DeviceCompletion>& done) {
+  std::vector<ChannelId> out;
+  for (const auto& c : done) out.push_back(c.id);
+  return out;
 }
 
 // Waits for the device to report `id` complete; false when it has not within `seconds`.
@@ -29,7 +31,7 @@ bool wait_for_completion(AudioDevice& device, ChannelId id, double seconds,
                          std::vector<ChannelId>* all = nullptr) {
   const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
   while (std::chrono::steady_clock::now() < end) {
-    for (ChannelId done : device.take_completions()) {
+    for (ChannelId done : ids(device.take_completions())) {
       if (all) all->push_back(done);
       if (done == id) return true;
     }
@@ -105,6 +107,46 @@ TEST_F(SdlAudioDeviceTest, StopAllSilencesEverything) {
   EXPECT_FALSE(wait_for_completion(*device, 1, 0.2));
 }
 
+// On the card's own clock: the follow-on's first sample is written right after the last one of
+// the sound it follows, with nothing in between, and the two complete in that order.
+TEST_F(SdlAudioDeviceTest, FollowOnIsWrittenRightAfterTheLastSample) {
+  const auto first = constant_sound("first", 1000, 130);  // 6240 frames: ends inside a buffer
+  const auto second = constant_sound("second", 2000, 50);
+  device->start(1, first, 0);
+  ASSERT_TRUE(device->set_follow_on(1, 2, second));
+  std::vector<ChannelId> seen;
+  ASSERT_TRUE(wait_for_completion(*device, 2, 5, &seen));
+  EXPECT_EQ(seen, (std::vector<ChannelId>{1, 2}));
+  EXPECT_FALSE(device->set_follow_on(1, 3, second));  // over: nothing to follow
+  device.reset();
+
+  std::ifstream f(out, std::ios::binary);
+  std::vector<int16_t> left;
+  int16_t frame[2];
+  while (f.read(reinterpret_cast<char*>(frame), sizeof frame)) left.push_back(frame[0]);
+  const auto begin = std::find(left.begin(), left.end(), int16_t{1000});
+  ASSERT_NE(begin, left.end());
+  const auto ones = std::find_if(begin, left.end(), [](int16_t v) { return v != 1000; });
+  EXPECT_EQ(ones - begin, 6240);
+  const auto twos = std::find_if(ones, left.end(), [](int16_t v) { return v != 2000; });
+  EXPECT_EQ(twos - ones, 2400);
+  ASSERT_NE(twos, left.end());
+  EXPECT_EQ(*twos, 0);
+}
+
+TEST(NullAudioDevice, FollowOnStartsWhereTheSoundEndsOnTheClock) {
+  double now = 0;
+  NullAudioDevice device([&now] { return now; });
+  device.start(1, constant_sound("a", 1, 100), 0);
+  ASSERT_TRUE(device.set_follow_on(1, 2, constant_sound("b", 1, 50)));
+  now = 130;  // a ended at 100: b has played 30 ms of its 50 already
+  EXPECT_EQ(ids(device.take_completions()), std::vector<ChannelId>{1});
+  EXPECT_EQ(device.position_frames(2), 30 * 48);
+  now = 150;
+  EXPECT_EQ(ids(device.take_completions()), std::vector<ChannelId>{2});
+  EXPECT_FALSE(device.set_follow_on(2, 3, constant_sound("c", 1, 50)));
+}
+
 TEST(NullAudioDevice, SoundsTakeTheirRealTimeAndThenComplete) {
   double now = 0;
   NullAudioDevice device([&now] { return now; });
@@ -122,12 +164,12 @@ TEST(NullAudioDevice, SoundsTakeTheirRealTimeAndThenComplete) {
   now = 249;
   EXPECT_TRUE(device.take_completions().empty());
   now = 250;
-  auto done = device.take_completions();
+  auto done = ids(device.take_completions());
   std::sort(done.begin(), done.end());
   EXPECT_EQ(done, (std::vector<ChannelId>{2, 3}));
   EXPECT_EQ(device.position_frames(2), -1);
   now = 10000;
-  EXPECT_EQ(device.take_completions(), std::vector<ChannelId>{1});
+  EXPECT_EQ(ids(device.take_completions()), std::vector<ChannelId>{1});
   EXPECT_TRUE(device.take_completions().empty());  // each completes once; 4 was stopped
 }
 

@@ -135,7 +135,7 @@ TEST_F(SdlBackendTest, WithNoSoundCardItRunsSilentAndSoundsStillEnd) {
   std::vector<ChannelId> done;
   while (done.empty() && backend->now_ms() < until) {
     backend->wait_until(backend->now_ms() + 5);
-    done = backend->audio_device().take_completions();
+    for (const auto& c : backend->audio_device().take_completions()) done.push_back(c.id);
   }
   EXPECT_EQ(done, std::vector<ChannelId>{1});
 }
