@@ -1,6 +1,9 @@
 #include "platform/sdl/sdl_backend.h"
 
 #include <SDL_image.h>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 #include <cstdio>
 #include <cstring>
@@ -77,6 +80,12 @@ bool SdlBackend::open(const SdlOptions& options, std::string& error) {
     error = std::string("cannot draw in the window: ") + SDL_GetError();
     return false;
   }
+#ifdef __GLIBC__
+  // Textures are big blocks made and dropped all the time. With glibc's sliding threshold they
+  // come from the heap once the first one has been freed, and the heap stays fragmented: the
+  // process would grow by tens of MB though the texture cache keeps to its budget.
+  mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+#endif
   stage_renderer_ = std::make_unique<StageRenderer>(renderer_, pack_);
   open_audio();
   return true;

@@ -31,7 +31,9 @@ namespace lumisa::platform::sdl {
 
 class StageRenderer {
  public:
-  static constexpr size_t kDefaultCacheBytes = 256u * 1024 * 1024;
+  // Room for what the largest screen shows (the index: its strip and background alone are 14 MB
+  // at 2 px a unit) and for what the screen before it left behind, not for every screen visited.
+  static constexpr size_t kDefaultCacheBytes = 32u * 1024 * 1024;
 
   StageRenderer(SDL_Renderer* renderer, const AssetPack& pack,
                 size_t cache_bytes = kDefaultCacheBytes);
