@@ -1,7 +1,9 @@
 // The surah screen on the real backend (offscreen video, SDL's disk audio driver), two figures:
-//  - the silence added between verses: a whole part is played and the written samples are
-//    searched for the runs of silence between one verse's last sample and the next one's first
-//    (goal: median at most 6 ms, never more than one audio buffer; 0 is the limit);
+//  - the silence added between verses, in samples: a whole part of surah 78 and the whole of
+//    surah 1 are played, each verse is found in what the disk driver wrote (at its default
+//    delay) by its own decoded samples, and each gap is the number of frames between one verse's
+//    last frame and the next one's first (goal: 0, every gap; the placeholders have no silence
+//    at either end, so nothing else is counted);
 //  - the CPU time of one frame of surah 78 with 14 gifts, the verse picture and the stars on the
 //    software renderer (goal: at most 2 ms).
 // Usage: surah_real_bench [PACK] [gaps|frame]  (both by default)
@@ -24,7 +26,9 @@
 #include "platform/asset_pack.h"
 #include "platform/runtime.h"
 #include "platform/sdl/sdl_backend.h"
+#include "platform/sound_decoder.h"
 #include "platform/store.h"
+#include "recitation/catalogue/surah_catalogue.h"
 #include "shell/root.h"
 
 namespace fs = std::filesystem;
@@ -92,28 +96,71 @@ void run_until(App& app, const std::function<bool()>& done, double limit_ms) {
   }
 }
 
-std::vector<double> gaps_ms(const fs::path& raw, int rate) {
+std::vector<int16_t> left_side(const fs::path& raw) {
   std::ifstream in(raw, std::ios::binary);
   std::vector<char> bytes((std::istreambuf_iterator<char>(in)), {});
-  const size_t frames = bytes.size() / 4;
-  auto silent = [&](size_t f) {
-    int16_t l, r;
-    std::memcpy(&l, &bytes[f * 4], 2);
-    std::memcpy(&r, &bytes[f * 4 + 2], 2);
-    return l == 0 && r == 0;
-  };
-  std::vector<double> gaps;
-  size_t f = 0;
-  while (f < frames && silent(f)) ++f;  // before the first verse
-  while (f < frames) {
-    while (f < frames && !silent(f)) ++f;
-    size_t run = 0;
-    while (f < frames && silent(f)) ++f, ++run;
-    // A run that reaches the end is the silence after the last verse; runs shorter than a few
-    // samples are zero crossings inside a verse, not gaps.
-    if (f < frames && run >= 4) gaps.push_back(run * 1000.0 / rate);
+  std::vector<int16_t> left(bytes.size() / 4);
+  for (size_t f = 0; f < left.size(); ++f) std::memcpy(&left[f], &bytes[f * 4], 2);
+  return left;
+}
+
+// Where `verse` (mono) starts in `out` at or after `from`: its first frames must match exactly.
+// npos when it is not there within `window` frames.
+size_t find_verse(const std::vector<int16_t>& out, const std::vector<int16_t>& verse, size_t from,
+                  size_t window) {
+  const size_t k = std::min<size_t>(verse.size(), 256);
+  for (size_t at = from; at + k <= out.size() && at <= from + window; ++at) {
+    if (std::equal(verse.begin(), verse.begin() + static_cast<ptrdiff_t>(k),
+                   out.begin() + static_cast<ptrdiff_t>(at)))
+      return at;
   }
-  return gaps;
+  return std::string::npos;
+}
+
+struct GapRun {
+  std::vector<long> gaps;  // frames added before each verse after the first
+  std::string fault;       // a verse that could not be found
+};
+
+// Plays part `part` of `surah` to its end and measures the gaps in what was written.
+GapRun measure_gaps(platform::AssetPack& pack, platform::Trace& trace, const fs::path& raw,
+                    int surah, int part, int parts) {
+  GapRun run;
+  {
+    App app;
+    if (!make_app(app, pack, trace)) {
+      run.fault = "no app";
+      return run;
+    }
+    enter(app, surah, part, parts);
+    run_until(
+        app, [&] { return app.root->state().AlAeh == 1000; }, 180000);
+    app.runtime.reset();
+    app.backend.reset();  // closes the device, flushing the file
+  }
+  const std::vector<int16_t> out = left_side(raw);
+  fs::remove(raw);
+  const auto lists = catalogue::SurahCatalogue::part_for_lists(surah, part);
+  const std::vector<std::string> names = lists->recitation_list();
+  size_t cursor = 0;
+  for (size_t i = part == 1 ? 0 : 1; i < names.size(); ++i) {
+    platform::Pcm verse;
+    std::string error;
+    const platform::SoundInfo* info = pack.sound(names[i]);
+    if (!info || !platform::decode_sound_file(info->file, verse, error) || verse.channels != 1) {
+      run.fault = names[i] + ": cannot be decoded " + error;
+      return run;
+    }
+    const bool first = cursor == 0;
+    const size_t at = find_verse(out, verse.samples, cursor, first ? out.size() : 48000);
+    if (at == std::string::npos) {
+      run.fault = names[i] + " is not in the output after frame " + std::to_string(cursor);
+      return run;
+    }
+    if (!first) run.gaps.push_back(static_cast<long>(at - cursor));
+    cursor = at + verse.samples.size();
+  }
+  return run;
 }
 
 }  // namespace
@@ -136,26 +183,24 @@ int main(int argc, char** argv) {
 
   const std::string only = argc > 2 ? argv[2] : "";
 
-  // 1. Gaps between verses: surah 78, part 2 (11 verses).
+  // 1. Gaps between verses: surah 78, part 2 (11 verses), and surah 1 (7 verses).
   if (only != "frame") {
-    App app;
-    if (!make_app(app, *pack, trace)) return 1;
-    enter(app, 78, 2, 6);
-    run_until(
-        app, [&] { return app.root->state().AlAeh == 1000; }, 120000);
-    app.runtime.reset();
-    app.backend.reset();  // closes the device, flushing the file
-    std::vector<double> gaps = gaps_ms(raw, platform::kMixRate);
-    fs::remove(raw);
-    std::sort(gaps.begin(), gaps.end());
-    if (gaps.empty()) {
-      std::printf("verse gaps: none found (gapless)\n");
-    } else {
-      std::printf(
-          "verse gaps (%zu): median %.2f ms, max %.2f ms, min %.2f ms; one buffer is "
-          "%.2f ms\n",
-          gaps.size(), gaps[gaps.size() / 2], gaps.back(), gaps.front(),
-          512 * 1000.0 / platform::kMixRate);
+    struct Part {
+      int surah, part, parts;
+    };
+    for (const Part& p : {Part{78, 2, 6}, Part{1, 1, 1}}) {
+      const GapRun run = measure_gaps(*pack, trace, raw, p.surah, p.part, p.parts);
+      std::printf("verse gaps, surah %d part %d: ", p.surah, p.part);
+      if (!run.fault.empty()) {
+        std::printf("not measured: %s\n", run.fault.c_str());
+        continue;
+      }
+      long max = 0, silent = 0;
+      for (long g : run.gaps) max = std::max(max, g), silent += g == 0 ? 0 : 1;
+      std::printf("%zu gaps, %ld with added silence, at most %ld samples (%.2f ms); goal 0 [",
+                  run.gaps.size(), silent, max, max * 1000.0 / platform::kMixRate);
+      for (size_t i = 0; i < run.gaps.size(); ++i) std::printf(i ? " %ld" : "%ld", run.gaps[i]);
+      std::printf("]\n");
     }
   }
 
