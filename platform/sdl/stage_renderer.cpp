@@ -286,6 +286,13 @@ void StageRenderer::load_missing(const Node& root) {
   std::vector<std::string> missing;
   collect_missing(root, missing);
   if (missing.size() < 2) return;  // one alone is loaded where it is drawn
+  size_t incoming = 0;
+  for (const std::string& asset : missing) {
+    if (const ImageInfo* info = pack_.image(asset))
+      incoming += texture_bytes(static_cast<int>(info->w * kPixelsPerUnit),
+                                static_cast<int>(info->h * kPixelsPerUnit));
+  }
+  cache_.make_room(incoming);
   // A new screen brings many large images at once: decoding them side by side makes the first
   // frame of a screen come sooner. Only decoding runs on the workers; textures are made here.
   std::vector<SurfacePtr> surfaces(missing.size());

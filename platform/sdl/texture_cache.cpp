@@ -23,6 +23,15 @@ SDL_Texture* TextureCache::insert(std::string key, TexturePtr texture, size_t by
   return lru_.front().texture.get();
 }
 
+void TextureCache::make_room(size_t incoming) {
+  while (!lru_.empty() && bytes_ + incoming > budget_) {
+    Entry& last = lru_.back();
+    bytes_ -= last.bytes;
+    index_.erase(last.key);
+    lru_.pop_back();
+  }
+}
+
 void TextureCache::erase(std::string_view key) {
   const auto it = index_.find(key);
   if (it == index_.end()) return;

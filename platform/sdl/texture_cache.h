@@ -30,6 +30,9 @@ class TextureCache {
   // others until the total fits the budget. The new texture itself is kept even when it alone is
   // over the budget: it is about to be drawn.
   SDL_Texture* insert(std::string key, TexturePtr texture, size_t bytes);
+  // Drops the least recently used textures until `incoming` more bytes fit the budget, so that
+  // images about to be decoded together are not held on top of a full cache.
+  void make_room(size_t incoming);
   void erase(std::string_view key);
   // Drops every texture whose key starts with `prefix`.
   void erase_prefix(std::string_view prefix);

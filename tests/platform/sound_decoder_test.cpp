@@ -10,6 +10,8 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 
+#include "platform/mixer.h"
+
 namespace lumisa::platform {
 namespace {
 
@@ -262,6 +264,28 @@ TEST_F(SoundDecoderTest, DamagedStreamEndsWhereItsFramesRunOut) {
   ASSERT_TRUE(intact) << error;
   EXPECT_EQ(static_cast<int64_t>(read_stream(*intact, {512}).size()), 8 * kMixRate);
   EXPECT_EQ(intact->damage(), "");
+
+  // Played, it ends where its frames run out, saying why, and what follows it goes on from there.
+  Mixer mixer;
+  mixer.start(1, open_sound_stream(cut, 0, 8 * kMixRate, error), 0);
+  auto tone = std::make_shared<Pcm>();
+  tone->samples.assign(1000, 777);
+  ASSERT_TRUE(mixer.set_follow_on(1, 2, sound_from_pcm("next", tone)->source->open(0, error)));
+  std::vector<int16_t> out(2 * 4800);
+  std::vector<DeviceCompletion> ended;
+  int64_t mixed = 0;
+  while (ended.empty() && mixed < 8 * kMixRate) {
+    ended = mixer.mix(out.data(), 4800);
+    mixed += 4800;
+  }
+  ASSERT_FALSE(ended.empty());
+  EXPECT_EQ(ended[0].id, 1u);
+  EXPECT_NE(ended[0].damage.find("of 8000 ms"), std::string::npos) << ended[0].damage;
+  const int64_t end_in_buffer = got - (mixed - 4800);
+  ASSERT_GT(end_in_buffer, 0);
+  ASSERT_LT(end_in_buffer, 4800);
+  EXPECT_EQ(out[static_cast<size_t>(2 * end_in_buffer)], 777);
+  EXPECT_NE(out[static_cast<size_t>(2 * end_in_buffer - 2)], 777);
 
   EXPECT_EQ(open_sound_stream(dir_ / "sounds/none.opus", 0, 0, error), nullptr);
   EXPECT_NE(error.find("none.opus"), std::string::npos) << error;

@@ -375,6 +375,20 @@ TEST(TextureCache, DropsTheLeastRecentlyUsedFirst) {
     EXPECT_EQ(cache.size(), 1u);
     EXPECT_TRUE(cache.contains("huge"));
   }
+  {
+    // Room made ahead of a batch: the oldest go first, only as many as the batch needs.
+    TextureCache cache(4 * 64);
+    for (const char* key : {"a", "b", "c", "d"}) cache.insert(key, texture(), 64);
+    EXPECT_TRUE(cache.find("a"));
+    cache.make_room(100);
+    EXPECT_FALSE(cache.contains("b") || cache.contains("c"));
+    EXPECT_TRUE(cache.contains("a") && cache.contains("d"));
+    cache.make_room(0);
+    EXPECT_EQ(cache.size(), 2u);
+    cache.make_room(10000);  // more than the budget: the cache empties, no further
+    EXPECT_EQ(cache.size(), 0u);
+    EXPECT_EQ(cache.bytes(), 0u);
+  }
   SDL_DestroyRenderer(renderer);
   SDL_FreeSurface(target);
 }
