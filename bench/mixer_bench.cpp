@@ -1,6 +1,10 @@
 // The mixer's cost per audio callback: SDL asks for 512 frames at 48 kHz (10.7 ms of sound), so
-// the figure to watch is how small a part of that budget the mix takes.
+// the figure to watch is how small a part of that budget the mix takes. First with PCM in memory,
+// then with the pack's own Ogg Opus files streamed, as the app plays them: the decoding happens
+// inside the callback, and the slowest callback is the one that counts.
+// Usage: mixer_bench [PACK]
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -8,7 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/asset_pack.h"
 #include "platform/mixer.h"
+#include "platform/sound_decoder.h"
 
 using lumisa::platform::kMixRate;
 using lumisa::platform::Mixer;
@@ -36,7 +42,7 @@ std::unique_ptr<lumisa::platform::PcmStream> open(const SoundPtr& sound, int64_t
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
   constexpr int kFrames = 512;
   constexpr int kCallbacks = 20000;
   const double budget_ns = kFrames * 1e9 / kMixRate;
@@ -66,6 +72,42 @@ int main() {
     const double ns = std::chrono::duration<double, std::nano>(t1 - t0).count() / kCallbacks;
     std::printf("  %2d voice%s  %8.0f ns per callback  %6.3f%% of the budget\n", voices,
                 voices == 1 ? " " : "s", ns, 100.0 * ns / budget_ns);
+  }
+
+  std::string error;
+  auto pack = lumisa::platform::AssetPack::open(argc > 1 ? argv[1] : LUMISA_BENCH_PACK, error);
+  if (!pack) {
+    std::fprintf(stderr, "mixer_bench: %s\n", error.c_str());
+    return 1;
+  }
+  lumisa::platform::StreamingSoundLoader loader(*pack);
+  std::printf("streamed from the pack (Ogg Opus decoded in the callback):\n");
+  for (const char* name : {"_078001", "T_078_01"}) {
+    const SoundPtr sound = loader.load(name, error);
+    if (!sound) {
+      std::fprintf(stderr, "mixer_bench: %s\n", error.c_str());
+      return 1;
+    }
+    Mixer mixer;
+    double total = 0, worst = 0;
+    int callbacks = 0;
+    for (int round = 0; round < 3; ++round) {
+      mixer.start(1, open(sound, 0), 0);
+      while (mixer.voices() > 0) {
+        const auto t0 = std::chrono::steady_clock::now();
+        mixer.mix(out.data(), kFrames);
+        const double ns =
+            std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - t0).count();
+        total += ns;
+        worst = std::max(worst, ns);
+        ++callbacks;
+        checksum += out[0];
+      }
+      mixer.take_finished();
+    }
+    std::printf(
+        "  %-9s %6d callbacks: %8.0f ns on average (%.3f%% of the budget), slowest %.0f ns\n", name,
+        callbacks, total / callbacks, 100.0 * total / callbacks / budget_ns, worst);
   }
   std::printf("(checksum %ld)\n", checksum);
   return 0;

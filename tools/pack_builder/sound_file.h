@@ -1,5 +1,5 @@
 // Reading recordings and writing the pack's sounds: Ogg Opus, mono, 48 kHz.
-// The app decodes sounds whole into memory, so seeking in them is exact.
+// The app streams sounds while they play and seeks in them to the exact frame.
 #pragma once
 
 #include <filesystem>
