@@ -138,8 +138,8 @@ TEST(ScriptTest, ANulByteIsAFaultThatNamesIt) {
 // Only a regular file is a script: a folder used to read as an empty script that ran to its end,
 // a FIFO waited for a writer for ever.
 TEST(ScriptTest, AScriptThatIsNoRegularFileIsAFault) {
-  const std::filesystem::path dir = std::filesystem::path(::testing::TempDir()) /
-                                    ("script_test_" + std::to_string(getpid()));
+  const std::filesystem::path dir =
+      std::filesystem::path(::testing::TempDir()) / ("script_test_" + std::to_string(getpid()));
   std::filesystem::create_directories(dir);
   ASSERT_EQ(::mkfifo((dir / "fifo.lumisa").c_str(), 0600), 0);
   const struct {
@@ -149,9 +149,8 @@ TEST(ScriptTest, AScriptThatIsNoRegularFileIsAFault) {
       {"/nonexistent/journey.lumisa",
        "cannot read the script /nonexistent/journey.lumisa: No such file or directory"},
       {dir, "cannot read the script " + dir.string() + ": it is a folder, not a file"},
-      {dir / "fifo.lumisa",
-       "cannot read the script " + (dir / "fifo.lumisa").string() +
-           ": it is not a regular file (a FIFO)"},
+      {dir / "fifo.lumisa", "cannot read the script " + (dir / "fifo.lumisa").string() +
+                                ": it is not a regular file (a FIFO)"},
   };
   for (const auto& c : cases) {
     ScriptFault fault;
