@@ -20,6 +20,10 @@ namespace {
 constexpr int kDesignW = static_cast<int>(kDesignWidth);
 constexpr int kDesignH = static_cast<int>(kDesignHeight);
 
+constexpr const char* kNoDisplayAdvice =
+    "Run it on a display, in a virtual one (xvfb-run -a lumisa), or scripted with no window or "
+    "sound card (lumisa --headless --script FILE; see --help)";
+
 }  // namespace
 
 std::unique_ptr<SdlBackend> SdlBackend::create(const SdlOptions& options, const AssetPack& pack,
@@ -34,8 +38,7 @@ SdlBackend::SdlBackend(const AssetPack& pack, Trace& trace)
 
 bool SdlBackend::open(const SdlOptions& options, std::string& error) {
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-    error = std::string("cannot open a window: ") + SDL_GetError() +
-            " (no display? run under a display, or set SDL_VIDEODRIVER=offscreen)";
+    error = std::string("cannot open a window: ") + SDL_GetError() + ". " + kNoDisplayAdvice;
     return false;
   }
   video_ = true;
@@ -46,9 +49,7 @@ bool SdlBackend::open(const SdlOptions& options, std::string& error) {
   const bool invisible =
       driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
   if (invisible && !(asked && std::strstr(asked, driver))) {
-    error =
-        "cannot open a window: no display was found (to run without one, set "
-        "SDL_VIDEODRIVER=offscreen)";
+    error = std::string("cannot open a window: no display was found. ") + kNoDisplayAdvice;
     return false;
   }
   IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
@@ -60,7 +61,13 @@ bool SdlBackend::open(const SdlOptions& options, std::string& error) {
     flags |= SDL_WINDOW_RESIZABLE;
     if (options.width > 0 && options.height > 0) w = options.width, h = options.height;
   } else {
-    flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    // Made at the desktop's size, not the design's: where nothing grants the full-screen request
+    // (no window manager, or one that refuses it) the window still covers the display, and SDL's
+    // idea of its size is the real one, so the stage drawn into it fits.
+    flags |= SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_BORDERLESS;
+    SDL_DisplayMode desktop;
+    if (SDL_GetDesktopDisplayMode(0, &desktop) == 0 && desktop.w > 0 && desktop.h > 0)
+      w = desktop.w, h = desktop.h;
   }
   window_ = SDL_CreateWindow("Lumisa", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
   if (!window_) {

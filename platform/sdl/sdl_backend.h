@@ -6,18 +6,20 @@
 //   auto backend = SdlBackend::create(SdlOptions{}, pack, trace, error);
 //   if (!backend) { std::cerr << "lumisa: " << error << '\n'; return 1; }
 //
-// create() opens the window full screen (the desktop's own mode) unless `windowed` asks for a
-// resizable 850 x 480 window (or `width` x `height` when they are set). The 850 x 480 design is
-// letterboxed into the window: uniform scale, centred, black bars. Pointer input (mouse and
-// touch) and inject() go through the same mapping back to design units. Escape and AC Back are
+// create() opens the window full screen (the desktop's own mode; the window is made at the
+// desktop's size, so it covers the display even where no window manager grants full screen)
+// unless `windowed` asks for a resizable 850 x 480 window (or `width` x `height` when they are
+// set). The 850 x 480 design is letterboxed into the renderer's output as it is at each frame:
+// uniform scale, centred, black bars. `icon_png` becomes the window's icon. Pointer input (mouse
+// and touch) and inject() go through the same mapping back to design units. Escape and AC Back are
 // Key::Back, Menu and Application are Key::Menu, other keys Key::Other; closing the window is
 // InputKind::Quit.
 //
 // The renderer is accelerated where the system has one, else software; `software_renderer`
 // forces software (benchmarks compare like with like). With no display create() fails and says
-// so in `error`. With no sound card (or SDL_AUDIODRIVER naming none that works) the app runs
-// silent: one line on stderr, and sounds still take their real time and complete.
-// SDL_AUDIODRIVER=disk plays into SDL_DISKAUDIOFILE.
+// so in `error`, naming xvfb-run and --headless --script. With no sound card (or SDL_AUDIODRIVER
+// naming none that works) the app runs silent: one line on stderr, and sounds still take their real
+// time and complete. SDL_AUDIODRIVER=disk plays into SDL_DISKAUDIOFILE.
 //
 // The backend owns SDL: make one at a time, and destroy it before making another.
 

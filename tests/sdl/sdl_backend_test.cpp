@@ -61,6 +61,9 @@ TEST_F(SdlBackendTest, WithoutADisplayCreateFailsAndSaysWhy) {
     std::string error;
     EXPECT_FALSE(SdlBackend::create(SdlOptions{}, pack, trace, error));
     EXPECT_NE(error.find("cannot open a window"), std::string::npos) << error;
+    // And what to do instead: a virtual display, or a scripted run with no window.
+    EXPECT_NE(error.find("xvfb-run"), std::string::npos) << error;
+    EXPECT_NE(error.find("--headless --script"), std::string::npos) << error;
   }
 }
 
@@ -84,6 +87,45 @@ TEST_F(SdlBackendTest, ScreenshotsAreTheDesignSizeWhateverTheWindow) {
     EXPECT_EQ(rgb_at(shot, 5, 5), 0u);
     SDL_FreeSurface(shot);
     EXPECT_FALSE(backend->screenshot(stage, dir.path() / "no-such-folder" / "x.png", error));
+  }
+}
+
+// Drawing follows the window's size as it is now: after the window changes, the next frame is
+// letterboxed into the new size. The red picture covers design units (100, 50) to (120, 60).
+TEST_F(SdlBackendTest, EachFrameFitsTheWindowAsItIsNow) {
+  SdlOptions options;
+  options.windowed = true;
+  options.software_renderer = true;
+  auto backend = make(options);
+  ASSERT_TRUE(backend);
+  struct Size {
+    int w, h;
+    int red_x, red_y;  // the picture's middle, (110, 55), in pixels
+    int bar_x, bar_y;  // a point in a bar
+  };
+  // 1000 x 800: scale 1000/850, bars of 117.6 pixels above and below; 1700 x 600: scale 1.25,
+  // bars of 318.75 pixels left and right.
+  for (const Size& size : {Size{850, 480, 110, 55, -1, -1}, Size{1000, 800, 129, 182, 500, 50},
+                           Size{1700, 600, 456, 69, 100, 300}}) {
+    SCOPED_TRACE(std::to_string(size.w) + "x" + std::to_string(size.h));
+    SDL_SetWindowSize(backend->window(), size.w, size.h);
+    InputEvent e;
+    while (backend->poll_input(e)) {
+    }
+    backend->present(stage);
+    int w = 0, h = 0;
+    ASSERT_EQ(SDL_GetRendererOutputSize(backend->renderer(), &w, &h), 0);
+    EXPECT_EQ(w, size.w);
+    EXPECT_EQ(h, size.h);
+    SurfacePtr drawn(SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ABGR8888));
+    ASSERT_EQ(SDL_RenderReadPixels(backend->renderer(), nullptr, SDL_PIXELFORMAT_ABGR8888,
+                                   drawn->pixels, drawn->pitch),
+              0)
+        << SDL_GetError();
+    EXPECT_EQ(rgb_at(drawn.get(), size.red_x, size.red_y), 0xff0000u);
+    if (size.bar_x >= 0) {
+      EXPECT_EQ(rgb_at(drawn.get(), size.bar_x, size.bar_y), 0u);
+    }
   }
 }
 
