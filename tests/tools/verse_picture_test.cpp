@@ -59,7 +59,7 @@ class VersePicture : public ::testing::TestWithParam<VerseCase> {
   void TearDown() override { fs::remove(png_); }
 };
 
-// Short and long verses alike: the full 760 x 130 area at 2 px per unit, the
+// Short and long verses alike: the full 760 x 120 area at 2 px per unit, the
 // ink centred on the registration point and clear of the margins. The open
 // tanween of 98:2 has no glyph unless it is mapped, which paint() reports.
 TEST_P(VersePicture, InkIsCentredInsideTheArea) {
@@ -71,7 +71,7 @@ TEST_P(VersePicture, InkIsCentredInsideTheArea) {
   int w = 0, h = 0;
   const InkBox ink = ink_of(png_, &w, &h);
   EXPECT_EQ(w, 1520);
-  EXPECT_EQ(h, 260);
+  EXPECT_EQ(h, 240);
   ASSERT_GE(ink.right, 0) << "nothing drawn";
   const int margin = static_cast<int>(style.margin * style.px_per_unit) - 2;
   EXPECT_GE(ink.left, margin);

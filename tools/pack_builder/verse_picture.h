@@ -14,7 +14,7 @@ namespace lumisa::pack {
 // All lengths in design units; the pack stores pictures at px_per_unit.
 struct VersePictureStyle {
   double width = 760;
-  double height = 130;
+  double height = 120;
   double margin = 4;       // kept clear of ink on every side
   double max_font = 46;    // short verses are drawn this big
   double min_font = 16;    // below this a verse is unreadable for a child: fail instead

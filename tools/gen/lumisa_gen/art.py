@@ -33,10 +33,16 @@ def all_art(surah_names):
     out.append(("index/index_strip.svg", ui.strip_svg()))
     for surah in SURAHS:
         colour = scenes.theme_for(surah)["accent"]
-        out.append((f"index/index_surah_{surah:03d}.svg",
-                    ui.surah_button_svg(surah, surah_names[surah], colour)))
+        for pressed, suffix in ((False, ""), (True, "_down")):
+            for labels, tail in ((False, ""), (True, "-label")):
+                out.append((f"index/index_surah_{surah:03d}{suffix}{tail}.svg",
+                            ui.surah_button_svg(surah, surah_names[surah], colour, pressed,
+                                                labels)))
     for part in range(1, 7):
-        out.append((f"index/index_part_{part}.svg", ui.part_button_svg(part)))
+        for pressed, suffix in ((False, ""), (True, "_down")):
+            for labels, tail in ((False, ""), (True, "-label")):
+                out.append((f"index/index_part_{part}{suffix}{tail}.svg",
+                            ui.part_button_svg(part, pressed, labels)))
     out.append(("index/index_close_badge.svg", ui.close_badge_svg()))
 
     out.append(("exit_panel/exit_dim.svg", ui.exit_dim_svg()))

@@ -36,22 +36,8 @@ def _twinkles(frame, spots, colour="#fff6b0"):
 
 
 # ---------------------------------------------------------------------------------------------
-# Surah 1: a soap bubble (it may stand on the opening verse's picture, so the text shows
-# through it) and a shining star.
-
-
-def bubble(d, fr):
-    squash = [(36, 36), (37.5, 34.5), (36, 36), (34.5, 37.5)][fr]
-    rim = d.rad([("#ffffff", 0.0), ("#bfe9ff", 0.05), ("#9ad8ff", 0.35), ("#ff9ee6", 0.7)],
-                cx=0.5, cy=0.5, r=0.5)
-    body = ellipse(C, C, squash[0], squash[1], fill=rim, stroke="#8fc8f0", stroke_width=1.5,
-                   stroke_opacity=0.8)
-    a = 40 + fr * 12
-    hx = C - 20 * math.cos(math.radians(a))
-    hy = C - 20 * math.sin(math.radians(a))
-    return (body + shine(hx, hy, 9, 5, rotation=-a + 90, opacity=0.85)
-            + circle(C + 15, C + 16, 3.5, fill="#ffffff", opacity=0.7)
-            + _twinkles(fr, [(C + 24, C - 22, 6), (C - 28, C + 18, 5)]))
+# Surah 1's shining star. (G001001, the opening verse's gift, is a garland round the verse card
+# rather than a small picture: gift_art.verse_frame.)
 
 
 def shining_star(d, fr, colour="#ffc62e"):
@@ -930,7 +916,7 @@ STILL = [(0, 0, 0, 1)] * 4
 
 def _table():
     t = {}
-    t["G001001"] = (bubble, FLOAT, "a soap bubble you can read through")
+    t["G001001"] = (None, STILL, "a garland of soap bubbles round the verse card")
     t["G001002"] = (shining_star, SPIN, "a shining star with a smile")
     for i, (c, n) in enumerate([("#ff4f6a", "red"), ("#4fa8ff", "blue"), ("#55d46a", "green"),
                                 ("#ffc93b", "yellow")], 1):

@@ -97,30 +97,41 @@ def gift_layouts():
 STAR_STATES = 30
 
 
+# The stars hang in a garland along the bottom edge of the verse card, so that a verse replayed
+# over them stays readable. Surah 107 shows them at a fixed point up and left of its card, so
+# the garland is no wider than that point leaves room for beside its return button.
+STARS_HALF_W = 190
+STARS_DROP = 72   # below the anchor at the garland's ends; the middle sags a little lower
+STARS_SAG = 12
+
+
 def group_stars():
-    """Stars twinkling over the picture area: each star swells, bobs and fades on its own
+    """Stars twinkling in a garland under the verse: each star swells, bobs and fades on its own
     phase, and the loop of 30 states closes on itself. They do not turn: a turned picture is
     drawn afresh every frame, which a phone's software renderer pays for dearly."""
-    spots = [(-335, -35), (-262, 30), (-190, -42), (-118, 36), (-45, -30), (25, 40), (98, -38),
-             (170, 30), (242, -40), (318, 26), (-300, 48), (-10, 52), (290, -58), (-150, -60),
-             (130, 55), (-230, -8), (360, -20), (60, -5)]
+    count = 13
     colours = list(STAR_COLOURS)
     children = []
-    for i, (x, y) in enumerate(spots):
-        phase = i * 2 * math.pi / len(spots) * 3
-        size = 1.25 if i < 10 else 0.8
+    for i in range(count):
+        x = -STARS_HALF_W + i * 2 * STARS_HALF_W / (count - 1)
+        t = x / STARS_HALF_W
+        y = STARS_DROP + STARS_SAG * (1 - t * t) + (4 if i % 2 else -3)
+        phase = i * 2 * math.pi / count * 3
+        size = 0.55 if i % 2 == 0 else 0.42
         keys = []
         for s in (1, 6, 11, 16, 21, 26, STAR_STATES):
-            t = (s - 1) / STAR_STATES * 2 * math.pi + phase
-            keys.append(key(s, scale=size * (0.75 + 0.3 * math.sin(t)),
-                            alpha=0.7 + 0.3 * math.cos(t), y=y + 6 * math.sin(t + 1)))
+            a = (s - 1) / STAR_STATES * 2 * math.pi + phase
+            keys.append(key(s, scale=size * (0.85 + 0.15 * math.sin(a)),
+                            alpha=0.75 + 0.25 * math.cos(a), y=y + 3 * math.sin(a + 1)))
         children.append(picture(colours[i % len(colours)], x, y, keys=keys))
     for i in range(6):
-        x = -300 + i * 120
+        x = -STARS_HALF_W + 35 + i * (2 * STARS_HALF_W - 70) / 5
+        t = x / STARS_HALF_W
+        y = STARS_DROP + STARS_SAG * (1 - t * t) - 12 + (i % 2) * 22
         on = 1 + (i * 5) % (STAR_STATES - 8)  # each twinkle flashes once a loop, in turn
-        keys = {1: (0.0, 0.5), on: (0.0, 0.5), on + 4: (1.0, 1.1), on + 8: (0.0, 0.5),
-                STAR_STATES: (0.0, 0.5)}
-        children.append(picture("stars_twinkle", x + 40, -5 + (i % 2) * 20,
+        keys = {1: (0.0, 0.4), on: (0.0, 0.4), on + 4: (1.0, 0.8), on + 8: (0.0, 0.4),
+                STAR_STATES: (0.0, 0.4)}
+        children.append(picture("stars_twinkle", x, y,
                                 keys=[key(s, alpha=a, scale=sc)
                                       for s, (a, sc) in sorted(keys.items())]))
     return layout("GroupStars", children, states=STAR_STATES, autoplay=True)
@@ -170,7 +181,7 @@ def index_clip(row):
     clip, surah, parts = row["clip"], row["surah"], row["part_buttons"]
     face = f"index_surah_{surah:03d}"
     if parts == 0:
-        children = [button("btn1sub0", face, 0, 0, down=False,
+        children = [button("btn1sub0", face, 0, 0,
                            keys=[key(1, scale=1.0), key(2, scale=1.12)])]
         return inline_clip(clip, 2, children, *clip_position(row["index"]),
                            labels={"closed": 1, "chosen": 2})
@@ -187,8 +198,8 @@ def index_clip(row):
             key(19, x=0, y=0, scale=0.3, alpha=0.0, visible=True),
             key(20, x=0, y=0, scale=0.3, alpha=0.0, visible=False),
         ]
-        children.append(button(f"btn1sub{k}", f"index_part_{k}", 0, 0, down=False, keys=keys))
-    children.append(button("btn1sub0", face, 0, 0, down=False))
+        children.append(button(f"btn1sub{k}", f"index_part_{k}", 0, 0, keys=keys))
+    children.append(button("btn1sub0", face, 0, 0))
     children.append(picture("index_close_badge", -34, -54, touchable=False,
                             keys=[key(1, visible=False), key(9, visible=False),
                                   key(10, visible=True), key(11, visible=False)]))
@@ -256,13 +267,15 @@ LEAD_HINT_STATES = 240
 def lead_hint():
     """Shows how to drag the strip (states 1..73; it stops on 74, hidden), and, when played on,
     how to tap a surah (75..236); on 237 it is back at its start, hidden."""
-    a, b = (430, 300), (640, 300)
-    tap = (760, 200)
+    # The hand works along the strip's lower rim, below the second row's names, and taps surah
+    # 78's card there: it points up, so whatever stands above its fingertip stays in view.
+    a, b = (430, 388), (640, 388)
+    tap = (760, 384)
     hand = [
         key(1, x=a[0], y=a[1], alpha=0.0, scale=1.0), key(8, x=a[0], y=a[1], alpha=1.0),
         key(28, x=b[0], y=b[1]), key(40, x=a[0], y=a[1]), key(60, x=b[0], y=b[1], alpha=1.0),
         key(72, x=b[0], y=b[1], alpha=0.0), key(74, x=a[0], y=a[1], alpha=0.0),
-        key(75, x=700, y=280, alpha=0.0), key(90, x=tap[0], y=tap[1], alpha=1.0, scale=1.0),
+        key(75, x=700, y=420, alpha=0.0), key(90, x=tap[0], y=tap[1], alpha=1.0, scale=1.0),
         key(100, scale=0.85), key(110, scale=1.0), key(125, scale=0.85), key(135, scale=1.0),
         key(160, x=a[0], y=a[1]), key(190, x=b[0], y=b[1]), key(220, x=a[0], y=a[1], alpha=1.0),
         key(236, alpha=0.0), key(237, x=a[0], y=a[1], alpha=0.0, scale=1.0),
@@ -271,7 +284,7 @@ def lead_hint():
     arrows = [key(1, alpha=0.0), key(8, alpha=0.9), key(60, alpha=0.9), key(72, alpha=0.0),
               key(150, alpha=0.0), key(165, alpha=0.9), key(220, alpha=0.9), key(236, alpha=0.0),
               key(LEAD_HINT_STATES, alpha=0.0)]
-    children = [picture("hint_arrows", 535, 250, keys=arrows), picture("hint_hand", keys=hand)]
+    children = [picture("hint_arrows", 535, 448, keys=arrows), picture("hint_hand", keys=hand)]
     return layout("Symbol33bnjjj_279", children, states=LEAD_HINT_STATES,
                   labels={"start": 1, "rest": 74, "home": 237}, autoplay=True)
 
@@ -399,7 +412,7 @@ def banners():
 
 LEFT_X, RIGHT_X = 48, 802
 BUTTON_ROWS = (205, 305, 405)
-GIFT_AREA = (135, 715)  # centres of the outermost gifts
+GIFT_AREA = (137, 713)  # centres of the outermost gifts: a 96-unit gift clears the buttons
 
 
 def _rows_for(count):
@@ -451,7 +464,7 @@ def surah_state_children(surah, state):
     children.append(button("B_Book", "btn_book", RIGHT_X, BUTTON_ROWS[2], span=s))
     if surah == 105:
         children.append(inline_clip("palas", 18, frames([f"palas_{i + 1}" for i in range(3)], 6),
-                                    425, 452, autoplay=True, span=s, touchable=False))
+                                    425, 448, autoplay=True, span=s, touchable=False))
     return children
 
 

@@ -7,16 +7,19 @@ and the verse text stay the brightest things on the screen (and the PNGs stay sm
 import math
 import random
 
-from .svg import (Defs, arabic, circle, darken, document, ellipse, f, group, hue_shift, lighten,
-                  mix, path, rect, rounded_star, sparkle, text, FONT_SANS, INK)
+from .svg import (Defs, arabic, circle, darken, deepen_until, document, ellipse, f, group,
+                  hue_shift, lighten, mix, path, rect, rounded_star, sparkle, text, FONT_SANS, INK)
 
 W, H = 850, 480
 
-# Where the verse picture goes on the surah screens: the picture area (760 x 130) with a
-# little room around it. Surah 105 shows its pictures at a fixed point of its own.
-PICTURE_CENTRE = (425, 82)
+# Where the verse picture goes on the surah screens: the picture area (760 x 120, its ink at
+# least 4 inside) on a card with a little room around it. Surah 105 shows its pictures at a
+# fixed point of its own, 60 below the top: there the picture's top edge is the stage's, and
+# the card hangs from the top of the screen.
+PICTURE_CENTRE = (425, 72)
 PICTURE_CENTRE_105 = (420, 60)
-CARD_W, CARD_H = 784, 146
+VERSE_W, VERSE_H = 760, 120
+CARD_W, CARD_H = 784, 136
 
 
 def _hills(d, y, colour, amp, phase, count=3, opacity=1.0):
@@ -206,16 +209,18 @@ BASE_THEMES = {
                       dots=["#ffffff"]),
 }
 
-# The motif of each surah's screen: something of the surah's picture world where there is one
-# (the sun for 91, the night for 92 and 97, daybreak for 113), and variety between neighbours.
+# The motif of each surah's screen: a world that its gifts belong in (fish in the sea, balloons
+# and birds in the sky, fruit, flowers and little creatures in a garden or a meadow, the moon
+# and planets in space, the sun by day), then something of the surah itself where there is one
+# (the night for 97, daybreak for 113).
 SURAH_MOTIF = {
-    1: "rainbow", 78: "mountains", 79: "night", 80: "garden", 81: "space", 82: "night",
-    83: "meadow", 84: "rainbow", 85: "space", 86: "night", 87: "meadow", 88: "desert",
-    89: "sunrise", 90: "desert", 91: "meadow", 92: "night", 93: "sunrise", 94: "rainbow",
-    95: "garden", 96: "mountains", 97: "night", 98: "rainbow", 99: "desert", 100: "desert",
-    101: "space", 102: "garden", 103: "sunrise", 104: "meadow", 105: "desert", 106: "desert",
-    107: "garden", 108: "sea", 109: "rainbow", 110: "meadow", 111: "garden", 112: "space",
-    113: "sunrise", 114: "sea",
+    1: "night", 78: "mountains", 79: "garden", 80: "meadow", 81: "garden", 82: "sunrise",
+    83: "sea", 84: "rainbow", 85: "meadow", 86: "garden", 87: "meadow", 88: "garden",
+    89: "sunrise", 90: "meadow", 91: "sunrise", 92: "sea", 93: "garden", 94: "rainbow",
+    95: "meadow", 96: "mountains", 97: "night", 98: "rainbow", 99: "mountains", 100: "meadow",
+    101: "garden", 102: "meadow", 103: "sunrise", 104: "meadow", 105: "desert", 106: "desert",
+    107: "garden", 108: "sunrise", 109: "rainbow", 110: "meadow", 111: "garden", 112: "space",
+    113: "sunrise", 114: "garden",
 }
 
 
@@ -242,19 +247,34 @@ def theme_for(surah):
 
 def _picture_card(d, cx, cy, accent):
     x, y = cx - CARD_W / 2, cy - CARD_H / 2
+    h = CARD_H
+    if y < 0:
+        # Hung from the top edge: squared off above the screen, rounded below.
+        h, y = CARD_H + y + 40, -40
     return group(
-        rect(x, y + 3, CARD_W, CARD_H, 26, fill=INK, opacity=0.12)
-        + rect(x, y, CARD_W, CARD_H, 26, fill="#fffdf6", opacity=0.93, stroke=lighten(accent, 0.3),
+        rect(x, y + 3, CARD_W, h, 26, fill=INK, opacity=0.12)
+        + rect(x, y, CARD_W, h, 26, fill="#fffdf6", opacity=0.95, stroke=lighten(accent, 0.3),
                stroke_width=5))
 
 
+RIBBON_Y, RIBBON_H = 444, 30  # the surah's name, clear of the bottom edge
+
+
 def _surah_ribbon(d, name, number, accent):
+    """The surah's name on a ribbon, its number on a white pill that fits three digits."""
     label = f"سورة {name}"
+    deep = deepen_until(accent, "#ffffff")
+    pill_w = 24 + 8 * len(str(number))
+    w = 200 + pill_w
+    x = 425 - w / 2
+    mid = RIBBON_Y + RIBBON_H / 2
     return group(
-        rect(330, 452, 190, 30, 15, fill=accent, opacity=0.9)
-        + arabic(412, 474, label, 19, fill="#ffffff")
-        + circle(496, 467, 12, fill="#ffffff", opacity=0.95)
-        + text(496, 472, str(number), 13, fill=accent))
+        rect(x, RIBBON_Y + 2, w, RIBBON_H, RIBBON_H / 2, fill=INK, opacity=0.15)
+        + rect(x, RIBBON_Y, w, RIBBON_H, RIBBON_H / 2, fill=deep)
+        + arabic(x + (w - pill_w - 6) / 2 + 4, mid + 7, label, 19, fill="#ffffff")
+        + rect(x + w - pill_w - 4, RIBBON_Y + 4, pill_w, RIBBON_H - 8, (RIBBON_H - 8) / 2,
+               fill="#ffffff")
+        + text(x + w - 4 - pill_w / 2, mid + 5, str(number), 14, fill=deep))
 
 
 def surah_background(surah, name):

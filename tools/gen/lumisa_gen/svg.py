@@ -49,6 +49,34 @@ def hue_shift(c, degrees):
     return _hex(*colorsys.hls_to_rgb((h + degrees / 360) % 1, l, s))
 
 
+def luminance(c):
+    """Relative luminance, as the contrast rule for text measures it."""
+    def lin(v):
+        return v / 12.92 if v <= 0.04045 else ((v + 0.055) / 1.055) ** 2.4
+    r, g, b = (lin(v) for v in _rgb(c))
+    return 0.2126 * r + 0.7152 * g + 0.0722 * b
+
+
+def contrast(a, b):
+    la, lb = sorted((luminance(a), luminance(b)), reverse=True)
+    return (la + 0.05) / (lb + 0.05)
+
+
+# Labels must read at 4.5 : 1; we aim a little above, so that rendering never drops one below.
+LABEL_CONTRAST = 4.8
+
+
+def deepen_until(colour, against, ratio=LABEL_CONTRAST):
+    """The colour, darkened just enough to stand out from `against` at `ratio` (a light
+    `against`, such as white, is assumed)."""
+    h, l, s = colorsys.rgb_to_hls(*_rgb(colour))
+    for step in range(0, 101):
+        c = _hex(*colorsys.hls_to_rgb(h, l * (1 - step / 100), s))
+        if contrast(c, against) >= ratio:
+            return c
+    return INK
+
+
 def hsl(h, s, l):
     return _hex(*colorsys.hls_to_rgb((h % 360) / 360, l, s))
 

@@ -3,9 +3,9 @@ the title logo, the help pages and the cross-promotion artwork."""
 
 import math
 
-from .svg import (Defs, INK, FONT_SANS, arabic, circle, darken, document, ellipse, f, face, group,
-                  heart_path, lighten, line, mix, path, polygon, rect, rounded_star, shine,
-                  sparkle, text)
+from .svg import (Defs, INK, FONT_SANS, LABEL_CONTRAST, arabic, circle, contrast, darken,
+                  deepen_until, document, ellipse, f, face, group, heart_path, lighten, line, mix,
+                  path, polygon, rect, rounded_star, shine, sparkle, text)
 from . import scenes
 
 # ---------------------------------------------------------------------------------------------
@@ -170,35 +170,62 @@ def strip_svg():
     return document(STRIP_W, STRIP_H, body + dots, d, title="index strip")
 
 
-def surah_button_svg(surah, name, colour):
+# A face that carries words or numbers has a twin, NAME-label, that draws only those labels in
+# their places: the pack linter measures each label's contrast against the face around it.
+
+
+def surah_button_svg(surah, name, colour, pressed=False, labels_only=False):
+    """A surah's card on the index: its number on a white badge, its name below. Pressed, the
+    card sinks a little and darkens."""
     d = Defs()
     w, h = SURAH_BTN_W, SURAH_BTN_H
+    dy = 3 if pressed else 0
+    top, bottom = lighten(colour, 0.62), lighten(colour, 0.4)
+    if pressed:
+        top, bottom = lighten(colour, 0.45), lighten(colour, 0.25)
     card = rect(4, 8, w - 8, h - 10, 20, fill=darken(colour, 0.3))
-    card += rect(4, 4, w - 8, h - 12, 20, fill=d.lin([lighten(colour, 0.55), lighten(colour, 0.2)]),
+    card += rect(4, 4 + dy, w - 8, h - 12, 20, fill=d.lin([top, bottom]),
                  stroke=darken(colour, 0.1), stroke_width=2.5)
-    badge = circle(w / 2, 32, 22, fill=d.rad([lighten(colour, 0.3), colour], cx=0.4, cy=0.35),
-                   stroke="#ffffff", stroke_width=3)
-    num = text(w / 2, 41, str(surah), 24 if surah < 100 else 20, fill="#ffffff")
+    badge = circle(w / 2, 32 + dy, 23, fill="#ffffff", stroke=colour, stroke_width=4)
+    digits = str(surah)
+    # Three digits must sit inside the badge's ring: about 0.62 em each in this face.
+    size = 24 if len(digits) < 3 else 19
+    number = text(w / 2, 32 + dy + size * 0.36, digits, size, fill=deepen_until(colour, "#ffffff"))
+    ink = INK if contrast(INK, bottom) >= LABEL_CONTRAST else "#140e2e"
     # Long names get a smaller size so that every name fits the card.
-    size = 21 if len(name) <= 5 else 18 if len(name) <= 7 else 15.5
-    label = arabic(w / 2, 86, name, size, fill=INK)
-    body = group(card + badge + num + label + shine(24, 18, 6, 3, opacity=0.5),
-                 filter=d.sticker(2, 2))
-    return document(w, h, body, d, title=f"index button of surah {surah}")
+    name_size = 21 if len(name) <= 5 else 18 if len(name) <= 7 else 15.5
+    label = arabic(w / 2, 86 + dy, name, name_size, fill=ink)
+    title = f"index button of surah {surah}" + (" (pressed)" if pressed else "")
+    if labels_only:
+        return document(w, h, number + label, d, title=title + ", its labels")
+    body = group(card + badge + number + label + shine(22, 18 + dy, 6, 3, opacity=0.5),
+                 filter=d.sticker(2, 1 if pressed else 2))
+    return document(w, h, body, d, title=title)
 
 
-def part_button_svg(part):
+PART_COLOURS = ["#ff6f91", "#ffa92b", "#55c96a", "#4fb6ff", "#9b6aff", "#ff7ac8"]
+
+
+def part_button_svg(part, pressed=False, labels_only=False):
     d = Defs()
-    colours = ["#ff6f91", "#ffa92b", "#55c96a", "#4fb6ff", "#9b6aff", "#ff7ac8"]
-    c = colours[(part - 1) % len(colours)]
+    # Deep enough that the white number reads on the lightest part of the ball.
+    c = deepen_until(PART_COLOURS[(part - 1) % len(PART_COLOURS)], "#ffffff", LABEL_CONTRAST + 0.6)
+    light = lighten(c, 0.1)
+    if pressed:
+        c, light = darken(c, 0.12), darken(light, 0.12)
     s = PART_BTN
+    dy = 2 if pressed else 0
+    labels = (text(s / 2, s / 2 + 4 + dy, str(part), 34, fill="#ffffff")
+              + text(s / 2, s / 2 + 22 + dy, "part", 12, fill="#ffffff"))
+    title = f"part button {part}" + (" (pressed)" if pressed else "")
+    if labels_only:
+        return document(s, s, labels, d, title=title + ", its labels")
     body = circle(s / 2, s / 2 + 3, 36, fill=darken(c, 0.3))
-    body += circle(s / 2, s / 2, 36, fill=d.rad([lighten(c, 0.45), c], cx=0.4, cy=0.35),
+    body += circle(s / 2, s / 2 + dy, 36, fill=d.rad([light, c], cx=0.4, cy=0.35),
                    stroke="#ffffff", stroke_width=3)
-    body += text(s / 2, s / 2 + 4, str(part), 34, fill="#ffffff")
-    body += text(s / 2, s / 2 + 22, "part", 12, fill="#ffffff", opacity=0.9)
-    body += shine(28, 22, 8, 4, opacity=0.45)
-    return document(s, s, group(body, filter=d.sticker(2, 2)), d, title=f"part button {part}")
+    body += labels
+    body += shine(27, 18 + dy, 8, 4, opacity=0.45)
+    return document(s, s, group(body, filter=d.sticker(2, 1 if pressed else 2)), d, title=title)
 
 
 def close_badge_svg():
