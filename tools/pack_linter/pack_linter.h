@@ -20,4 +20,14 @@ std::vector<std::string> lint_pack(const std::filesystem::path& pack);
 // The same over a pack already open (the app's, at start).
 std::vector<std::string> lint_pack(const platform::AssetPack& pack);
 
+// What the child sees, from the pictures' pixels: every drawn object of a screen on the stage;
+// each gift slot's gifts (at the table's scale and turns) off the buttons, the verse pictures
+// and the other slots, and the opening verse's gift off the verse's words; the verse pictures
+// and the stars on the stage at their anchors, the stars off the buttons; labels that stand out
+// from their buttons at 4.5 : 1; touch targets of 64 design units. Run by the command line and
+// the build, not at the app's start: it decodes pictures. One line per problem, naming the
+// layout, the object and the figure.
+std::vector<std::string> lint_artwork(const std::filesystem::path& pack);
+std::vector<std::string> lint_artwork(const platform::AssetPack& pack);
+
 }  // namespace lumisa::lint

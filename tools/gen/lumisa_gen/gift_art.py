@@ -1,10 +1,8 @@
 """Frames of the gifts and of the stars animation, as SVG documents."""
 
 import json
-import math
 
 from . import gifts
-from .scenes import CARD_H, CARD_W, VERSE_H, VERSE_W
 from .svg import (Defs, document, ellipse, f, group, path, rounded_star, sparkle, lighten, darken,
                   circle, shine)
 
@@ -32,20 +30,22 @@ def flower_frame(frame):
 
 
 # ---------------------------------------------------------------------------------------------
-# G001001, the opening verse's gift of the unshuffled surahs: it stands on the verse picture's
-# marker while the opening verse is read, so it is a garland of soap bubbles round the verse
-# card, clear inside, and the words stay readable through it and behind it.
+# G001001, the opening verse's gift of the unshuffled surahs: it stands on slot 0, the verse
+# picture's marker, while the opening verse is read, so it is two garlands of soap bubbles, above
+# and below the verse card, clear of the words. Surahs 97 and 113 show their gifts at 0.85, so
+# the garlands keep out of the verse's ink (56 above and below the centre) at that scale too.
 
-FRAME_TOP = VERSE_H / 2 - 2        # above the anchor; surah 105's card meets the stage's top
-FRAME_BOTTOM = CARD_H / 2 + 14     # below the anchor: the bow hangs under the card
-FRAME_HALF_W = CARD_W / 2 + 14
-TEXT_HALF_W, TEXT_HALF_H = VERSE_W / 2 - 4, VERSE_H / 2 - 4  # the verse's ink stays inside
+GARLAND_INNER = 66   # the garlands' ink starts this far above and below the registration point
+GARLAND_DEPTH = 14
+FRAME_HALF_W = 402
+FRAME_TOP = GARLAND_INNER + GARLAND_DEPTH - 2
+FRAME_BOTTOM = GARLAND_INNER + GARLAND_DEPTH + 4
 
 
 def _soap(d, x, y, r, tint):
-    rim = d.rad([("#ffffff", 0.05), (tint, 0.25), (tint, 0.75)], cx=0.5, cy=0.5, r=0.5)
-    return (circle(x, y, r, fill=rim, stroke=darken(tint, 0.25), stroke_width=max(1, r / 7),
-                   stroke_opacity=0.8)
+    rim = d.rad([("#ffffff", 0.05), (tint, 0.3), (tint, 0.8)], cx=0.5, cy=0.5, r=0.5)
+    return (circle(x, y, r, fill=rim, stroke=darken(tint, 0.25), stroke_width=max(1, r / 6),
+                   stroke_opacity=0.85)
             + shine(x - r * 0.35, y - r * 0.38, r * 0.32, r * 0.2, opacity=0.9))
 
 
@@ -55,40 +55,34 @@ def verse_frame(frame):
     cx, cy = FRAME_HALF_W, FRAME_TOP  # the registration point: the verse picture's centre
     tints = ["#9ad8ff", "#ff9ee6", "#b6f0a0", "#ffe08a", "#c8b0ff"]
     out = []
-    bob = [0, -1, 0, 1][frame]
-    # Small bubbles along the top edge, in the picture's margin, and along the card's bottom.
-    for i in range(29):
-        x = -364 + i * 26
-        r = 3.2 + ((i + frame) % 3) * 0.6
-        out.append(_soap(d, cx + x, cy - TEXT_HALF_H + 3 + bob * (i % 2), r, tints[i % 5]))
-    for i in range(25):
-        x = -360 + i * 30
-        if abs(x) < 40:
-            continue  # the bow
-        r = 4.5 + ((i + frame) % 3) * 0.8
-        out.append(_soap(d, cx + x, cy + CARD_H / 2 - 2 - bob * (i % 2), r, tints[(i + 2) % 5]))
-    # Down both ends, outside the ink.
+    top = cy - GARLAND_INNER - 6
+    bottom = cy + GARLAND_INNER + 7
+    # A string along the top, small bubbles that bob in turn, with a bigger one at each end.
+    for i in range(31):
+        x = -375 + i * 25
+        bob = [0, -1, 0, 1][(frame + i) % 4]
+        r = 3.6 + ((i + frame) % 3) * 0.7
+        out.append(_soap(d, cx + x, top + bob, r, tints[i % 5]))
+    # A fuller one along the bottom, looping down to a bow in the middle.
+    for i in range(27):
+        x = -364 + i * 28
+        if abs(x) < 30:
+            continue
+        bob = [0, 1, 0, -1][(frame + i) % 4]
+        r = 4.6 + ((i + frame) % 3) * 0.7
+        out.append(_soap(d, cx + x, bottom + bob, r, tints[(i + 2) % 5]))
     for side in (-1, 1):
-        for j in range(5):
-            y = -32 + j * 20
-            r = 5 + ((j + frame) % 2)
-            out.append(_soap(d, cx + side * (CARD_W / 2 + 2), cy + y + bob, r, tints[(j + 3) % 5]))
-        # Bigger bubbles at the corners.
-        out.append(_soap(d, cx + side * (CARD_W / 2 - 2), cy - TEXT_HALF_H + 10, 11,
-                         tints[1 if side < 0 else 3]))
-        out.append(_soap(d, cx + side * (CARD_W / 2 - 6), cy + CARD_H / 2 - 4, 13,
-                         tints[0 if side < 0 else 2]))
-    # The bow: three bubbles under the middle of the card.
-    out.append(_soap(d, cx - 20, cy + CARD_H / 2 + 3, 9 + (frame == 2), tints[4]))
-    out.append(_soap(d, cx + 20, cy + CARD_H / 2 + 3, 9 + (frame == 0), tints[1]))
-    out.append(_soap(d, cx, cy + CARD_H / 2 + 1, 12, tints[0]))
-    twinkles = [(-392, -30), (392, 24), (-200, 66), (210, 64), (-20, -TEXT_HALF_H + 4),
-                (300, -TEXT_HALF_H + 4)]
-    for i, (x, y) in enumerate(twinkles):
+        out.append(_soap(d, cx + side * 392, top, 6.5, tints[1 if side < 0 else 3]))
+        out.append(_soap(d, cx + side * 390, bottom - 1, 7.5, tints[0 if side < 0 else 2]))
+        out.append(_soap(d, cx + side * 15, bottom + 1, 6.5 + (frame == (1 if side < 0 else 3)),
+                         tints[4 if side < 0 else 1]))
+    out.append(_soap(d, cx, bottom, 7.5, tints[0]))
+    for i, x in enumerate((-300, -120, 60, 240, -210, 150)):
         if (i + frame) % 2 == 0:
-            out.append(sparkle(cx + x, cy + y, 6, fill="#fff6b0"))
-    return document(w, h, "".join(out), d, title=f"G001001 frame {frame + 1}: a garland of "
-                                                  "bubbles round the verse")
+            y = top if i < 4 else bottom + 2
+            out.append(sparkle(cx + x + 12, y, 5, fill="#fff6b0"))
+    return document(w, h, "".join(out), d, title=f"G001001 frame {frame + 1}: garlands of "
+                                                  "bubbles above and below the verse")
 
 
 def verse_frame_registration():

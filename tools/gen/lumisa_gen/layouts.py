@@ -4,7 +4,7 @@ import math
 
 from . import data, gifts, ui
 from .gift_art import GIFT_HOLD, STAR_COLOURS
-from .scenes import PICTURE_CENTRE, PICTURE_CENTRE_105
+from .scenes import PICTURE_CENTRE, SLOT0_105
 
 FORMAT = "lumisa-layout/1"
 
@@ -101,8 +101,8 @@ STAR_STATES = 30
 # over them stays readable. Surah 107 shows them at a fixed point up and left of its card, so
 # the garland is no wider than that point leaves room for beside its return button.
 STARS_HALF_W = 190
-STARS_DROP = 72   # below the anchor at the garland's ends; the middle sags a little lower
-STARS_SAG = 12
+STARS_DROP = 64   # below the anchor at the garland's ends; the middle sags a little lower
+STARS_SAG = 10
 
 
 def group_stars():
@@ -275,7 +275,7 @@ def lead_hint():
         key(1, x=a[0], y=a[1], alpha=0.0, scale=1.0), key(8, x=a[0], y=a[1], alpha=1.0),
         key(28, x=b[0], y=b[1]), key(40, x=a[0], y=a[1]), key(60, x=b[0], y=b[1], alpha=1.0),
         key(72, x=b[0], y=b[1], alpha=0.0), key(74, x=a[0], y=a[1], alpha=0.0),
-        key(75, x=700, y=420, alpha=0.0), key(90, x=tap[0], y=tap[1], alpha=1.0, scale=1.0),
+        key(75, x=700, y=384, alpha=0.0), key(90, x=tap[0], y=tap[1], alpha=1.0, scale=1.0),
         key(100, scale=0.85), key(110, scale=1.0), key(125, scale=0.85), key(135, scale=1.0),
         key(160, x=a[0], y=a[1]), key(190, x=b[0], y=b[1]), key(220, x=a[0], y=a[1], alpha=1.0),
         key(236, alpha=0.0), key(237, x=a[0], y=a[1], alpha=0.0, scale=1.0),
@@ -444,7 +444,7 @@ def slot_positions(count):
 def surah_state_children(surah, state):
     s = (state, state)
     row = data.layout_row(surah)
-    centre = PICTURE_CENTRE_105 if surah == 105 else PICTURE_CENTRE
+    centre = SLOT0_105 if surah == 105 else PICTURE_CENTRE
     children = [picture(f"bg_surah_{surah:03d}", 425, 240, span=s)]
     slots = slot_positions(row["last_marker"] + (1 if row["bsm"] else 0))
     children.append(marker("position0", *centre, span=s))

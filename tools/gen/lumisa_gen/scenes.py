@@ -13,11 +13,14 @@ from .svg import (Defs, arabic, circle, darken, deepen_until, document, ellipse,
 W, H = 850, 480
 
 # Where the verse picture goes on the surah screens: the picture area (760 x 120, its ink at
-# least 4 inside) on a card with a little room around it. Surah 105 shows its pictures at a
-# fixed point of its own, 60 below the top: there the picture's top edge is the stage's, and
-# the card hangs from the top of the screen.
-PICTURE_CENTRE = (425, 72)
+# least 4 inside) on a card with a little room around it, and above it room for the opening
+# gift's garland. Surah 105 shows its pictures at a fixed point of its own, 60 below the top:
+# there the picture's top edge is the stage's, the card hangs from the top of the screen, and
+# slot 0 (where the garland goes) stands a little lower than the picture.
+PICTURE_CENTRE = (425, 78)
 PICTURE_CENTRE_105 = (420, 60)
+SLOT0_105 = (420, 78)
+CARD_105_BOTTOM = 150
 VERSE_W, VERSE_H = 760, 120
 CARD_W, CARD_H = 784, 136
 
@@ -249,8 +252,9 @@ def _picture_card(d, cx, cy, accent):
     x, y = cx - CARD_W / 2, cy - CARD_H / 2
     h = CARD_H
     if y < 0:
-        # Hung from the top edge: squared off above the screen, rounded below.
-        h, y = CARD_H + y + 40, -40
+        # Hung from the top edge: squared off above the screen, rounded below, and long enough
+        # for the garland of slot 0 to sit on its lower rim.
+        h, y = CARD_105_BOTTOM + 40, -40
     return group(
         rect(x, y + 3, CARD_W, h, 26, fill=INK, opacity=0.12)
         + rect(x, y, CARD_W, h, 26, fill="#fffdf6", opacity=0.95, stroke=lighten(accent, 0.3),
