@@ -2,10 +2,11 @@
 // fault must be reported, by name, and nothing else.
 
 #include <gtest/gtest.h>
-
+#include <png.h>
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -332,6 +333,213 @@ TEST_P(PackLinterFault, IsReportedByNameAndAlone) {
 
 INSTANTIATE_TEST_SUITE_P(OneFaultEach, PackLinterFault, ::testing::ValuesIn(faults()),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------------------------------------
+// What the child sees (lint_artwork): each check with a fault that breaks it and a near miss that
+// does not. The figures are worked out by hand from the layout and the pictures' sizes.
+
+// A PNG of w x h px: `fill` everywhere, `square` in a centred box of `inner` px (alpha 0 = none).
+void write_png(const fs::path& file, int w, int h, std::uint32_t fill, std::uint32_t square,
+               int inner) {
+  std::vector<std::uint8_t> rgba(static_cast<std::size_t>(w) * h * 4);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const bool in = std::abs(2 * x + 1 - w) < inner && std::abs(2 * y + 1 - h) < inner;
+      const std::uint32_t c = in ? square : fill;
+      std::uint8_t* p = &rgba[(static_cast<std::size_t>(y) * w + x) * 4];
+      p[0] = c >> 24, p[1] = (c >> 16) & 0xff, p[2] = (c >> 8) & 0xff, p[3] = c & 0xff;
+    }
+  fs::create_directories(file.parent_path());
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  image.width = static_cast<png_uint_32>(w);
+  image.height = static_cast<png_uint_32>(h);
+  image.format = PNG_FORMAT_RGBA;
+  ASSERT_TRUE(png_image_write_to_file(&image, file.c_str(), 0, rgba.data(), 0, nullptr)) << file;
+}
+
+// A 64-unit button face in grey `grey` with a white square label in the middle, and its label
+// twin; the button stands on the title screen, clear of everything else.
+void add_labelled_button(BrokenPack& p, std::uint32_t grey, int twin_px = 128) {
+  write_png(p.dir() / "fixtures" / "face.png", 128, 128, grey, 0xffffffff, 60);
+  write_png(p.dir() / "fixtures" / "face-label.png", twin_px, twin_px, 0x00000000, 0xffffffff,
+            60 * twin_px / 128);
+  p.edit_manifest([&](json& m) {
+    m["images"]["fixture_face"] = {
+        {"file", "fixtures/face.png"}, {"w", 64}, {"h", 64}, {"rx", 32}, {"ry", 32}};
+    m["images"]["fixture_face-label"] = {{"file", "fixtures/face-label.png"},
+                                         {"w", twin_px / 2},
+                                         {"h", twin_px / 2},
+                                         {"rx", twin_px / 4},
+                                         {"ry", twin_px / 4}};
+  });
+  p.edit_layout("TitleScreen", [](json& l) {
+    l["children"].push_back({{"kind", "button"},
+                             {"name", "fixture_button"},
+                             {"asset", "fixture_face"},
+                             {"x", 425},
+                             {"y", 430},
+                             {"states", {2, 2}}});
+  });
+}
+
+void add_title_button(BrokenPack& p, json fields) {
+  p.edit_layout("TitleScreen", [&](json& l) {
+    json button = {{"kind", "button"}, {"name", "small_button"}, {"asset", "btn_exit"}, {"x", 425},
+                   {"y", 430},         {"states", {2, 2}}};
+    button.update(fields);
+    l["children"].push_back(button);
+  });
+}
+
+void move(BrokenPack& p, const std::string& name, int state, double x, double y) {
+  p.edit_layout("SurahScreen", [&](json& l) {
+    json* e = find_element(l, name, state);
+    ASSERT_NE(e, nullptr) << name;
+    (*e)["x"] = x;
+    (*e)["y"] = y;
+  });
+}
+
+constexpr int kSurah1 = 2;
+constexpr int kSurah103 = 28;
+constexpr int kSurah107 = 32;
+
+struct ArtCase {
+  const char* name;
+  std::function<void(BrokenPack&)> make;
+  // Empty: the pack stays clean. Otherwise every problem names `subject` and together they say
+  // each of `mentions`.
+  const char* subject;
+  std::vector<const char*> mentions;
+};
+
+void PrintTo(const ArtCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+const std::vector<ArtCase>& art_cases() {
+  static const std::vector<ArtCase> kCases{
+      // The title's background is exactly the stage: one unit to the right is one unit out.
+      {"background_a_unit_off_the_stage",
+       [](BrokenPack& p) {
+         p.edit_layout("TitleScreen", [](json& l) { l["children"][0]["x"] = 426; });
+       },
+       "#0 (bg_title) reaches 1 unit past the right edge",
+       {"TitleScreen, title: #0 (bg_title)", "TitleScreen, startup: #0 (bg_title)"}},
+      // The strip is dragged sideways: it may run past the sides, so long as its height fits.
+      {"strip_past_the_sides",
+       [](BrokenPack& p) {
+         p.edit_layout("IndexScreen", [](json& l) { (*find_element(l, "BL"))["x"] = -600; });
+       },
+       "",
+       {}},
+      {"gift_slot_on_a_button",
+       [](BrokenPack& p) { move(p, "position4", kSurah90, 802, 305); },
+       "position4",
+       {"SurahScreen, surah-90: the gift", "lies on the button B_Tafser"}},
+      {"gift_slots_on_each_other",
+       [](BrokenPack& p) {
+         move(p, "position5", kSurah90, 300, 300);
+         move(p, "position4", kSurah90, 330, 300);
+       },
+       "surah-90",
+       {"at position4 (330, 300) and the gift", "at position5 (300, 300) cover each other"}},
+      {"gift_slot_on_the_verse",
+       [](BrokenPack& p) { move(p, "position2", kSurah94, 425, 130); },
+       "position2",
+       {"SurahScreen, surah-94: the gift", "covers the verse picture"}},
+      // The opening verse's garland moved down onto the words of surah 103's verses.
+      {"opening_gift_on_the_words",
+       [](BrokenPack& p) {
+         p.edit_layout("G001001", [](json& l) {
+           for (json& e : l["children"]) e["y"] = 40;
+         });
+       },
+       "G001001 at position0",
+       {"surah-103", "lies on the words of"}},
+      // Verse pictures are 120 high around their centre: at y 60 the top edge meets the stage's.
+      {"verse_picture_a_unit_above_the_stage",
+       [](BrokenPack& p) { move(p, "position0", kSurah1, 425, 59); },
+       "SurahScreen, surah-1: the verse picture",
+       {"at (425, 59) reaches 1 unit past the top edge"}},
+      {"verse_picture_at_the_top_edge",
+       [](BrokenPack& p) { move(p, "position0", kSurah1, 425, 60); },
+       "",
+       {}},
+      {"stars_on_a_button",
+       [](BrokenPack& p) {
+         p.edit_layout("SurahScreen", [](json& l) {
+           json* back = find_element(l, "button_Return3", kSurah107);
+           (*back)["x"] = 300;
+           (*back)["y"] = 170;
+         });
+       },
+       "button_Return3",
+       {"the stars GroupStars at (300, 100) lie on the button button_Return3"}},
+      // White on #777777 is 4.48 : 1, on #767676 4.54 : 1.
+      {"label_just_too_faint",
+       [](BrokenPack& p) { add_labelled_button(p, 0x777777ff); },
+       "fixture_button",
+       {"the label of fixture_face stands out only 4.48 : 1"}},
+      {"label_just_readable", [](BrokenPack& p) { add_labelled_button(p, 0x767676ff); }, "", {}},
+      {"label_twin_of_another_size",
+       [](BrokenPack& p) { add_labelled_button(p, 0x767676ff, 120); },
+       "fixture_button",
+       {"fixture_face-label is 120 x 120 px, but the face fixture_face it labels is 128 x 128"}},
+      // btn_exit is 80 units square: at 0.79 it is 63.2, at 0.8 exactly 64.
+      {"touch_target_too_small",
+       [](BrokenPack& p) {
+         add_title_button(p, {{"scale", 0.79}});
+       },
+       "small_button",
+       {"layout TitleScreen: small_button (btn_exit) is a touch target of only 63.2 x 63.2"}},
+      {"touch_target_just_big_enough",
+       [](BrokenPack& p) {
+         add_title_button(p, {{"scale", 0.8}});
+       },
+       "",
+       {}},
+      {"hit_area_too_low",
+       [](BrokenPack& p) {
+         add_title_button(p, {{"hit", {-50, -30, 100, 60}}});
+       },
+       "small_button",
+       {"only 100 x 60 design units"}},
+  };
+  return kCases;
+}
+
+class ArtworkLint : public ::testing::TestWithParam<ArtCase> {};
+
+TEST_P(ArtworkLint, ReportsTheFaultByNameOrStaysClean) {
+  const ArtCase& c = GetParam();
+  BrokenPack pack(std::string("art_") + c.name);
+  c.make(pack);
+  const std::vector<std::string> problems = lumisa::lint::lint_artwork(pack.dir());
+  if (c.mentions.empty()) {
+    EXPECT_TRUE(problems.empty()) << joined(problems);
+    return;
+  }
+  ASSERT_FALSE(problems.empty()) << "the fault went unnoticed";
+  for (const std::string& line : problems)
+    EXPECT_NE(line.find(c.subject), std::string::npos)
+        << "a problem that is not about " << c.subject << ":\n  " << line;
+  for (const char* mention : c.mentions) {
+    const bool found = std::any_of(problems.begin(), problems.end(), [&](const std::string& l) {
+      return l.find(mention) != std::string::npos;
+    });
+    EXPECT_TRUE(found) << "nothing says \"" << mention << "\"; the problems:\n" << joined(problems);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(OneFaultEach, ArtworkLint, ::testing::ValuesIn(art_cases()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ArtworkLint, TheBuiltPackShowsEverythingClearly) {
+  const std::vector<std::string> problems = lumisa::lint::lint_artwork(kRealPack);
+  EXPECT_TRUE(problems.empty()) << problems.size() << " problems:\n" << joined(problems);
+}
 
 // The command line prints what the library finds, one line each, and fails on any.
 TEST(PackLinterCommand, PrintsOneLinePerProblemAndFails) {

@@ -52,13 +52,13 @@ TEST_F(PackBuild, WritesTheManifestAndEveryFileItNames) {
     const json& e = m.at("images").at(name);
     EXPECT_EQ(e.at("file"), std::string("images/") + name + ".png");
     EXPECT_EQ(e.at("w"), 760);
-    EXPECT_EQ(e.at("h"), 130);
+    EXPECT_EQ(e.at("h"), 120);
     EXPECT_EQ(e.at("rx"), 380);
-    EXPECT_EQ(e.at("ry"), 65);
+    EXPECT_EQ(e.at("ry"), 60);
     int w = 0, h = 0;
     png_size(out_ / e.at("file").get<std::string>(), &w, &h);
     EXPECT_EQ(w, 1520);
-    EXPECT_EQ(h, 260);
+    EXPECT_EQ(h, 240);
   }
   const json& stars = m.at("images").at("GroupStars");
   EXPECT_EQ(stars.at("w"), 120);

@@ -37,9 +37,13 @@ constexpr int kMaxDepth = 12;
 
 std::string figure(double v) {
   std::ostringstream out;
-  out.precision(v < 10 ? 2 : 3);
+  out.precision(v < 100 ? 3 : 4);
   out << v;
   return out.str();
+}
+
+std::string units(double v) {
+  return figure(v) + (v == 1 ? " unit" : " units");
 }
 
 std::string at(Point p) {
@@ -71,7 +75,7 @@ Rect overlap(const Rect& a, const Rect& b) {
 }
 
 std::string size_of(const Rect& r) {
-  return figure(r.w) + " x " + figure(r.h) + " units";
+  return figure(r.w) + " x " + units(r.h);
 }
 
 // How far a box reaches past the stage, and past which edge; 0 when it is inside.
@@ -112,7 +116,8 @@ class ArtworkLint {
   // Everything `clip` draws on `state`, after `parent`; nested clips in every state they may
   // play through, since an animation shows all of them sooner or later.
   void walk(const ClipDef& clip, const std::vector<ElementDef>& children, int state,
-            const Transform& parent, const std::string& prefix, int depth, const DrawnVisit& visit) {
+            const Transform& parent, const std::string& prefix, int depth,
+            const DrawnVisit& visit) {
     if (depth > kMaxDepth) return;
     for (std::size_t i = 0; i < children.size(); ++i) {
       const ElementDef& e = children[i];
@@ -180,9 +185,9 @@ class ArtworkLint {
           if (past > std::get<0>(w)) w = {past, edge, d.asset};
         });
         for (const auto& [path, w] : worst)
-          lint_.problem(std::string(name) + ", " + state_name(*screen, state) + ": " + path +
-                        " (" + std::get<2>(w) + ") reaches " + figure(std::get<0>(w)) +
-                        " units past the " + std::string(std::get<1>(w)) + " edge of the stage");
+          lint_.problem(std::string(name) + ", " + state_name(*screen, state) + ": " + path + " (" +
+                        std::get<2>(w) + ") reaches " + units(std::get<0>(w)) + " past the " +
+                        std::string(std::get<1>(w)) + " edge of the stage");
       }
     }
   }
@@ -238,8 +243,20 @@ class ArtworkLint {
   // `anchor`: the opening verse's gift stands on the verse while the opening verse is read, and
   // behind every later verse. Returns the verse it hides most of, and how many square units.
   std::pair<std::string, double> ink_on_verses(const ClipDef& gift, const Transform& t,
-                                               Point anchor, const std::vector<std::string>& verses) {
-    std::map<std::string, double> hidden;
+                                               Point anchor,
+                                               const std::vector<std::string>& verses) {
+    struct Verse {
+      const std::string* name;
+      const platform::ImageInfo* info;
+      const Pixels* px;
+      double hidden = 0;
+    };
+    std::vector<Verse> shown;
+    for (const std::string& verse : verses) {
+      const platform::ImageInfo* v = lint_.pack.image(verse);
+      const Pixels* vp = images_.pixels(verse);
+      if (v && vp && v->w > 0 && v->h > 0) shown.push_back({&verse, v, vp});
+    }
     std::set<std::string> counted;
     for (int s = 1; s <= gift.states; ++s) {
       for (const Placed& p : elements_in_state(gift, s, lint_.layouts)) {
@@ -254,22 +271,19 @@ class ArtworkLint {
             if (px->at(x, y)[3] < 16) continue;
             const Point q =
                 whole.apply({(x + 0.5) * per_px - info->rx, (y + 0.5) * per_px - info->ry});
-            for (const std::string& verse : verses) {
-              const platform::ImageInfo* v = lint_.pack.image(verse);
-              const Pixels* vp = images_.pixels(verse);
-              if (!v || !vp || v->w <= 0) continue;
-              const double vx = (q.x - anchor.x + v->rx) * vp->w / v->w;
-              const double vy = (q.y - anchor.y + v->ry) * vp->h / v->h;
-              if (vx < 0 || vy < 0 || vx >= vp->w || vy >= vp->h) continue;
-              if (vp->at(static_cast<int>(vx), static_cast<int>(vy))[3] >= 16)
-                hidden[verse] += per_px * per_px;
+            for (Verse& v : shown) {
+              const double vx = (q.x - anchor.x + v.info->rx) * v.px->w / v.info->w;
+              const double vy = (q.y - anchor.y + v.info->ry) * v.px->h / v.info->h;
+              if (vx < 0 || vy < 0 || vx >= v.px->w || vy >= v.px->h) continue;
+              if (v.px->at(static_cast<int>(vx), static_cast<int>(vy))[3] >= 16)
+                v.hidden += per_px * per_px;
             }
           }
       }
     }
     std::pair<std::string, double> worst{"", 0};
-    for (const auto& [verse, units] : hidden)
-      if (units > worst.second) worst = {verse, units};
+    for (const Verse& v : shown)
+      if (v.hidden > worst.second) worst = {*v.name, v.hidden};
     return worst;
   }
 
@@ -325,8 +339,8 @@ class ArtworkLint {
         }
         if (worst.first > 0)
           lint_.problem(where + ": the verse picture " + worst.second + " at " + at(*anchor) +
-                        " reaches " + figure(worst.first) + " units past the " +
-                        std::string(edge) + " edge of the stage");
+                        " reaches " + units(worst.first) + " past the " + std::string(edge) +
+                        " edge of the stage");
       }
 
       // The stars, where the end of a part shows them.
@@ -336,14 +350,14 @@ class ArtworkLint {
           const auto [past, edge] = past_stage(*box);
           if (past > 0)
             lint_.problem(where + ": the stars " + std::string(catalogue::kStarsAsset) + " at " +
-                          at(*p) + " reach " + figure(past) + " units past the " +
-                          std::string(edge) + " edge of the stage");
+                          at(*p) + " reach " + units(past) + " past the " + std::string(edge) +
+                          " edge of the stage");
           std::set<std::string> named;
           for (const auto& [button, face] : buttons) {
             const Rect o = overlap(*box, face);
             if (!o.empty() && named.insert(button).second)
-              lint_.problem(where + ": the stars " + std::string(catalogue::kStarsAsset) +
-                            " at " + at(*p) + " lie on the button " + button + " by " + size_of(o));
+              lint_.problem(where + ": the stars " + std::string(catalogue::kStarsAsset) + " at " +
+                            at(*p) + " lie on the button " + button + " by " + size_of(o));
           }
         }
       }
@@ -373,16 +387,15 @@ class ArtworkLint {
       for (const Candidate& c : candidates(surah, table, k)) {
         const ClipDef* gift = layout(c.asset);
         if (!gift) continue;
-        const Transform t =
-            Transform::translate_rotate_scale(slot.at.x, slot.at.y, c.turn, scale);
+        const Transform t = Transform::translate_rotate_scale(slot.at.x, slot.at.y, c.turn, scale);
         const std::optional<Rect> box = clip_box(*gift, t);
         if (!box) continue;
         slot.gifts.emplace_back(c.asset, *box);
         const auto [past, edge] = past_stage(*box);
         if (past > 0)
-          lint_.problem(where + ": the gift " + c.asset + " at " + slot.marker + " " +
-                        at(slot.at) + " reaches " + figure(past) + " units past the " +
-                        std::string(edge) + " edge of the stage");
+          lint_.problem(where + ": the gift " + c.asset + " at " + slot.marker + " " + at(slot.at) +
+                        " reaches " + units(past) + " past the " + std::string(edge) +
+                        " edge of the stage");
         if (k == 0 && anchor) {
           const auto [verse, units] = ink_on_verses(*gift, t, *anchor, verses_of(surah));
           if (units > 0)

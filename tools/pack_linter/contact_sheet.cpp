@@ -1,7 +1,7 @@
 // lumisa_contact_sheet PACKDIR OUT.png: one picture of the pack to look at after a build. It
-// draws the screens from their layouts (the surah layouts with part 1's gifts in the slots the
-// gift table gives, its first verse and the stars), every gift, the stars animation and a few
-// verse pictures. It is a proof sheet, not the app: text fields are left out and every clip
+// draws the screens from their layouts, all 38 surah layouts with part 1's gifts in the slots the
+// gift table gives, its first verse and the stars, then every gift, the stars animation and a
+// few verse pictures. It is a proof sheet, not the app: text fields are left out and every clip
 // shows the state it starts on.
 
 #include <cairo.h>
@@ -248,8 +248,14 @@ int main(int argc, char** argv) {
   constexpr double kGiftCell = 88;
   const int gift_rows = (static_cast<int>(gift_names.size()) + kGiftColumns - 1) / kGiftColumns;
 
-  const double width = kGap + 4 * (sw + kGap);
-  const double screens_h = 3 * (sh + kGap + 18);
+  constexpr double kSurahScreen = 0.4;
+  constexpr int kSurahColumns = 5;
+  const double ssw = platform::kDesignWidth * kSurahScreen;
+  const double ssh = platform::kDesignHeight * kSurahScreen;
+  const int surah_rows =
+      (static_cast<int>(catalogue::kLayoutRows.size()) + kSurahColumns - 1) / kSurahColumns;
+  const double width = std::max(kGap + 4 * (sw + kGap), kGap + kSurahColumns * (ssw + kGap));
+  const double screens_h = (sh + kGap + 18) + surah_rows * (ssh + kGap + 18);
   const double gifts_h = 24 + gift_rows * kGiftCell;
   const double stars_h = 24 + 80;
   const double verses_h = 24 + 3 * 70;
@@ -289,16 +295,15 @@ int main(int argc, char** argv) {
   }
   y += sh + kGap + 18;
   if (const ClipDef* surahs = painter.layout("SurahScreen")) {
-    const std::vector<int> sample{1, 78, 80, 93, 98, 105, 107, 112};
-    for (std::size_t i = 0; i < sample.size(); ++i) {
-      const double x = kGap + (i % 4) * (sw + kGap);
-      const double top = y + (i / 4) * (sh + kGap + 18);
-      caption(cr, x, top + 12,
-              "SurahScreen, surah-" + std::to_string(sample[i]) + ", part 1 heard to its end");
-      surah_screen(cr, painter, layouts, *surahs, sample[i], x, top + 18, kScreen);
+    for (std::size_t i = 0; i < catalogue::kLayoutRows.size(); ++i) {
+      const int surah = catalogue::kLayoutRows[i].surah;
+      const double x = kGap + (i % kSurahColumns) * (ssw + kGap);
+      const double top = y + (i / kSurahColumns) * (ssh + kGap + 18);
+      caption(cr, x, top + 12, "surah-" + std::to_string(surah) + ", part 1 heard to its end");
+      surah_screen(cr, painter, layouts, *surahs, surah, x, top + 18, kSurahScreen);
     }
   }
-  y += 2 * (sh + kGap + 18);
+  y += surah_rows * (ssh + kGap + 18);
 
   caption(cr, kGap, y + 14, "The 79 gifts (first state)");
   for (std::size_t i = 0; i < gift_names.size(); ++i) {
@@ -318,7 +323,8 @@ int main(int argc, char** argv) {
   if (const ClipDef* stars = painter.layout(std::string(catalogue::kStarsAsset))) {
     for (int i = 0; i < 3; ++i) {
       cairo_save(cr);
-      cairo_translate(cr, kGap + 200 + i * 440, y + 24 + 40);
+      // The garland hangs about 70 below its anchor.
+      cairo_translate(cr, kGap + 200 + i * 440, y + 24 + 40 - 70 * 0.55);
       cairo_scale(cr, 0.55, 0.55);
       painter.clip(cr, *stars, 1 + i * 9 + (i > 0 ? 1 : 0));
       cairo_restore(cr);

@@ -15,8 +15,8 @@ int main(int argc, char** argv) {
   }
   std::vector<std::string> problems = lumisa::lint::lint_pack(argv[1]);
   // A pack that cannot be opened is one problem, said once.
-  if (problems.size() != 1 || std::filesystem::exists(std::filesystem::path(argv[1]) /
-                                                      "manifest.json")) {
+  if (problems.size() != 1 ||
+      std::filesystem::exists(std::filesystem::path(argv[1]) / "manifest.json")) {
     for (std::string& line : lumisa::lint::lint_artwork(argv[1]))
       if (std::find(problems.begin(), problems.end(), line) == problems.end())
         problems.push_back(std::move(line));
