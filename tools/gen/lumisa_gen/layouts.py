@@ -117,7 +117,7 @@ def group_stars():
         t = x / STARS_HALF_W
         y = STARS_DROP + STARS_SAG * (1 - t * t) + (4 if i % 2 else -3)
         phase = i * 2 * math.pi / count * 3
-        size = 0.55 if i % 2 == 0 else 0.42
+        size = 0.7 if i % 2 == 0 else 0.52
         keys = []
         for s in (1, 6, 11, 16, 21, 26, STAR_STATES):
             a = (s - 1) / STAR_STATES * 2 * math.pi + phase
