@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs every test: once in a normal build, once under AddressSanitizer and
-# UndefinedBehaviorSanitizer.
+# UndefinedBehaviorSanitizer; then compiles an optimised Release build of the programs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh --tests
@@ -25,3 +25,9 @@ cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DLUMISA_SANITIZE=ON -DLUMISA_
 cmake --build build-asan -j"$jobs"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir build-asan --output-on-failure -j"$jobs" --timeout 600
+
+# An optimised build, as a user or a distribution makes one: the programs still compile with
+# warnings as errors (an -O3 build warns where the others do not).
+cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release -DLUMISA_WERROR=ON -DLUMISA_BUILD_TESTS=OFF \
+  -DLUMISA_BUILD_BENCH=OFF -DLUMISA_PREBUILT_PACK="$PWD/build/pack" >/dev/null
+cmake --build build-release -j"$jobs" --target lumisa lumisa_pack_builder lumisa_pack_lint
