@@ -113,14 +113,17 @@ int main(int argc, char** argv) {
   };
 
   const double t0 = backend->now_ms();
-  double after_first = 0;
+  double after_first = 0, now_after_first = 0;
   size_t cache_peak = 0;
   int parts_played = 0, parts_unfinished = 0;
   for (const auto& surah : catalogue::SurahCatalogue::surahs()) {
     for (int part = 1; part <= surah.part_count; ++part) {
       if (!play_part(surah.number, part, surah.part_count)) ++parts_unfinished;
       cache_peak = std::max(cache_peak, backend->stage_renderer().cache().bytes());
-      if (++parts_played == 1) after_first = peak_rss_mb();
+      if (++parts_played == 1) {
+        after_first = peak_rss_mb();
+        now_after_first = rss_now_mb();
+      }
       if (verbose) {
         std::printf("  %3d %d: peak %.1f MB, now %.1f MB, cache %.1f MB\n", surah.number, part,
                     peak_rss_mb(), rss_now_mb(),
@@ -140,5 +143,8 @@ int main(int argc, char** argv) {
   std::printf("peak RSS after the first part: %.1f MB\n", after_first);
   std::printf("peak RSS after every part:     %.1f MB (goal: at most 150 MB)\n", after_all);
   std::printf("growth: %.1f MB (goal: at most 10 MB)\n", after_all - after_first);
+  const double now_after_all = rss_now_mb();
+  std::printf("resident now after the first part %.1f MB, after the last %.1f MB\n",
+              now_after_first, now_after_all);
   return 0;
 }
