@@ -59,7 +59,8 @@ std::unique_ptr<platform::AssetPack> open_pack(const app::Options& options) {
     return pack;
   }
   std::string tried;
-  for (const fs::path& dir : pack_candidates()) {
+  const std::vector<fs::path> dirs = pack_candidates();
+  for (const fs::path& dir : dirs) {
     if (has_manifest(dir)) {
       auto pack = platform::AssetPack::open(dir, error);
       if (!pack) std::cerr << "lumisa: cannot open the asset pack: " << error << "\n";
@@ -67,8 +68,10 @@ std::unique_ptr<platform::AssetPack> open_pack(const app::Options& options) {
     }
     tried += "\n  " + dir.string();
   }
+  const bool in_build = dirs.size() == 1 && dirs.front() == fs::path(LUMISA_BUILD_PACK_DIR);
   std::cerr << "lumisa: no asset pack found; looked in:" << tried
-            << "\nBuild it (cmake --build) or give --assets DIR.\n";
+            << (in_build ? "\nBuild it (cmake --build)" : "\nInstall it again (cmake --install)")
+            << " or give --assets DIR.\n";
   return nullptr;
 }
 
