@@ -477,6 +477,28 @@ const std::vector<ArtCase>& art_cases() {
        },
        "button_Return3",
        {"the stars GroupStars at (300, 100) lie on the button button_Return3"}},
+      // The stars raised from under the verse card onto the words of a replayed verse.
+      {"stars_on_the_words",
+       [](BrokenPack& p) {
+         p.edit_layout("GroupStars", [](json& l) {
+           for (json& e : l["children"]) {
+             e["y"] = 0;
+             for (json& k : e["keys"]) k.erase("y");
+           }
+         });
+       },
+       "the stars GroupStars at",
+       {"surah-112", "lie on the words of the verses"}},
+      // The lead hint's hand brought up from the strip's lower rim onto the second row's names.
+      {"hint_over_the_names",
+       [](BrokenPack& p) {
+         p.edit_layout("Symbol33bnjjj_279", [](json& l) {
+           for (json& k : l["children"][1]["keys"])
+             if (k.contains("y")) k["y"] = 330;
+         });
+       },
+       "IndexScreen: the lead hint's #1 (hint_hand) covers the label of",
+       {"BL/mainBtn1/btn1sub0"}},
       // White on #777777 is 4.48 : 1, on #767676 4.54 : 1.
       {"label_just_too_faint",
        [](BrokenPack& p) { add_labelled_button(p, 0x777777ff); },

@@ -34,6 +34,7 @@ constexpr std::string_view kStrip = "BL";
 const std::vector<std::string_view> kScreens{"TitleScreen", "IndexScreen", "SurahScreen",
                                              "HelpScreen"};
 constexpr int kMaxDepth = 12;
+constexpr std::string_view kLeadHint = "Symbol33bnjjj_279";
 
 std::string figure(double v) {
   std::ostringstream out;
@@ -110,14 +111,16 @@ class ArtworkLint {
     check_stage();
     check_surah_layouts();
     check_labels_and_targets();
+    check_lead_hint();
   }
 
  private:
   // Everything `clip` draws on `state`, after `parent`; nested clips in every state they may
-  // play through, since an animation shows all of them sooner or later.
+  // play through, since an animation shows all of them sooner or later (or, when not
+  // `every_state`, in the state they start on).
   void walk(const ClipDef& clip, const std::vector<ElementDef>& children, int state,
-            const Transform& parent, const std::string& prefix, int depth,
-            const DrawnVisit& visit) {
+            const Transform& parent, const std::string& prefix, int depth, const DrawnVisit& visit,
+            bool every_state = true) {
     if (depth > kMaxDepth) return;
     for (std::size_t i = 0; i < children.size(); ++i) {
       const ElementDef& e = children[i];
@@ -138,12 +141,18 @@ class ArtworkLint {
           visit(Drawn{path, "text", box_after(here, Rect{0, 0, e.width, e.height})});
           break;
         case NodeKind::Group:
-          walk(clip, e.children, state, here, path + "/", depth + 1, visit);
+          walk(clip, e.children, state, here, path + "/", depth + 1, visit, every_state);
           break;
         case NodeKind::Clip:
-          if (const ClipDef* inner = clip_of(e, lint_.layouts))
+          if (const ClipDef* inner = clip_of(e, lint_.layouts)) {
+            if (!every_state) {
+              walk(*inner, inner->children, e.start_state, here, path + "/", depth + 1, visit,
+                   false);
+              break;
+            }
             for (int s = 1; s <= inner->states; ++s)
               walk(*inner, inner->children, s, here, path + "/", depth + 1, visit);
+          }
           break;
         case NodeKind::Marker:
           break;
@@ -168,6 +177,52 @@ class ArtworkLint {
     for (const auto& [label, s] : clip.labels)
       if (s == state) return label;
     return "state " + std::to_string(state);
+  }
+
+  // The lead hint plays over the index as it first stands, every clip closed: its hand and
+  // arrows must leave every surah's number and name in view.
+  void check_lead_hint() {
+    const ClipDef* index = layout("IndexScreen");
+    if (!index) return;
+    const int state = std::max(1, label_state(*index, "index"));
+    std::vector<std::pair<std::string, Rect>> labels;
+    const ElementDef* hint = nullptr;
+    Transform hint_at;
+    walk(
+        *index, index->children, state, Transform{}, "", 0,
+        [&](const Drawn& d) {
+          if (!d.asset.ends_with("_down") && lint_.pack.image(d.asset + "-label"))
+            if (const std::optional<Rect> label = images_.ink_box(d.asset + "-label")) {
+              // The face's box is its ink box after the placement; shift the label's with it.
+              const std::optional<Rect> face = images_.ink_box(d.asset);
+              if (!face || face->w <= 0 || face->h <= 0) return;
+              const double sx = d.box.w / face->w, sy = d.box.h / face->h;
+              labels.emplace_back(
+                  d.path, Rect{d.box.x + (label->x - face->x) * sx,
+                               d.box.y + (label->y - face->y) * sy, label->w * sx, label->h * sy});
+            }
+        },
+        false);
+    for (std::size_t i = 0; i < index->children.size(); ++i) {
+      const ElementDef& e = index->children[i];
+      if (e.kind == NodeKind::Clip && e.symbol == kLeadHint && exists_in(e, *index, state)) {
+        hint = &e;
+        hint_at = element_transform(e, state);
+      }
+    }
+    const ClipDef* clip = hint ? clip_of(*hint, lint_.layouts) : nullptr;
+    if (!clip) return;  // the index screen's check says so
+    std::set<std::pair<std::string, std::string>> reported;
+    for (int s = 1; s <= clip->states; ++s)
+      walk(*clip, clip->children, s, hint_at, "", 0, [&](const Drawn& d) {
+        for (const auto& [path, label] : labels) {
+          const Rect o = overlap(d.box, label);
+          if (!o.empty() && reported.insert({d.path, path}).second)
+            lint_.problem("IndexScreen: the lead hint's " + d.path + " (" + d.asset +
+                          ") covers the label of " + path + " by " + size_of(o) + " (on its " +
+                          "state " + std::to_string(s) + ")");
+        }
+      });
   }
 
   // A drawn object of a screen that reaches past the stage, reported once with its worst reach.
@@ -239,52 +294,95 @@ class ArtworkLint {
     return box && box->w >= verse->w;
   }
 
-  // Where the gift's ink, standing at `t`, falls on the ink of a verse picture shown at
-  // `anchor`: the opening verse's gift stands on the verse while the opening verse is read, and
-  // behind every later verse. Returns the verse it hides most of, and how many square units.
-  std::pair<std::string, double> ink_on_verses(const ClipDef& gift, const Transform& t,
-                                               Point anchor,
-                                               const std::vector<std::string>& verses) {
-    struct Verse {
-      const std::string* name;
-      const platform::ImageInfo* info;
-      const Pixels* px;
-      double hidden = 0;
-    };
-    std::vector<Verse> shown;
-    for (const std::string& verse : verses) {
-      const platform::ImageInfo* v = lint_.pack.image(verse);
-      const Pixels* vp = images_.pixels(verse);
-      if (v && vp && v->w > 0 && v->h > 0) shown.push_back({&verse, v, vp});
+  // Which verse's ink lies at each pixel of the verse pictures' box, at the surah's anchor (the
+  // first such verse; -1 for none). Every verse picture has the same box.
+  struct VerseInk {
+    Point anchor;
+    double rx = 0, ry = 0, w = 0, h = 0;  // the box, design units
+    int px_w = 0, px_h = 0;
+    std::vector<std::string> names;
+    std::vector<int> verse;  // px_w * px_h
+  };
+
+  VerseInk verse_ink(const catalogue::SurahEntry& surah, Point anchor) {
+    VerseInk ink;
+    ink.anchor = anchor;
+    for (const std::string& name : verses_of(surah)) {
+      const platform::ImageInfo* info = lint_.pack.image(name);
+      const Pixels* px = images_.pixels(name);
+      if (!info || !px || px->w <= 0 || px->h <= 0) continue;
+      if (ink.verse.empty()) {
+        ink.rx = info->rx, ink.ry = info->ry, ink.w = info->w, ink.h = info->h;
+        ink.px_w = px->w, ink.px_h = px->h;
+        ink.verse.assign(static_cast<std::size_t>(px->w) * px->h, -1);
+      }
+      if (px->w != ink.px_w || px->h != ink.px_h) continue;
+      const int index = static_cast<int>(ink.names.size());
+      ink.names.push_back(name);
+      for (int y = 0; y < px->h; ++y)
+        for (int x = 0; x < px->w; ++x)
+          if (px->at(x, y)[3] >= 16) {
+            int& v = ink.verse[static_cast<std::size_t>(y) * px->w + x];
+            if (v < 0) v = index;
+          }
     }
-    std::set<std::string> counted;
-    for (int s = 1; s <= gift.states; ++s) {
-      for (const Placed& p : elements_in_state(gift, s, lint_.layouts)) {
-        if (p.def->kind != NodeKind::Picture || !counted.insert(p.def->asset).second) continue;
+    return ink;
+  }
+
+  // Where a clip's ink, standing at `t` in each of `states`, falls on the verses' ink: the
+  // opening verse's gift stands on the verse while the opening verse is read and behind every
+  // later verse; the stars stand behind a verse replayed after the end. Returns the verse most
+  // of whose words it lies on, and how many square units of its ink lie on verse ink.
+  std::pair<std::string, double> ink_on_verses(const ClipDef& clip, const Transform& t,
+                                               const VerseInk& ink,
+                                               const std::vector<int>& states) {
+    if (ink.verse.empty()) return {"", 0};
+    std::vector<double> hidden(ink.names.size(), 0);
+    std::set<std::tuple<std::string, long, long, long, long>> counted;
+    for (int s : states) {
+      for (const Placed& p : elements_in_state(clip, s, lint_.layouts)) {
+        if (p.def->kind != NodeKind::Picture) continue;
+        const platform::Keyframe k = platform::keyframe_at(p.def->keys, s);
+        if (!k.visible.value_or(p.def->visible) || k.alpha.value_or(p.def->alpha) <= 0) continue;
+        const Transform whole = t * p.to_root;
+        // A picture held still over several states is counted once.
+        if (!counted
+                 .insert({p.def->asset, std::lround(whole.tx * 8), std::lround(whole.ty * 8),
+                          std::lround(whole.a * 1000), std::lround(whole.b * 1000)})
+                 .second)
+          continue;
         const platform::ImageInfo* info = lint_.pack.image(p.def->asset);
         const Pixels* px = images_.pixels(p.def->asset);
         if (!info || !px || px->w == 0) continue;
-        const Transform whole = t * p.to_root;
         const double per_px = info->w / px->w;
+        const double area = per_px * per_px * std::abs(whole.a * whole.d - whole.b * whole.c);
         for (int y = 0; y < px->h; ++y)
           for (int x = 0; x < px->w; ++x) {
             if (px->at(x, y)[3] < 16) continue;
             const Point q =
                 whole.apply({(x + 0.5) * per_px - info->rx, (y + 0.5) * per_px - info->ry});
-            for (Verse& v : shown) {
-              const double vx = (q.x - anchor.x + v.info->rx) * v.px->w / v.info->w;
-              const double vy = (q.y - anchor.y + v.info->ry) * v.px->h / v.info->h;
-              if (vx < 0 || vy < 0 || vx >= v.px->w || vy >= v.px->h) continue;
-              if (v.px->at(static_cast<int>(vx), static_cast<int>(vy))[3] >= 16)
-                v.hidden += per_px * per_px;
-            }
+            const double vx = (q.x - ink.anchor.x + ink.rx) * ink.px_w / ink.w;
+            const double vy = (q.y - ink.anchor.y + ink.ry) * ink.px_h / ink.h;
+            if (vx < 0 || vy < 0 || vx >= ink.px_w || vy >= ink.px_h) continue;
+            const int v =
+                ink.verse[static_cast<std::size_t>(vy) * ink.px_w + static_cast<std::size_t>(vx)];
+            if (v >= 0) hidden[static_cast<std::size_t>(v)] += area;
           }
       }
     }
     std::pair<std::string, double> worst{"", 0};
-    for (const Verse& v : shown)
-      if (v.hidden > worst.second) worst = {*v.name, v.hidden};
-    return worst;
+    double total = 0;
+    for (std::size_t i = 0; i < hidden.size(); ++i) {
+      total += hidden[i];
+      if (hidden[i] > worst.second) worst = {ink.names[i], hidden[i]};
+    }
+    return {worst.first, total};
+  }
+
+  static std::vector<int> all_states(const ClipDef& clip) {
+    std::vector<int> out;
+    for (int s = 1; s <= clip.states; ++s) out.push_back(s);
+    return out;
   }
 
   // The verse pictures a surah shows: its own, and the opening verse that begins its lists.
@@ -360,6 +458,15 @@ class ArtworkLint {
                             at(*p) + " lie on the button " + button + " by " + size_of(o));
           }
         }
+        // A verse replayed after the end is shown over the stars, and reads through them.
+        if (anchor && std::abs(anchor->x - p->x) < 0.5 && std::abs(anchor->y - p->y) < 0.5) {
+          const auto [verse, units] =
+              ink_on_verses(*stars, t, verse_ink(*surah, *anchor), all_states(*stars));
+          if (units > 0)
+            lint_.problem(where + ": the stars " + std::string(catalogue::kStarsAsset) + " at " +
+                          at(*p) + " lie on the words of the verses (most of " + verse +
+                          "): " + figure(units) + " square units of their ink on the verses'");
+        }
       }
 
       check_gifts(row, *surah, *table, placed, buttons, pictures, anchor, where);
@@ -378,6 +485,7 @@ class ArtworkLint {
       std::vector<std::pair<std::string, Rect>> gifts;
     };
     const double scale = table.scale;
+    std::optional<VerseInk> ink;
     std::vector<Slot> slots;
     const std::vector<std::string> markers = catalogue::slot_marker_names(row);
     for (int k = 0; k < static_cast<int>(markers.size()); ++k) {
@@ -397,7 +505,8 @@ class ArtworkLint {
                         " reaches " + units(past) + " past the " + std::string(edge) +
                         " edge of the stage");
         if (k == 0 && anchor) {
-          const auto [verse, units] = ink_on_verses(*gift, t, *anchor, verses_of(surah));
+          if (!ink) ink = verse_ink(surah, *anchor);
+          const auto [verse, units] = ink_on_verses(*gift, t, *ink, all_states(*gift));
           if (units > 0)
             lint_.problem(where + ": the gift " + c.asset + " at " + slot.marker + " " +
                           at(slot.at) + " lies on the words of " + verse + ": " + figure(units) +

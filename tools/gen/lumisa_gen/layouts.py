@@ -97,12 +97,14 @@ def gift_layouts():
 STAR_STATES = 30
 
 
-# The stars hang in a garland along the bottom edge of the verse card, so that a verse replayed
-# over them stays readable. Surah 107 shows them at a fixed point up and left of its card, so
-# the garland is no wider than that point leaves room for beside its return button.
+# The stars hang in a garland along the bottom edge of the verse card, below the verse's ink (56
+# under the anchor at most), so that a verse replayed over them stays readable. Surah 107 shows
+# them at a fixed point up and left of its card, so the garland is no wider than that point
+# leaves room for beside its return button. They take no touches: the gifts under them are
+# pressed to replay their verses.
 STARS_HALF_W = 190
-STARS_DROP = 64   # below the anchor at the garland's ends; the middle sags a little lower
-STARS_SAG = 10
+STARS_DROP = 78   # below the anchor at the garland's ends; the middle sags a little lower
+STARS_SAG = 4
 
 
 def group_stars():
@@ -115,23 +117,23 @@ def group_stars():
     for i in range(count):
         x = -STARS_HALF_W + i * 2 * STARS_HALF_W / (count - 1)
         t = x / STARS_HALF_W
-        y = STARS_DROP + STARS_SAG * (1 - t * t) + (4 if i % 2 else -3)
+        y = STARS_DROP + STARS_SAG * (1 - t * t) + (3 if i % 2 else 0)
         phase = i * 2 * math.pi / count * 3
-        size = 0.7 if i % 2 == 0 else 0.52
+        size = 0.6 if i % 2 == 0 else 0.45
         keys = []
         for s in (1, 6, 11, 16, 21, 26, STAR_STATES):
             a = (s - 1) / STAR_STATES * 2 * math.pi + phase
             keys.append(key(s, scale=size * (0.85 + 0.15 * math.sin(a)),
                             alpha=0.75 + 0.25 * math.cos(a), y=y + 3 * math.sin(a + 1)))
-        children.append(picture(colours[i % len(colours)], x, y, keys=keys))
+        children.append(picture(colours[i % len(colours)], x, y, keys=keys, touchable=False))
     for i in range(6):
         x = -STARS_HALF_W + 35 + i * (2 * STARS_HALF_W - 70) / 5
         t = x / STARS_HALF_W
-        y = STARS_DROP + STARS_SAG * (1 - t * t) - 12 + (i % 2) * 22
+        y = STARS_DROP + STARS_SAG * (1 - t * t) + 2 + (i % 2) * 12
         on = 1 + (i * 5) % (STAR_STATES - 8)  # each twinkle flashes once a loop, in turn
         keys = {1: (0.0, 0.4), on: (0.0, 0.4), on + 4: (1.0, 0.8), on + 8: (0.0, 0.4),
                 STAR_STATES: (0.0, 0.4)}
-        children.append(picture("stars_twinkle", x, y,
+        children.append(picture("stars_twinkle", x, y, touchable=False,
                                 keys=[key(s, alpha=a, scale=sc)
                                       for s, (a, sc) in sorted(keys.items())]))
     return layout("GroupStars", children, states=STAR_STATES, autoplay=True)
