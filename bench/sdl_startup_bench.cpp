@@ -1,15 +1,21 @@
-// Start to first presented frame: a bare SDL program (init, a window, a software renderer, one
-// clear and present) against any command given after "--". Each run is a new process; SDL's
-// offscreen driver is told to write every presented frame to a file
-// (SDL_VIDEO_OFFSCREEN_SAVE_FRAMES) in a folder of the run's own, and the time from the spawn to
-// that file's appearance is the figure. Both sides draw in software, so the frame reaches the
-// driver at present time. Goal: the app within 1.5 times the bare program.
+// Start-up of a normal launch (no script) against a bare SDL program (sdl_bare_frame, built in the
+// same build: init, a window, a software renderer, one clear and present).
+//
+// Each run is a new process in a folder of its own. SDL's offscreen driver is told to write every
+// presented frame to a file there (SDL_VIDEO_OFFSCREEN_SAVE_FRAMES); the bench watches the folder
+// and the app's trace file and notes when each frame and the line "enter TitleScreen title" first
+// appear. Two figures per app run, from the spawn:
+//   - first presented frame: the first frame file;
+//   - title fully drawn and answering touches: the later of the title's set-up (its handlers are
+//     registered then) and the first frame that is the same, pixel for pixel, as the settled title
+//     (the last frame, written well after the title came up; the title does not move by itself).
+// Both sides draw in software, so a frame reaches the driver at present time. Goals: the first
+// frame within 1.5 times the bare program, the title within 4 times.
 //
 //   sdl_startup_bench [--runs N] [-- COMMAND ARGS...]
-//   sdl_startup_bench -- build-sdl/app/lumisa --windowed --software-renderer
-//       --script bench/sdl_first_frame.lumisa   (one line)
+// Without a command it runs the lumisa program of this build on the build's pack:
+//   lumisa --windowed --software-renderer --data-dir RUN/data --trace RUN/trace
 
-#include <SDL.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -22,6 +28,10 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -30,44 +40,39 @@ namespace fs = std::filesystem;
 
 namespace {
 
+constexpr const char* kTitleLine = "enter TitleScreen title";
+constexpr int kFramesAfterTitle = 12;  // frames to wait for before the title counts as settled
+constexpr double kTimeoutMs = 20000;
+
 double wall_ms() {
   timespec ts;
   clock_gettime(CLOCK_MONOTONIC, &ts);
   return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
 }
 
-int bare_program() {
-  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-  if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-    std::fprintf(stderr, "bare: %s\n", SDL_GetError());
-    return 1;
-  }
-  SDL_Window* window = SDL_CreateWindow("bare", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 850,
-                                        480, SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE);
-  SDL_Renderer* renderer = window ? SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE) : nullptr;
-  if (!renderer) {
-    std::fprintf(stderr, "bare: %s\n", SDL_GetError());
-    return 1;
-  }
-  SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
-  SDL_RenderClear(renderer);
-  SDL_RenderPresent(renderer);
-  SDL_DestroyRenderer(renderer);
-  SDL_DestroyWindow(window);
-  SDL_Quit();
-  return 0;
+struct Run {
+  double first_frame = -1;  // ms from the spawn
+  double title_line = -1;
+  double title_drawn = -1;  // the first frame equal to the settled one
+  bool ok = false;
+};
+
+std::string read_all(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-bool has_frame(const fs::path& dir) {
-  std::error_code ec;
-  for (const auto& entry : fs::directory_iterator(dir, ec)) {
-    if (entry.path().extension() == ".bmp") return true;
-  }
+bool trace_has_title(const fs::path& trace) {
+  std::ifstream in(trace);
+  std::string line;
+  while (std::getline(in, line))
+    if (line.find(kTitleLine) != std::string::npos) return true;
   return false;
 }
 
-// Milliseconds from spawn to the first frame, or -1.
-double time_run(const std::vector<std::string>& command, const fs::path& dir) {
+// One launch. `wants_title` runs until the title has settled; otherwise until the first frame.
+Run time_run(const std::vector<std::string>& command, const fs::path& dir, bool wants_title) {
+  Run run;
   fs::remove_all(dir);
   fs::create_directories(dir);
   std::vector<char*> argv;
@@ -84,40 +89,67 @@ double time_run(const std::vector<std::string>& command, const fs::path& dir) {
   posix_spawn_file_actions_destroy(&actions);
   if (rc != 0) {
     std::fprintf(stderr, "cannot start %s: %s\n", argv[0], std::strerror(rc));
-    return -1;
+    return run;
   }
-  double t = -1;
+  std::map<std::string, double> frames;  // file name (numbered in order) -> first seen
+  const fs::path trace = dir / "trace";
+  int frames_at_title = -1;
+  bool exited = false;
   int status = 0;
   for (;;) {
-    if (has_frame(dir)) {
-      t = wall_ms() - t0;
-      break;
+    const double now = wall_ms() - t0;
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(dir, ec)) {
+      if (entry.path().extension() == ".bmp") frames.emplace(entry.path().filename(), now);
     }
+    if (wants_title && run.title_line < 0 && trace_has_title(trace)) {
+      run.title_line = now;
+      frames_at_title = static_cast<int>(frames.size());
+    }
+    const bool done = wants_title ? frames_at_title >= 0 && static_cast<int>(frames.size()) >=
+                                                                frames_at_title + kFramesAfterTitle
+                                  : !frames.empty();
+    if (done) break;
     if (waitpid(pid, &status, WNOHANG) == pid) {
-      if (has_frame(dir)) t = wall_ms() - t0;
-      pid = 0;
+      exited = true;
       break;
     }
-    if (wall_ms() - t0 > 20000) break;
+    if (now > kTimeoutMs) break;
     usleep(100);
   }
-  if (pid) {
+  if (!exited) {
     kill(pid, SIGTERM);
     waitpid(pid, &status, 0);
   }
-  if (t < 0) std::fprintf(stderr, "%s presented no frame\n", argv[0]);
-  return t;
+  if (frames.empty()) {
+    std::fprintf(stderr, "%s presented no frame\n", argv[0]);
+    return run;
+  }
+  run.first_frame = frames.begin()->second;
+  if (!wants_title) {
+    run.ok = true;
+    return run;
+  }
+  if (run.title_line < 0) {
+    std::fprintf(stderr, "%s never entered the title state\n", argv[0]);
+    return run;
+  }
+  // The last frame may be cut short by the kill: the one before it is the settled title.
+  if (frames.size() < 2) return run;
+  const std::string settled = read_all(dir / std::prev(frames.end(), 2)->first);
+  for (const auto& [name, seen] : frames) {
+    if (read_all(dir / name) == settled) {
+      run.title_drawn = seen;
+      break;
+    }
+  }
+  run.ok = run.title_drawn >= 0;
+  return run;
 }
 
-double median_run(const std::vector<std::string>& command, const fs::path& dir, int runs) {
-  std::vector<double> times;
-  for (int i = 0; i < runs; ++i) {
-    const double t = time_run(command, dir);
-    if (t < 0) return -1;
-    times.push_back(t);
-  }
-  std::sort(times.begin(), times.end());
-  return times[times.size() / 2];
+double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.empty() ? -1 : v[v.size() / 2];
 }
 
 }  // namespace
@@ -126,7 +158,6 @@ int main(int argc, char** argv) {
   setenv("SDL_VIDEODRIVER", "offscreen", 1);
   setenv("SDL_VIDEO_OFFSCREEN_SAVE_FRAMES", "1", 1);
   setenv("SDL_AUDIODRIVER", "dummy", 0);
-  if (argc > 1 && std::strcmp(argv[1], "--bare") == 0) return bare_program();
 
   int runs = 11;
   std::vector<std::string> app;
@@ -140,24 +171,40 @@ int main(int argc, char** argv) {
         app.push_back(fs::exists(argv[j], ec) ? fs::absolute(argv[j]).string() : argv[j]);
       }
       break;
+    } else {
+      std::fprintf(stderr, "usage: sdl_startup_bench [--runs N] [-- COMMAND ARGS...]\n");
+      return 2;
     }
   }
-
   const fs::path dir = fs::temp_directory_path() / ("lumisa-startup-" + std::to_string(getpid()));
-  const double bare =
-      median_run({fs::read_symlink("/proc/self/exe").string(), "--bare"}, dir, runs);
-  if (bare < 0) return 1;
-  std::printf("sdl_startup_bench: spawn to first presented frame, median of %d runs (offscreen)\n",
-              runs);
-  std::printf("  bare SDL program: %8.1f ms\n", bare);
-  if (!app.empty()) {
-    const double t = median_run(app, dir, runs);
-    if (t < 0) return 1;
-    std::printf("  %-16s: %8.1f ms\n", fs::path(app[0]).filename().c_str(), t);
-    std::printf("  ratio           : %8.2f (goal <= 1.5)\n", t / bare);
-  } else {
-    std::printf("  (give the app's command after -- to compare; goal: at most 1.5 x bare)\n");
+  if (app.empty()) {
+    app = {LUMISA_APP,     "--windowed", "--software-renderer", "--data-dir",
+           (dir / "data"), "--trace",    (dir / "trace")};
+  }
+
+  // Bare and app runs take turns, so that a machine that changes speed affects both alike.
+  std::vector<double> bare, first, title, first_ratio, title_ratio;
+  for (int i = 0; i < runs; ++i) {
+    const Run b = time_run({LUMISA_BARE_FRAME}, dir, false);
+    const Run a = time_run(app, dir, true);
+    if (!b.ok || !a.ok) {
+      fs::remove_all(dir);
+      return 1;
+    }
+    bare.push_back(b.first_frame);
+    first.push_back(a.first_frame);
+    title.push_back(std::max(a.title_line, a.title_drawn));
+    first_ratio.push_back(a.first_frame / b.first_frame);
+    title_ratio.push_back(title.back() / b.first_frame);
   }
   fs::remove_all(dir);
+
+  std::printf("sdl_startup_bench: normal launch, spawn to frame, median of %d runs (offscreen)\n",
+              runs);
+  std::printf("  bare SDL program, first frame : %8.1f ms\n", median(bare));
+  std::printf("  %s, first frame          : %8.1f ms   ratio %5.2f (goal <= 1.5)\n",
+              fs::path(app[0]).filename().c_str(), median(first), median(first_ratio));
+  std::printf("  %s, title drawn and live : %8.1f ms   ratio %5.2f (goal <= 4)\n",
+              fs::path(app[0]).filename().c_str(), median(title), median(title_ratio));
   return 0;
 }
