@@ -1,7 +1,7 @@
 #pragma once
 
-// The one place that says which root the app runs and what it needs of the pack: swap the root
-// here and nowhere else.
+// The one place that says which root the app runs: swap the root here and nowhere else. What it
+// needs of the pack is checked when the pack is built (tools/pack_linter).
 
 #include <string>
 
@@ -10,8 +10,5 @@
 namespace lumisa::app {
 
 platform::AppFactory make_app_factory();
-
-// Whether the pack has what the root needs; false with `error` naming what is missing.
-bool check_pack(const platform::AssetPack& pack, std::string& error);
 
 }  // namespace lumisa::app

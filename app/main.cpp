@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <exception>
 #include <fstream>
+#include <future>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -51,28 +52,36 @@ std::vector<fs::path> pack_candidates() {
   return app::pack_candidates(search);
 }
 
-std::unique_ptr<platform::AssetPack> open_pack(const app::Options& options) {
+struct OpenedPack {
+  std::unique_ptr<platform::AssetPack> pack;
+  std::string error;  // the whole message, when there is no pack
+};
+
+// Opens the pack and checks it against its index; writes nothing, so that it can run beside the
+// window being opened.
+OpenedPack open_pack(const app::Options& options) {
+  OpenedPack out;
   std::string error;
   if (options.assets) {
-    auto pack = platform::AssetPack::open(*options.assets, error);
-    if (!pack) std::cerr << "lumisa: cannot open the asset pack: " << error << "\n";
-    return pack;
+    out.pack = platform::AssetPack::open_checked(*options.assets, error);
+    if (!out.pack) out.error = "lumisa: cannot open the asset pack: " + error;
+    return out;
   }
   std::string tried;
   const std::vector<fs::path> dirs = pack_candidates();
   for (const fs::path& dir : dirs) {
     if (has_manifest(dir)) {
-      auto pack = platform::AssetPack::open(dir, error);
-      if (!pack) std::cerr << "lumisa: cannot open the asset pack: " << error << "\n";
-      return pack;
+      out.pack = platform::AssetPack::open_checked(dir, error);
+      if (!out.pack) out.error = "lumisa: cannot open the asset pack: " + error;
+      return out;
     }
     tried += "\n  " + dir.string();
   }
   const bool in_build = dirs.size() == 1 && dirs.front() == fs::path(LUMISA_BUILD_PACK_DIR);
-  std::cerr << "lumisa: no asset pack found; looked in:" << tried
-            << (in_build ? "\nBuild it (cmake --build)" : "\nInstall it again (cmake --install)")
-            << " or give --assets DIR.\n";
-  return nullptr;
+  out.error = "lumisa: no asset pack found; looked in:" + tried +
+              (in_build ? "\nBuild it (cmake --build)" : "\nInstall it again (cmake --install)") +
+              " or give --assets DIR.";
+  return out;
 }
 
 // A person's run: turn the loop until the app quits, presenting about 60 times a second (the
@@ -119,32 +128,42 @@ int run(const app::Options& options) {
     }
   }
 
-  auto pack = open_pack(options);
-  if (!pack) return kExitCannotStart;
-  if (std::string error; !app::check_pack(*pack, error)) {
-    std::cerr << "lumisa: the asset pack at " << pack->dir().string() << " is not usable: " << error
-              << "\n";
-    return kExitCannotStart;
-  }
-
+  std::unique_ptr<platform::AssetPack> pack;
   std::unique_ptr<platform::Backend> backend;
   platform::HeadlessBackend* headless = nullptr;
   if (options.headless) {
+    OpenedPack opened = open_pack(options);
+    if (!opened.pack) {
+      std::cerr << opened.error << "\n";
+      return kExitCannotStart;
+    }
+    pack = std::move(opened.pack);
     auto made = std::make_unique<platform::HeadlessBackend>(*pack, trace);
     headless = made.get();
     backend = std::move(made);
   } else {
 #if LUMISA_HAVE_SDL_BACKEND
+    // The window and its first frame need nothing of the pack: they come first, while the pack is
+    // checked against its index on a thread of its own.
+    auto checking = std::async(std::launch::async, [&options] { return open_pack(options); });
     platform::SdlOptions sdl;
     sdl.windowed = options.windowed;
     sdl.software_renderer = options.software_renderer;
     sdl.icon_png = app::app_icon_png();
     std::string error;
-    backend = platform::SdlBackend::create(sdl, *pack, trace, error);
-    if (!backend) {
+    auto window = platform::SdlBackend::open_window(sdl, trace, error);
+    OpenedPack opened = checking.get();
+    if (!window) {
       std::cerr << "lumisa: " << error << "\n";
       return kExitCannotStart;
     }
+    if (!opened.pack) {
+      std::cerr << opened.error << "\n";
+      return kExitCannotStart;
+    }
+    pack = std::move(opened.pack);
+    window->use_pack(*pack);
+    backend = std::move(window);
 #else
     std::cerr << "lumisa: this build has no real backend; run with --headless --script FILE\n";
     return kExitCannotStart;
@@ -168,6 +187,8 @@ int run(const app::Options& options) {
   run_options.open_links = !options.script;
   if (options.promo_base) run_options.settings.promo_base = *options.promo_base;
   if (options.developer_page) run_options.settings.developer_page = *options.developer_page;
+  // A person sees the title answer at once; scripts keep the tick grid their waits count on.
+  run_options.first_tick_at_launch = !options.script;
 
   platform::Runtime runtime(*backend, run_options, app::make_app_factory(), *stores, trace, *pack);
   if (!runtime.start()) {

@@ -78,11 +78,43 @@ const json* section(const json& manifest, const char* name, std::string& error) 
 
 }  // namespace
 
-std::unique_ptr<AssetPack> AssetPack::open(const fs::path& dir, std::string& error) {
+namespace {
+
+fs::path normal_root(const fs::path& dir) {
   std::error_code ec;
   fs::path root = fs::absolute(dir, ec);
   if (ec) root = dir;
-  root = root.lexically_normal();
+  return root.lexically_normal();
+}
+
+}  // namespace
+
+std::unique_ptr<AssetPack> AssetPack::open(const fs::path& dir, std::string& error) {
+  return open_with(normal_root(dir), std::nullopt, error);
+}
+
+std::unique_ptr<AssetPack> AssetPack::open_checked(const fs::path& dir, std::string& error) {
+  const fs::path root = normal_root(dir);
+  std::error_code ec;
+  if (!fs::is_directory(root, ec)) {
+    error = root.string() + ": the asset pack folder does not exist";
+    return nullptr;
+  }
+  std::optional<PackIndex> index = PackIndex::check(root, error);
+  if (!index) return nullptr;
+  return open_with(root, std::move(index), error);
+}
+
+bool AssetPack::verify(const fs::path& file, std::string_view bytes, std::string& error) const {
+  if (!index_) return true;
+  return index_->verify(file.lexically_relative(dir_).generic_string(), bytes, file.string(),
+                        error);
+}
+
+std::unique_ptr<AssetPack> AssetPack::open_with(const fs::path& root,
+                                                std::optional<PackIndex> index,
+                                                std::string& error) {
+  std::error_code ec;
   const fs::path manifest_file = root / "manifest.json";
   const std::string where = manifest_file.string() + ": ";
 
@@ -103,6 +135,8 @@ std::unique_ptr<AssetPack> AssetPack::open(const fs::path& dir, std::string& err
     error = where + why + (r == FileRead::Missing ? " (is the pack built?)" : "");
     return nullptr;
   }
+  if (index && !index->verify("manifest.json", text, manifest_file.string(), error))
+    return nullptr;
   json manifest;
   try {
     manifest = json::parse(text);
@@ -124,6 +158,7 @@ std::unique_ptr<AssetPack> AssetPack::open(const fs::path& dir, std::string& err
   auto pack = std::unique_ptr<AssetPack>(new AssetPack());
   pack->dir_ = root;
   pack->real_dir_ = real_root;
+  pack->index_ = std::move(index);
   ManifestReader reader(root);
   std::string what;
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/geometry.h"
+#include "platform/pack_index.h"
 
 namespace lumisa::platform {
 
@@ -39,6 +40,15 @@ class AssetPack {
   // Reads dir/manifest.json. On failure returns nullptr and sets `error` to a message naming the
   // file and what is wrong.
   static std::unique_ptr<AssetPack> open(const std::filesystem::path& dir, std::string& error);
+  // open() for the app at start: the pack is first checked against its index (PackIndex::check:
+  // no file is read), then the manifest's bytes against the index. The pack keeps the index, so
+  // that files read later are held against it too (verify()).
+  static std::unique_ptr<AssetPack> open_checked(const std::filesystem::path& dir,
+                                                 std::string& error);
+
+  // Whether `bytes`, read from the pack's `file`, are what the builder wrote; false with `error`
+  // naming the file. Always true for a pack opened without its index (tools, tests).
+  bool verify(const std::filesystem::path& file, std::string_view bytes, std::string& error) const;
 
   const std::filesystem::path& dir() const { return dir_; }
   // True when `file` may be read: a regular file (not a FIFO, a device or a folder) that lies
@@ -57,8 +67,12 @@ class AssetPack {
   void add_image(std::string name, ImageInfo info);
 
  private:
+  static std::unique_ptr<AssetPack> open_with(const std::filesystem::path& dir,
+                                              std::optional<PackIndex> index, std::string& error);
+
   std::filesystem::path dir_;
   std::filesystem::path real_dir_;  // with every link resolved
+  std::optional<PackIndex> index_;
   std::map<std::string, ImageInfo, std::less<>> images_;
   std::map<std::string, SoundInfo, std::less<>> sounds_;
   std::map<std::string, std::filesystem::path, std::less<>> layouts_;

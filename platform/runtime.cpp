@@ -172,7 +172,7 @@ bool Runtime::start() {
     run_.reset();
     return false;
   }
-  tick_base_ms_ = backend_.now_ms();
+  tick_base_ms_ = backend_.now_ms() - (options_.first_tick_at_launch ? kTickMs : 0.0);
   run_->stage->deliver([this] { run_->root->launch(); });
   note_quit();
   return true;

@@ -28,6 +28,9 @@ struct RunOptions {
   uint64_t seed = 1;
   std::string ads = "none";  // none | demo | test
   bool open_links = true;    // false: links are traced and recorded, not launched
+  // The first tick is due at launch rather than a tick later, so that the start-up state moves on
+  // to the title in the first turn.
+  bool first_tick_at_launch = false;
   Settings settings = default_settings();
 };
 

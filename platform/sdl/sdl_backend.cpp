@@ -28,13 +28,27 @@ constexpr const char* kNoDisplayAdvice =
 
 std::unique_ptr<SdlBackend> SdlBackend::create(const SdlOptions& options, const AssetPack& pack,
                                                Trace& trace, std::string& error) {
-  std::unique_ptr<SdlBackend> backend(new SdlBackend(pack, trace));
+  auto backend = open_window(options, trace, error);
+  if (backend) backend->use_pack(pack);
+  return backend;
+}
+
+std::unique_ptr<SdlBackend> SdlBackend::open_window(const SdlOptions& options, Trace& trace,
+                                                    std::string& error) {
+  std::unique_ptr<SdlBackend> backend(new SdlBackend(trace));
   if (!backend->open(options, error)) return nullptr;
   return backend;
 }
 
-SdlBackend::SdlBackend(const AssetPack& pack, Trace& trace)
-    : pack_(pack), sounds_(pack), http_(trace), epoch_(std::chrono::steady_clock::now()) {}
+SdlBackend::SdlBackend(Trace& trace) : http_(trace), epoch_(std::chrono::steady_clock::now()) {}
+
+void SdlBackend::use_pack(const AssetPack& pack) {
+  pack_ = &pack;
+  sounds_ = std::make_unique<StreamingSoundLoader>(pack);
+  stage_renderer_ = std::make_unique<StageRenderer>(renderer_, pack);
+  image_ = true;  // the stage renderer has started SDL_image
+  open_audio();
+}
 
 bool SdlBackend::open(const SdlOptions& options, std::string& error) {
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
@@ -52,9 +66,6 @@ bool SdlBackend::open(const SdlOptions& options, std::string& error) {
     error = std::string("cannot open a window: no display was found. ") + kNoDisplayAdvice;
     return false;
   }
-  IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
-  image_ = true;
-
   Uint32 flags = SDL_WINDOW_SHOWN;
   int w = kDesignW, h = kDesignH;
   if (options.windowed) {
@@ -93,8 +104,11 @@ bool SdlBackend::open(const SdlOptions& options, std::string& error) {
   // process would grow by tens of MB though the texture cache keeps to its budget.
   mallopt(M_MMAP_THRESHOLD, 128 * 1024);
 #endif
-  stage_renderer_ = std::make_unique<StageRenderer>(renderer_, pack_);
-  open_audio();
+  // The first frame: the window shows the stage's black rather than whatever was under it while
+  // the pack and the first screen are made.
+  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+  SDL_RenderClear(renderer_);
+  SDL_RenderPresent(renderer_);
   return true;
 }
 

@@ -6,6 +6,10 @@
 //   auto backend = SdlBackend::create(SdlOptions{}, pack, trace, error);
 //   if (!backend) { std::cerr << "lumisa: " << error << '\n'; return 1; }
 //
+// or in two steps, as the app starts: open_window() opens the window and presents a first (black)
+// frame at once, needing no pack; use_pack() then makes what draws and plays the pack's assets and
+// opens the sound card. Nothing else may be called in between.
+//
 // create() opens the window full screen (the desktop's own mode; the window is made at the
 // desktop's size, so it covers the display even where no window manager grants full screen)
 // unless `windowed` asks for a resizable 850 x 480 window (or `width` x `height` when they are
@@ -52,6 +56,9 @@ class SdlBackend : public Backend {
  public:
   static std::unique_ptr<SdlBackend> create(const SdlOptions& options, const AssetPack& pack,
                                             Trace& trace, std::string& error);
+  static std::unique_ptr<SdlBackend> open_window(const SdlOptions& options, Trace& trace,
+                                                 std::string& error);
+  void use_pack(const AssetPack& pack);
   ~SdlBackend() override;
   SdlBackend(const SdlBackend&) = delete;
   SdlBackend& operator=(const SdlBackend&) = delete;
@@ -66,7 +73,7 @@ class SdlBackend : public Backend {
   bool screenshot(const Stage& stage, const std::filesystem::path& file,
                   std::string& error) override;
   AudioDevice& audio_device() override { return *audio_; }
-  SoundLoader& sound_loader() override { return sounds_; }
+  SoundLoader& sound_loader() override { return *sounds_; }
   HttpClient& http() override { return http_; }
   bool register_image(const std::string& name, const std::vector<uint8_t>& bytes, double& w,
                       double& h) override;
@@ -81,12 +88,12 @@ class SdlBackend : public Backend {
   StageRenderer& stage_renderer() { return *stage_renderer_; }
 
  private:
-  SdlBackend(const AssetPack& pack, Trace& trace);
+  explicit SdlBackend(Trace& trace);
   bool open(const SdlOptions& options, std::string& error);
   void open_audio();
   void set_window_icon(std::span<const unsigned char> png);
 
-  const AssetPack& pack_;
+  const AssetPack* pack_ = nullptr;
   bool video_ = false;
   bool image_ = false;
   SDL_Window* window_ = nullptr;
@@ -94,7 +101,7 @@ class SdlBackend : public Backend {
   std::unique_ptr<StageRenderer> stage_renderer_;
   std::unique_ptr<AudioDevice> audio_;
   bool silent_ = false;
-  StreamingSoundLoader sounds_;
+  std::unique_ptr<StreamingSoundLoader> sounds_;
   CurlHttpClient http_;
   InputMapper input_;
   std::chrono::steady_clock::time_point epoch_;

@@ -6,7 +6,9 @@
 #include <string_view>
 
 #include "pack_builder.h"
+#include "pack_linter.h"
 #include "part_ranges.h"
+#include "platform/pack_index.h"
 #include "source_error.h"
 
 namespace {
@@ -106,6 +108,23 @@ int main(int argc, char** argv) {
     return 1;
   } catch (const std::exception& e) {
     std::cerr << "lumisa_pack_builder: error: " << e.what() << "\n";
+    return 1;
+  }
+
+  // The whole pack is checked here, once, so that the app at start only holds it against the
+  // index written last: a pack that fails the linter gets no index and the app refuses it.
+  std::error_code ec;
+  std::filesystem::remove(options.out / lumisa::platform::PackIndex::kFileName, ec);
+  const std::vector<std::string> problems = lumisa::lint::lint_pack(options.out);
+  if (!problems.empty()) {
+    for (const std::string& line : problems) std::cerr << line << "\n";
+    std::cerr << "lumisa_pack_builder: error: the pack at " << options.out.string()
+              << " does not pass the linter (" << problems.size()
+              << (problems.size() == 1 ? " problem" : " problems") << "); it has no index\n";
+    return 1;
+  }
+  if (std::string error; !lumisa::platform::PackIndex::write(options.out, error)) {
+    std::cerr << "lumisa_pack_builder: error: " << error << "\n";
     return 1;
   }
 

@@ -1,0 +1,177 @@
+#include "platform/pack_index.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+
+#include "platform/asset_pack.h"
+
+namespace lumisa::platform {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(Crc32, GivesTheStandardCheckValueAndContinuesAcrossPieces) {
+  // The check value of CRC-32 (as zlib and PNG have it) over the nine digits.
+  EXPECT_EQ(crc32("123456789"), 0xCBF43926u);
+  EXPECT_EQ(crc32(""), 0u);
+  EXPECT_EQ(crc32("6789", crc32("12345")), 0xCBF43926u);
+  // Long enough to go through the four-byte steps with a tail of each length.
+  const std::string text = "The quick brown fox jumps over the lazy dog";
+  EXPECT_EQ(crc32(text), 0x414FA339u);
+}
+
+std::string read_text(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void write_text(const fs::path& file, const std::string& text) {
+  std::ofstream(file, std::ios::binary | std::ios::trunc) << text;
+}
+
+constexpr const char* kManifest = R"({"format": 1,
+  "images": {"Dot": {"file": "images/Dot.png", "w": 40, "h": 20}},
+  "sounds": {"_001001": {"file": "sounds/_001001.opus", "ms": 100}},
+  "layouts": {"Screen": {"file": "layouts/Screen.json"}}})";
+
+class PackIndexTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::path(::testing::TempDir()) /
+           ("pack_index_test_" +
+            std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    fs::remove_all(dir_);
+    for (const char* sub : {"images", "sounds", "layouts", ".stamps"})
+      fs::create_directories(dir_ / sub);
+    write_text(dir_ / "manifest.json", kManifest);
+    write_text(dir_ / "images" / "Dot.png", "\x89PNG\r\n\x1a\n-some-pixels-");
+    write_text(dir_ / "sounds" / "_001001.opus", "OggS-some-sound");
+    write_text(dir_ / "layouts" / "Screen.json", R"({"name": "Screen"})");
+    write_text(dir_ / ".stamps" / "Dot.json", "{}");
+    std::string error;
+    ASSERT_TRUE(PackIndex::write(dir_, error)) << error;
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  fs::path dir_;
+};
+
+TEST_F(PackIndexTest, ListsEveryFileButTheStampsAndOpensTheBuiltPack) {
+  std::string error;
+  const auto index = PackIndex::check(dir_, error);
+  ASSERT_TRUE(index) << error;
+  EXPECT_EQ(index->size(), 4u);
+  EXPECT_EQ(index->find(".stamps/Dot.json"), nullptr);
+  const IndexedFile* dot = index->find("images/Dot.png");
+  ASSERT_NE(dot, nullptr);
+  EXPECT_EQ(dot->size, 21u);  // 8 bytes of signature and 13 of "pixels"
+  EXPECT_EQ(dot->crc, crc32("\x89PNG\r\n\x1a\n-some-pixels-"));
+
+  auto pack = AssetPack::open_checked(dir_, error);
+  ASSERT_TRUE(pack) << error;
+  ASSERT_NE(pack->image("Dot"), nullptr);
+}
+
+// Each way a pack can stop matching its index is refused when it is opened, with the file named.
+struct Spoiled {
+  const char* what;
+  std::function<void(const fs::path& dir)> spoil;
+  const char* file;  // relative to the pack, the one the message must name
+  const char* why;   // part of the message
+};
+
+class PackIndexMismatch : public PackIndexTest, public ::testing::WithParamInterface<Spoiled> {};
+
+TEST_P(PackIndexMismatch, IsRefusedNamingTheFile) {
+  GetParam().spoil(dir_);
+  std::string error;
+  EXPECT_FALSE(AssetPack::open_checked(dir_, error));
+  EXPECT_NE(error.find((dir_ / GetParam().file).string() + ": "), std::string::npos) << error;
+  EXPECT_NE(error.find(GetParam().why), std::string::npos) << error;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PackIndexMismatch,
+    ::testing::Values(
+        Spoiled{"file_grown",
+                [](const fs::path& d) {
+                  std::ofstream(d / "sounds" / "_001001.opus", std::ios::app) << "more";
+                },
+                "sounds/_001001.opus", "19 bytes where the pack's index says 15"},
+        Spoiled{"file_cut_short",
+                [](const fs::path& d) { fs::resize_file(d / "images" / "Dot.png", 8); },
+                "images/Dot.png", "cut short"},
+        Spoiled{"file_missing",
+                [](const fs::path& d) { fs::remove(d / "layouts" / "Screen.json"); },
+                "layouts/Screen.json", "missing"},
+        Spoiled{"file_now_a_folder",
+                [](const fs::path& d) {
+                  fs::remove(d / "layouts" / "Screen.json");
+                  fs::create_directory(d / "layouts" / "Screen.json");
+                },
+                "layouts/Screen.json", "not a regular file"},
+        // Same size, other bytes: the manifest is read at start, so its checksum catches it.
+        Spoiled{"manifest_changed_in_place",
+                [](const fs::path& d) {
+                  std::string text = read_text(d / "manifest.json");
+                  text.replace(text.find("100"), 3, "900");
+                  write_text(d / "manifest.json", text);
+                },
+                "manifest.json", "does not match the pack's index"},
+        Spoiled{"index_missing", [](const fs::path& d) { fs::remove(d / "index"); }, "index",
+                "missing"},
+        Spoiled{"index_damaged",
+                [](const fs::path& d) {
+                  std::string text = read_text(d / "index");
+                  text[text.find("images/Dot.png")] = 'I';
+                  write_text(d / "index", text);
+                },
+                "index", "checksum does not match"},
+        Spoiled{"index_cut_short",
+                [](const fs::path& d) {
+                  const std::string text = read_text(d / "index");
+                  write_text(d / "index", text.substr(0, text.size() - 10));
+                },
+                "index", "cut short"},
+        Spoiled{"index_of_another_version",
+                [](const fs::path& d) { write_text(d / "index", "lumisa-pack-index 0\nend 0\n"); },
+                "index", "not an index of this version"},
+        Spoiled{"index_climbing_out",
+                [](const fs::path& d) {
+                  // A well-formed index whose checksum holds, naming a file outside the pack.
+                  std::string body = "lumisa-pack-index 1\n4 00000000 ../secret\n";
+                  char end[20];
+                  std::snprintf(end, sizeof end, "end %08x\n", crc32(body));
+                  write_text(d / "index", body + end);
+                },
+                "index", "\"../secret\" is not a pack file"}),
+    [](const ::testing::TestParamInfo<Spoiled>& info) { return std::string(info.param.what); });
+
+// A file that kept its size but not its bytes passes the start-up check; it is caught when it is
+// read for use.
+TEST_F(PackIndexTest, BytesThatKeptTheirSizeAreCaughtWhenRead) {
+  std::string error;
+  auto pack = AssetPack::open_checked(dir_, error);
+  ASSERT_TRUE(pack) << error;
+  const fs::path dot = pack->image("Dot")->file;
+  std::string bytes = read_text(dot);
+  EXPECT_TRUE(pack->verify(dot, bytes, error)) << error;
+  bytes[10] ^= 1;
+  EXPECT_FALSE(pack->verify(dot, bytes, error));
+  EXPECT_NE(error.find(dot.string() + ": changed since the pack was built"), std::string::npos)
+      << error;
+
+  // A pack opened without its index (tools, tests) holds nothing against it.
+  auto plain = AssetPack::open(dir_, error);
+  ASSERT_TRUE(plain) << error;
+  EXPECT_TRUE(plain->verify(dot, bytes, error));
+}
+
+}  // namespace
+}  // namespace lumisa::platform
