@@ -107,8 +107,10 @@ std::unique_ptr<AssetPack> AssetPack::open_checked(const fs::path& dir, std::str
 
 bool AssetPack::verify(const fs::path& file, std::string_view bytes, std::string& error) const {
   if (!index_) return true;
-  return index_->verify(file.lexically_relative(dir_).generic_string(), bytes, file.string(),
-                        error);
+  const std::string relative = file.lexically_relative(dir_).generic_string();
+  // Images added from outside the pack (add_image) are not the builder's to vouch for.
+  if (relative.empty() || relative.starts_with("..")) return true;
+  return index_->verify(relative, bytes, file.string(), error);
 }
 
 std::unique_ptr<AssetPack> AssetPack::open_with(const fs::path& root,

@@ -394,12 +394,19 @@ std::shared_ptr<ClipDef> parse_layout_text(std::string_view text, std::string_vi
   }
 }
 
-std::shared_ptr<ClipDef> parse_layout_file(const fs::path& file, std::string& error) {
-  std::string text, why;
+namespace {
+
+bool read_layout_bytes(const fs::path& file, std::string& text, std::string& error) {
+  std::string why;
   if (read_regular_file(file, kMaxLayoutFileBytes, text, why) != FileRead::Ok) {
     error = file.string() + ": " + why;
-    return nullptr;
+    return false;
   }
+  return true;
+}
+
+std::shared_ptr<ClipDef> parse_layout_of(const fs::path& file, const std::string& text,
+                                         std::string& error) {
   auto def = parse_layout_text(text, file.string(), error);
   if (def && def->name != file.stem().string()) {
     error = file.string() + ": name: \"" + def->name + "\" must equal the file's name, \"" +
@@ -407,6 +414,14 @@ std::shared_ptr<ClipDef> parse_layout_file(const fs::path& file, std::string& er
     return nullptr;
   }
   return def;
+}
+
+}  // namespace
+
+std::shared_ptr<ClipDef> parse_layout_file(const fs::path& file, std::string& error) {
+  std::string text;
+  if (!read_layout_bytes(file, text, error)) return nullptr;
+  return parse_layout_of(file, text, error);
 }
 
 Keyframe keyframe_at(const std::vector<Keyframe>& keys, int state) {
@@ -565,11 +580,13 @@ std::shared_ptr<const ClipDef> LayoutLibrary::layout(std::string_view name, std:
   if (const auto it = cache_.find(name); it != cache_.end()) return it->second;
   std::string why;
   std::shared_ptr<const ClipDef> def;
+  // Parsed when first asked for (a screen being shown), and held against the pack's index then.
   if (const auto file = pack_.layout_file(name)) {
-    if (pack_.check_file(*file, why))
-      def = parse_layout_file(*file, why);
-    else
+    std::string text;
+    if (!pack_.check_file(*file, why))
       why = file->string() + ": " + why;
+    else if (read_layout_bytes(*file, text, why) && pack_.verify(*file, text, why))
+      def = parse_layout_of(*file, text, why);
   } else {
     why = "the pack has no layout \"" + std::string(name) + "\"";
   }

@@ -6,6 +6,8 @@
 #include <atomic>
 #include <cmath>
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <thread>
 
 namespace lumisa::platform::sdl {
@@ -251,7 +253,21 @@ SurfacePtr StageRenderer::decode(const std::string& asset, std::string& error) c
         SDL_RWFromConstMem(it->second.bytes.data(), static_cast<int>(it->second.bytes.size()));
     surface.reset(IMG_Load_RW(rw, 1));
   } else if (const ImageInfo* info = pack_.image(asset)) {
-    surface.reset(IMG_Load(info->file.string().c_str()));
+    // Read whole and held against the pack's index before it is decoded: a file changed in place
+    // is left out, as one that does not decode is.
+    if (!pack_.check_file(info->file, error)) {
+      error = info->file.string() + ": " + error;
+      return nullptr;
+    }
+    std::ifstream in(info->file, std::ios::binary);
+    const std::string bytes(std::istreambuf_iterator<char>(in), {});
+    if (!in && !in.eof()) {
+      error = info->file.string() + ": cannot be read";
+      return nullptr;
+    }
+    if (!pack_.verify(info->file, bytes, error)) return nullptr;
+    SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
+    surface.reset(IMG_Load_RW(rw, 1));
   } else {
     error = "no such image in the pack";
     return nullptr;

@@ -351,6 +351,60 @@ TEST_F(StageRendererTest, TextIsMadeAgainOnlyWhenTheFieldOrItsScaleChanges) {
   EXPECT_EQ(stage->textures_made(), 4u);
 }
 
+// Images are read and decoded only when first drawn, so a damaged one is found then: a PNG
+// changed in place after the pack was built (caught by the index), and one that was never an image
+// (the index vouches for its bytes, the decoder refuses them). Both are left out, the frame is
+// drawn with the rest, and the next frame does not try them again.
+TEST(StageRendererDamagedImages, AreLeftOutWhenFirstDrawnAndTheRestIsDrawn) {
+  TempDir dir("damaged");
+  const std::filesystem::path pack_dir = dir.path() / "pack";
+  std::filesystem::create_directories(pack_dir / "images");
+  solid_png(pack_dir / "images", "red", 40, 20, kRed);
+  solid_png(pack_dir / "images", "blue", 40, 20, kBlue);
+  std::ofstream(pack_dir / "images" / "junk.png", std::ios::binary)
+      << "\x89PNG\r\n\x1a\nnot-an-image";
+  std::ofstream(pack_dir / "manifest.json") << R"({"format": 1, "sounds": {}, "layouts": {},
+    "images": {"red": {"file": "images/red.png", "w": 20, "h": 10},
+               "blue": {"file": "images/blue.png", "w": 20, "h": 10},
+               "junk": {"file": "images/junk.png", "w": 20, "h": 10}}})";
+  std::string error;
+  ASSERT_TRUE(PackIndex::write(pack_dir, error)) << error;
+  {
+    // Same size, one byte of the picture data changed: the start-up check cannot see it.
+    std::fstream blue(pack_dir / "images" / "blue.png",
+                      std::ios::in | std::ios::out | std::ios::binary);
+    blue.seekp(-20, std::ios::end);
+    blue.put('\x55');
+  }
+  auto pack = AssetPack::open_checked(pack_dir, error);
+  ASSERT_TRUE(pack) << error;
+
+  SDL_Surface* target = SDL_CreateRGBSurfaceWithFormat(0, 850, 480, 32, SDL_PIXELFORMAT_ARGB8888);
+  SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(target);
+  ASSERT_TRUE(renderer) << SDL_GetError();
+  {
+    StageRenderer stage(renderer, *pack);
+    Node root;
+    for (const auto& [asset, x] : {std::pair{"red", 100.0}, {"blue", 300.0}, {"junk", 500.0}}) {
+      auto p = std::make_shared<Picture>();
+      p->set_asset(asset);
+      p->set_own_bounds(pack->image(asset)->bounds());
+      p->set_position(x, 100);
+      root.add_child(p);
+    }
+    for (int frame = 0; frame < 2; ++frame) {
+      stage.draw(root, Letterbox::fit(850, 480));
+      SDL_RenderFlush(renderer);
+      EXPECT_EQ(rgb_at(target, 110, 105), kRed);
+      EXPECT_EQ(rgb_at(target, 310, 105), kBlack);
+      EXPECT_EQ(rgb_at(target, 510, 105), kBlack);
+    }
+    EXPECT_EQ(stage.textures_made(), 1u);  // only red, and the broken ones were not retried
+  }
+  SDL_DestroyRenderer(renderer);
+  SDL_FreeSurface(target);
+}
+
 TEST(TextureCache, DropsTheLeastRecentlyUsedFirst) {
   SDL_Surface* target = SDL_CreateRGBSurfaceWithFormat(0, 8, 8, 32, SDL_PIXELFORMAT_ARGB8888);
   SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(target);
