@@ -137,8 +137,7 @@ std::unique_ptr<AssetPack> AssetPack::open_with(const fs::path& root,
     error = where + why + (r == FileRead::Missing ? " (is the pack built?)" : "");
     return nullptr;
   }
-  if (index && !index->verify("manifest.json", text, manifest_file.string(), error))
-    return nullptr;
+  if (index && !index->verify("manifest.json", text, manifest_file.string(), error)) return nullptr;
   json manifest;
   try {
     manifest = json::parse(text);

@@ -70,14 +70,22 @@ void set_protocols(CURL* easy) {
 }  // namespace
 
 struct CurlHttpClient::State {
-  State(Trace& t, HttpLimits l) : trace(t), limits(l) {
-    curl_global_init(CURL_GLOBAL_DEFAULT);
-    multi = curl_multi_init();
-  }
+  State(Trace& t, HttpLimits l) : trace(t), limits(l) {}
   ~State() {
     for (auto& [id, job] : jobs) release_easy(*job);
-    curl_multi_cleanup(multi);
-    curl_global_cleanup();
+    if (multi) {
+      curl_multi_cleanup(multi);
+      curl_global_cleanup();
+    }
+  }
+
+  // libcurl is opened with the first transfer (platform/lazy_library.h), not with the app.
+  bool start_curl() {
+    if (!multi) {
+      curl_global_init(CURL_GLOBAL_DEFAULT);
+      multi = curl_multi_init();
+    }
+    return multi != nullptr;
   }
 
   void release_easy(Job& job) {
@@ -180,7 +188,7 @@ TransferPtr CurlHttpClient::start(std::string url, HttpCallbacks callbacks, uint
     s.fail(j, "not an http or https address: " + url);
     return transfer;
   }
-  j.easy = curl_easy_init();
+  j.easy = s.start_curl() ? curl_easy_init() : nullptr;
   if (!j.easy) {
     s.fail(j, "cannot start a transfer");
     return transfer;
@@ -221,17 +229,19 @@ void CurlHttpClient::poll(const std::function<void(const std::function<void()>&)
   const std::shared_ptr<State> keep = state_;
   State& s = *keep;
 
-  int running = 0;
-  curl_multi_perform(s.multi, &running);
-  for (auto& [id, job] : s.jobs) {
-    if (job->easy) s.queue_progress(*job, job->received, job->total);
-  }
-  int left = 0;
-  while (CURLMsg* msg = curl_multi_info_read(s.multi, &left)) {
-    if (msg->msg != CURLMSG_DONE) continue;
-    Job* job = nullptr;
-    curl_easy_getinfo(msg->easy_handle, CURLINFO_PRIVATE, &job);
-    if (job) s.finish(*job, msg->data.result);
+  if (s.multi) {
+    int running = 0;
+    curl_multi_perform(s.multi, &running);
+    for (auto& [id, job] : s.jobs) {
+      if (job->easy) s.queue_progress(*job, job->received, job->total);
+    }
+    int left = 0;
+    while (CURLMsg* msg = curl_multi_info_read(s.multi, &left)) {
+      if (msg->msg != CURLMSG_DONE) continue;
+      Job* job = nullptr;
+      curl_easy_getinfo(msg->easy_handle, CURLINFO_PRIVATE, &job);
+      if (job) s.finish(*job, msg->data.result);
+    }
   }
 
   // Events queued by the callbacks below (a refused address, say) wait for the next poll.

@@ -55,12 +55,11 @@ void unpremultiply(SDL_Surface* s) {
 
 }  // namespace
 
-TextRenderer::TextRenderer()
-    : font_map_(pango_cairo_font_map_new()), context_(pango_font_map_create_context(font_map_)) {}
+TextRenderer::TextRenderer() = default;
 
 TextRenderer::~TextRenderer() {
-  g_object_unref(context_);
-  g_object_unref(font_map_);
+  if (context_) g_object_unref(context_);
+  if (font_map_) g_object_unref(font_map_);
 }
 
 SurfacePtr TextRenderer::render(const TextField& field, double scale) {
@@ -68,6 +67,12 @@ SurfacePtr TextRenderer::render(const TextField& field, double scale) {
   const int w = static_cast<int>(std::ceil(box.w * scale));
   const int h = static_cast<int>(std::ceil(box.h * scale));
   if (w <= 0 || h <= 0) return nullptr;
+  // Pango (and fontconfig reading its configuration) comes with the first text drawn, not with
+  // the first frame: the title screen has none.
+  if (!context_) {
+    font_map_ = pango_cairo_font_map_new();
+    context_ = pango_font_map_create_context(font_map_);
+  }
 
   SurfacePtr surface(SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888));
   if (!surface) return nullptr;

@@ -34,8 +34,8 @@ class TextRenderer {
   SurfacePtr render(const TextField& field, double scale);
 
  private:
-  PangoFontMap* font_map_;
-  PangoContext* context_;
+  PangoFontMap* font_map_ = nullptr;  // made with the first text drawn
+  PangoContext* context_ = nullptr;
 };
 
 }  // namespace lumisa::platform::sdl
