@@ -45,6 +45,7 @@ SdlBackend::SdlBackend(Trace& trace) : http_(trace), epoch_(std::chrono::steady_
 void SdlBackend::use_pack(const AssetPack& pack) {
   pack_ = &pack;
   sounds_ = std::make_unique<StreamingSoundLoader>(pack);
+  set_window_icon(icon_png_);
   stage_renderer_ = std::make_unique<StageRenderer>(renderer_, pack);
   image_ = true;  // the stage renderer has started SDL_image
   open_audio();
@@ -85,7 +86,7 @@ bool SdlBackend::open(const SdlOptions& options, std::string& error) {
     error = std::string("cannot open a window: ") + SDL_GetError();
     return false;
   }
-  set_window_icon(options.icon_png);
+  icon_png_ = options.icon_png;  // set after the first frame: decoding it needs SDL_image
   if (options.software_renderer) {
     // Otherwise SDL may put the software renderer's frames on screen through OpenGL, which on a
     // machine without a GPU is a second software renderer doing the same work again.

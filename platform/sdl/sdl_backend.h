@@ -94,6 +94,7 @@ class SdlBackend : public Backend {
   void set_window_icon(std::span<const unsigned char> png);
 
   const AssetPack* pack_ = nullptr;
+  std::span<const unsigned char> icon_png_;
   bool video_ = false;
   bool image_ = false;
   SDL_Window* window_ = nullptr;

@@ -1,5 +1,8 @@
 #include "platform/sdl/text_renderer.h"
 
+// Pango, cairo and GLib are opened with the first text drawn: every function of theirs called here
+// has its forwarder in lazy_pango.cpp (a new one fails to link until it has).
+
 #include <pango/pangocairo.h>
 
 #include <algorithm>

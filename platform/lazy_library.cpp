@@ -1,0 +1,49 @@
+#include "platform/lazy_library.h"
+
+#include <dlfcn.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+
+namespace lumisa::platform {
+
+namespace {
+// One lock for every library: opening one is rare, and dlopen takes the loader's own lock anyway.
+std::mutex& open_lock() {
+  static std::mutex lock;
+  return lock;
+}
+}  // namespace
+
+bool LazyLibrary::available(std::string* error) {
+  std::lock_guard<std::mutex> hold(open_lock());
+  if (!tried_) {
+    tried_ = true;
+    // Local: the program's own forwarders keep their names; the library is reached through them.
+    handle_ = dlopen(soname_, RTLD_NOW | RTLD_LOCAL);
+    if (!handle_) {
+      const char* why = dlerror();
+      error_ = std::string("cannot load ") + soname_ + ": " + (why ? why : "unknown error");
+    }
+  }
+  if (!handle_ && error) *error = error_;
+  return handle_ != nullptr;
+}
+
+void* LazyLibrary::require(const char* symbol) {
+  std::string error;
+  if (!available(&error)) {
+    std::fprintf(stderr, "lumisa: %s (needed for %s)\n", error.c_str(), symbol);
+    std::abort();
+  }
+  // Searches the library and the libraries it depends on, never the program's own forwarders.
+  void* address = dlsym(handle_, symbol);
+  if (!address) {
+    std::fprintf(stderr, "lumisa: %s has no %s\n", soname_, symbol);
+    std::abort();
+  }
+  return address;
+}
+
+}  // namespace lumisa::platform
