@@ -19,17 +19,19 @@ class ManifestReader {
   explicit ManifestReader(fs::path dir) : dir_(std::move(dir)) {}
 
   // The entry's file, resolved in the pack; only relative paths that stay inside it are taken.
-  bool file_of(const std::string& where, const json& entry, fs::path& out) {
-    const auto it = entry.find("file");
+  bool file_of(const std::string& where, const json& entry, fs::path& out,
+               const std::string& key = "file") {
+    const auto it = entry.find(key);
     if (it == entry.end() || !it->is_string())
-      return fail(where + ": \"file\" (a string) is missing");
+      return fail(where + ": \"" + key + "\" (a string) is missing");
     const std::string file = it->get<std::string>();
-    if (file.empty()) return fail(where + ": \"file\" is empty");
+    if (file.empty()) return fail(where + ": \"" + key + "\" is empty");
     if (fs::path(file).is_absolute() || file.front() == '/' || file.front() == '\\')
-      return fail(where + ": \"file\" must be relative to the pack, not \"" + file + "\"");
+      return fail(where + ": \"" + key + "\" must be relative to the pack, not \"" + file + "\"");
     if (file.find("..") != std::string::npos)
-      return fail(where + ": \"file\" may not contain \"..\" (\"" + file + "\")");
-    if (file.find('\0') != std::string::npos) return fail(where + ": \"file\" holds a NUL byte");
+      return fail(where + ": \"" + key + "\" may not contain \"..\" (\"" + file + "\")");
+    if (file.find('\0') != std::string::npos)
+      return fail(where + ": \"" + key + "\" holds a NUL byte");
     // The folder is normalised once and the file may not climb out of it, so a plain join is
     // enough (normalising every one of the pack's entries was most of the cost of opening it).
     out = dir_ / file;
@@ -186,6 +188,11 @@ std::unique_ptr<AssetPack> AssetPack::open_with(const fs::path& root,
         !reader.number(at, entry, "rx", false, -kMaxRegistration, kMaxRegistration, info.rx) ||
         !reader.number(at, entry, "ry", false, -kMaxRegistration, kMaxRegistration, info.ry))
       return bad(reader.error);
+    if (entry.contains("file_1x")) {
+      fs::path small;
+      if (!reader.file_of(at, entry, small, "file_1x")) return bad(reader.error);
+      pack->images_1x_.emplace(name, std::move(small));
+    }
     pack->images_.emplace(name, std::move(info));
   }
   for (const auto& [name, entry] : sounds->items()) {
@@ -218,6 +225,11 @@ bool AssetPack::check_file(const fs::path& file, std::string& why) const {
 const ImageInfo* AssetPack::image(std::string_view name) const {
   const auto it = images_.find(name);
   return it == images_.end() ? nullptr : &it->second;
+}
+
+const fs::path* AssetPack::image_1x(std::string_view name) const {
+  const auto it = images_1x_.find(name);
+  return it == images_1x_.end() ? nullptr : &it->second;
 }
 
 const SoundInfo* AssetPack::sound(std::string_view name) const {

@@ -17,7 +17,7 @@
 namespace lumisa::platform {
 
 struct ImageInfo {
-  std::filesystem::path file;  // absolute
+  std::filesystem::path file;  // absolute, 2 px per design unit
   double w = 0, h = 0;         // design units
   double rx = 0, ry = 0;       // registration point from the top-left, design units
   Rect bounds() const { return Rect{-rx, -ry, w, h}; }
@@ -56,6 +56,10 @@ class AssetPack {
   // not for every entry at start. Otherwise `why` says what is wrong.
   bool check_file(const std::filesystem::path& file, std::string& why) const;
   const ImageInfo* image(std::string_view name) const;
+  // The image's picture at 1 px per design unit (manifest "file_1x"), for drawing at that size or
+  // smaller (a window of the design's size): a quarter of the pixels to decode. nullptr where the
+  // pack has none.
+  const std::filesystem::path* image_1x(std::string_view name) const;
   const SoundInfo* sound(std::string_view name) const;
   // Path of the layout file, or nullopt.
   std::optional<std::filesystem::path> layout_file(std::string_view name) const;
@@ -74,6 +78,7 @@ class AssetPack {
   std::filesystem::path real_dir_;  // with every link resolved
   std::optional<PackIndex> index_;
   std::map<std::string, ImageInfo, std::less<>> images_;
+  std::map<std::string, std::filesystem::path, std::less<>> images_1x_;
   std::map<std::string, SoundInfo, std::less<>> sounds_;
   std::map<std::string, std::filesystem::path, std::less<>> layouts_;
 };

@@ -102,7 +102,8 @@ void StageRenderer::draw_node(const Node& node, const Transform& parent, double 
 void StageRenderer::draw_image(const std::string& asset, const Node& node, const Transform& world,
                                double alpha) {
   if (asset.empty()) return;
-  SDL_Texture* texture = image_texture(asset);
+  const std::string key = texture_key(asset, std::hypot(world.a, world.b) * box_.scale);
+  SDL_Texture* texture = image_texture(key);
   if (!texture) return;
   // The pack knows each face's own rectangle (a button's own bounds may be its hit area); a
   // downloaded image is drawn in the rectangle the app gave it, else at its natural size.
@@ -116,7 +117,13 @@ void StageRenderer::draw_image(const std::string& asset, const Node& node, const
   } else {
     return;
   }
-  copy(texture, asset, bounds, world, alpha);
+  copy(texture, key, bounds, world, alpha);
+}
+
+std::string StageRenderer::texture_key(const std::string& asset, double pixels_per_unit) const {
+  if (pixels_per_unit > 1.0 + 1e-6) return asset;
+  if (!pack_.image_1x(asset) || downloaded_.count(asset)) return asset;
+  return asset + std::string(kSmallSuffix);
 }
 
 void StageRenderer::draw_text(const TextField& field, const Transform& world, double alpha) {
@@ -246,26 +253,30 @@ bool StageRenderer::copy_prepared(SDL_Texture* texture, const std::string& key, 
   return true;
 }
 
-SurfacePtr StageRenderer::decode(const std::string& asset, std::string& error) const {
+SurfacePtr StageRenderer::decode(const std::string& key, std::string& error) const {
   SurfacePtr surface;
-  if (const auto it = downloaded_.find(asset); it != downloaded_.end()) {
+  const bool small = key.ends_with(kSmallSuffix);
+  const std::string asset = small ? key.substr(0, key.size() - kSmallSuffix.size()) : key;
+  if (const auto it = downloaded_.find(key); it != downloaded_.end()) {
     SDL_RWops* rw =
         SDL_RWFromConstMem(it->second.bytes.data(), static_cast<int>(it->second.bytes.size()));
     surface.reset(IMG_Load_RW(rw, 1));
   } else if (const ImageInfo* info = pack_.image(asset)) {
     // Read whole and held against the pack's index before it is decoded: a file changed in place
     // is left out, as one that does not decode is.
-    if (!pack_.check_file(info->file, error)) {
-      error = info->file.string() + ": " + error;
+    const std::filesystem::path* small_file = small ? pack_.image_1x(asset) : nullptr;
+    const std::filesystem::path& file = small_file ? *small_file : info->file;
+    if (!pack_.check_file(file, error)) {
+      error = file.string() + ": " + error;
       return nullptr;
     }
-    std::ifstream in(info->file, std::ios::binary);
+    std::ifstream in(file, std::ios::binary);
     const std::string bytes(std::istreambuf_iterator<char>(in), {});
     if (!in && !in.eof()) {
-      error = info->file.string() + ": cannot be read";
+      error = file.string() + ": cannot be read";
       return nullptr;
     }
-    if (!pack_.verify(info->file, bytes, error)) return nullptr;
+    if (!pack_.verify(file, bytes, error)) return nullptr;
     SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
     surface.reset(IMG_Load_RW(rw, 1));
   } else {
@@ -284,23 +295,27 @@ SurfacePtr StageRenderer::decode(const std::string& asset, std::string& error) c
   return surface;
 }
 
-void StageRenderer::collect_missing(const Node& node, std::vector<std::string>& out) const {
+void StageRenderer::collect_missing(const Node& node, double parent_scale,
+                                    std::vector<std::string>& out) const {
   if (!node.visible() || node.alpha() <= 0 || node.kind() == NodeKind::Marker) return;
+  const double scale = parent_scale * std::abs(node.scale());
   std::string asset = node.asset();
   if (node.kind() == NodeKind::Button) {
     const auto& button = static_cast<const Button&>(node);
     if (button.held() && !button.down_asset().empty()) asset = button.down_asset();
   }
-  if (node.kind() != NodeKind::Text && !asset.empty() && !cache_.contains(asset) &&
-      !failed_.count(asset) && std::find(out.begin(), out.end(), asset) == out.end()) {
-    out.push_back(std::move(asset));
+  if (node.kind() != NodeKind::Text && !asset.empty()) {
+    std::string key = texture_key(asset, scale * box_.scale);
+    if (!cache_.contains(key) && !failed_.count(key) &&
+        std::find(out.begin(), out.end(), key) == out.end())
+      out.push_back(std::move(key));
   }
-  for (const auto& child : node.children()) collect_missing(*child, out);
+  for (const auto& child : node.children()) collect_missing(*child, scale, out);
 }
 
 void StageRenderer::load_missing(const Node& root) {
   std::vector<std::string> missing;
-  collect_missing(root, missing);
+  collect_missing(root, 1.0, missing);
   if (missing.size() < 2) return;  // one alone is loaded where it is drawn
   size_t incoming = 0;
   for (const std::string& asset : missing) {
@@ -314,16 +329,33 @@ void StageRenderer::load_missing(const Node& root) {
   std::vector<SurfacePtr> surfaces(missing.size());
   std::vector<std::string> errors(missing.size());
   std::atomic<size_t> next{0};
-  const auto work = [&] {
-    for (size_t i = next++; i < missing.size(); i = next++)
-      surfaces[i] = decode(missing[i], errors[i]);
-  };
+  struct Work {
+    const StageRenderer* self;
+    const std::vector<std::string>* keys;
+    std::vector<SurfacePtr>* surfaces;
+    std::vector<std::string>* errors;
+    std::atomic<size_t> next{0};
+    void run() {
+      for (size_t i = next++; i < keys->size(); i = next++)
+        (*surfaces)[i] = self->decode((*keys)[i], (*errors)[i]);
+    }
+  } work{this, &missing, &surfaces, &errors};
   const size_t workers =
       std::min<size_t>({missing.size(), std::max(1u, std::thread::hardware_concurrency()), 8});
-  std::vector<std::thread> threads;
-  for (size_t i = 1; i < workers; ++i) threads.emplace_back(work);
-  work();
-  for (auto& t : threads) t.join();
+  // SDL's own threads: a decoder's error message lives in SDL's per-thread storage, which SDL
+  // frees when one of its threads ends (and never for another thread).
+  std::vector<SDL_Thread*> threads;
+  for (size_t i = 1; i < workers; ++i) {
+    SDL_Thread* t = SDL_CreateThread(
+        [](void* w) {
+          static_cast<Work*>(w)->run();
+          return 0;
+        },
+        "decode", &work);
+    if (t) threads.push_back(t);
+  }
+  work.run();
+  for (SDL_Thread* t : threads) SDL_WaitThread(t, nullptr);
   for (size_t i = 0; i < missing.size(); ++i) {
     if (!surfaces[i]) {
       warn_once(missing[i], errors[i]);

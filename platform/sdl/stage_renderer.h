@@ -1,7 +1,8 @@
 #pragma once
 
 // Draws the display tree with an SDL_Renderer into whatever target is current, through a
-// letterbox. Pictures and button faces come from the pack's PNG files (2 px per design unit),
+// letterbox. Pictures and button faces come from the pack's PNG files (2 px per design unit, or
+// the 1 px per unit copy where it is drawn that small, a quarter of the pixels to decode),
 // loaded when first drawn; downloaded images from the bytes they were registered with; text
 // fields from Pango, made again only when the field's revision or its drawn scale changes.
 //
@@ -71,10 +72,14 @@ class StageRenderer {
             double alpha);
   bool copy_prepared(SDL_Texture* texture, const std::string& key, Rect bounds, double k,
                      double angle, Point origin, double alpha);
-  SDL_Texture* image_texture(const std::string& asset);
+  // The texture key of `asset` drawn at `pixels_per_unit`: the asset's name, or with kSmallSuffix
+  // for its 1 px per unit picture where that is enough.
+  std::string texture_key(const std::string& asset, double pixels_per_unit) const;
+  static constexpr std::string_view kSmallSuffix = "@1x";
+  SDL_Texture* image_texture(const std::string& key);
   // Safe to call from several threads at once while nothing else changes the renderer's state.
-  SurfacePtr decode(const std::string& asset, std::string& error) const;
-  void collect_missing(const Node& node, std::vector<std::string>& out) const;
+  SurfacePtr decode(const std::string& key, std::string& error) const;
+  void collect_missing(const Node& node, double parent_scale, std::vector<std::string>& out) const;
   void load_missing(const Node& root);
   SDL_Texture* make_texture(SDL_Surface* surface, const std::string& key);
   static bool is_opaque(SDL_Surface* surface);

@@ -405,6 +405,55 @@ TEST(StageRendererDamagedImages, AreLeftOutWhenFirstDrawnAndTheRestIsDrawn) {
   SDL_FreeSurface(target);
 }
 
+// A picture with a 1 px per unit copy is decoded from that copy where it is drawn at 1 px per unit
+// or less, and from the full picture where it is drawn larger. The two files are told apart by
+// their colours here.
+TEST(StageRendererSmallCopies, AreDecodedWhereTheyAreDrawnThatSmall) {
+  TempDir dir("small");
+  const std::filesystem::path pack_dir = dir.path() / "pack";
+  std::filesystem::create_directories(pack_dir / "images" / "1x");
+  solid_png(pack_dir / "images", "sign", 40, 20, kRed);
+  solid_png(pack_dir / "images" / "1x", "sign", 20, 10, kGreen);
+  std::ofstream(pack_dir / "manifest.json") << R"({"format": 1, "sounds": {}, "layouts": {},
+    "images": {"sign": {"file": "images/sign.png", "file_1x": "images/1x/sign.png",
+                        "w": 20, "h": 10}}})";
+  std::string error;
+  auto pack = AssetPack::open(pack_dir, error);
+  ASSERT_TRUE(pack) << error;
+
+  struct Case {
+    int w, h;
+    double scale;   // of the picture
+    uint32_t seen;  // which file it was drawn from
+  };
+  for (const Case& c :
+       {Case{850, 480, 1.0, kGreen}, Case{425, 240, 1.0, kGreen}, Case{850, 480, 1.5, kRed},
+        Case{1700, 960, 1.0, kRed}, Case{1700, 960, 0.5, kGreen}}) {
+    SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h) + " at " +
+                 std::to_string(c.scale));
+    SDL_Surface* target = SDL_CreateRGBSurfaceWithFormat(0, c.w, c.h, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(target);
+    ASSERT_TRUE(renderer) << SDL_GetError();
+    {
+      StageRenderer stage(renderer, *pack);
+      Node root;
+      auto p = std::make_shared<Picture>();
+      p->set_asset("sign");
+      p->set_own_bounds(pack->image("sign")->bounds());
+      p->set_position(100, 100);
+      p->set_scale(c.scale);
+      root.add_child(p);
+      const Letterbox box = Letterbox::fit(c.w, c.h);
+      stage.draw(root, box);
+      SDL_RenderFlush(renderer);
+      const Point inside = box.to_window({104, 104});
+      EXPECT_EQ(rgb_at(target, static_cast<int>(inside.x), static_cast<int>(inside.y)), c.seen);
+    }
+    SDL_DestroyRenderer(renderer);
+    SDL_FreeSurface(target);
+  }
+}
+
 TEST(TextureCache, DropsTheLeastRecentlyUsedFirst) {
   SDL_Surface* target = SDL_CreateRGBSurfaceWithFormat(0, 8, 8, 32, SDL_PIXELFORMAT_ARGB8888);
   SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(target);
