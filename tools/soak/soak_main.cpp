@@ -332,9 +332,19 @@ class Soak {
 
   void report(int64_t event, const std::string& what) {
     if (reported_++ >= 5) return;
-    std::cerr << "soak: event " << event << ": " << what << "\n  after:";
+    std::cerr << "soak: event " << event << ": " << what << where() << "\n  after:";
     for (const auto& l : last_) std::cerr << "\n    " << l;
     std::cerr << "\n";
+  }
+
+  // The screen and its state, and the selection, for a report.
+  std::string where() {
+    const auto* screen = dynamic_cast<const platform::Clip*>(runtime_->stage().screen());
+    if (!screen) return " (no screen)";
+    std::string out = " (" + screen->symbol() + " " + screen->label_of(screen->current_state());
+    for (const char* field : {"AlSoura", "part_of_Soura", "AlAeh"})
+      if (auto v = runtime_->root().field_value(field)) out += std::string(", ") + field + " " + *v;
+    return out + ")";
   }
 
   const Options& options_;
