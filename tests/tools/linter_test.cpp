@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <png.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -46,9 +47,7 @@ void write_json(const fs::path& file, const json& value) {
 class BrokenPack {
  public:
   explicit BrokenPack(const std::string& name)
-      : dir_(fs::temp_directory_path() /
-             ("lumisa_lint_" + name + "_" +
-              std::to_string(::testing::UnitTest::GetInstance()->random_seed()))) {
+      : dir_(fs::temp_directory_path() / ("lumisa_lint_" + name + "_" + std::to_string(getpid()))) {
     fs::remove_all(dir_);
     fs::create_directories(dir_);
     fs::copy_file(kRealPack / "manifest.json", dir_ / "manifest.json");

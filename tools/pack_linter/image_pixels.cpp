@@ -25,6 +25,12 @@ std::optional<Pixels> read_png(const std::string& file) {
   std::memset(&image, 0, sizeof image);
   image.version = PNG_IMAGE_VERSION;
   if (!png_image_begin_read_from_file(&image, file.c_str())) return std::nullopt;
+  // No picture of ours comes near this; a file that claims more is not read at all.
+  constexpr png_uint_32 kMaxSide = 8192;
+  if (image.width == 0 || image.height == 0 || image.width > kMaxSide || image.height > kMaxSide) {
+    png_image_free(&image);
+    return std::nullopt;
+  }
   image.format = PNG_FORMAT_RGBA;
   Pixels out;
   out.w = static_cast<int>(image.width);
