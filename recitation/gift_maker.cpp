@@ -5,12 +5,20 @@
 #include <utility>
 
 #include "recitation/catalogue/gift_table.h"
+#include "recitation/catalogue/surah_entry.h"
 
 namespace lumisa::recitation {
 
 void GiftMaker::getGift(int surah, int v) {
   makeGift(surah, v);
   c_.services.log.write(std::to_string(surah) + " " + std::to_string(v));
+}
+
+void GiftMaker::lay_out_part() {
+  state::AppState& s = c_.state;
+  s.AlAeh = catalogue::start_index(s.part_of_Soura);
+  const auto last = static_cast<int>(s.Array_S.size()) - 1;
+  for (int i = s.AlAeh; i <= last; ++i) getGift(s.AlSoura, i);
 }
 
 // Order matters and is kept as the app has always done it: pool, shuffle, make, show rule,

@@ -13,6 +13,9 @@ class GiftMaker {
 
   // Makes the gift of verse index `v` of the current part, then writes "SURAH V" to the debug log.
   void getGift(int surah, int v);
+  // Tafsir and book mode: AlAeh at the part's start index, then the gift of every verse of the
+  // part from there to the last entry of Array_S, in order.
+  void lay_out_part();
 
  private:
   void makeGift(int surah, int v);

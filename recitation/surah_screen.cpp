@@ -23,7 +23,11 @@ std::string surah_label(int surah) {
 }
 
 SurahScreen::SurahScreen(SurahContext& context)
-    : c_(context), gifts_(context), verses_(context, gifts_) {}
+    : c_(context),
+      gifts_(context),
+      verses_(context, gifts_),
+      tafsir_(context, gifts_),
+      book_(context, gifts_, verses_) {}
 
 platform::ClipPtr SurahScreen::make_clip() {
   platform::ClipPtr screen = c_.services.layouts.make_clip(catalogue::kSurahScreen);
@@ -62,6 +66,9 @@ void SurahScreen::entry_setup(platform::Clip& screen) {
   s.ArrayGift.clear();
   s.track_mc = sv.layouts.make_clip(catalogue::kSeekBarTrackAsset, "track_mc");
   s.fader_btn = sv.layouts.make_clip(catalogue::kSeekBarKnobAsset, "fader_btn");
+  // Standing on their one state, so that their artwork (and so their widths) exist off screen.
+  for (const platform::ClipPtr& part : {s.track_mc, s.fader_btn})
+    if (part) part->start(1, false);
   s.mp3Index = 1;
   s.mp3Players.clear();
   s.mp3Position = 0;
@@ -127,10 +134,12 @@ void SurahScreen::layout_setup(platform::Clip& screen, int surah) {
     if (s.part_of_Soura == 1) set_visible(catalogue::kPreviousPartButton, false);
     on_click(catalogue::kPreviousPartButton, "fl_Prevnt_part", [this] { fl_Prevnt_part(); });
   }
+  on_click(catalogue::kTafsirButton, "fl_Tafser", [this] { fl_Tafser(); });
   if (layout->return_button == catalogue::kReturnButton105)
     on_click(catalogue::kReturnButton105, "fl_Return105", [this] { fl_Return105(); });
   else
     on_click(catalogue::kReturnButton, "fl_Return3", [this] { fl_Return3(); });
+  on_click(catalogue::kBookButton, "fl_Book", [this] { fl_Book(); });
 }
 
 void SurahScreen::set_visible(std::string_view control, bool visible) {
@@ -139,60 +148,86 @@ void SurahScreen::set_visible(std::string_view control, bool visible) {
 }
 
 void SurahScreen::clearSurahStage() {
+  clear_stage(false);
+}
+
+void SurahScreen::clear_stage(bool take_palas) {
   state::AppState& s = c_.state;
   c_.services.audio.stop_all();
   c_.objects.take_off_screen(s.displaypicture);
   c_.objects.take_off_screen(s.groupstars);
-  c_.objects.take_off_screen(s.track_mc);
-  c_.objects.take_off_screen(s.fader_btn);
-  for (const state::GiftPtr& gift : s.ArrayGift) c_.objects.take_off_screen(gift->clip);
-  s.ArrayGift.clear();
-}
-
-void SurahScreen::fl_Agin_part() {
-  c_.state.AlAeh = start_index();
-  clearSurahStage();
-  verses_.start();
-}
-
-void SurahScreen::fl_Next_part() {
-  state::AppState& s = c_.state;
-  ++s.part_of_Soura;
-  s.AlAeh = start_index();
-  clearSurahStage();
-  if (s.part_of_Soura == s.Max_Part) set_visible(catalogue::kNextPartButton, false);
-  if (s.part_of_Soura != 1) set_visible(catalogue::kPreviousPartButton, true);
-  verses_.start();
-}
-
-void SurahScreen::fl_Prevnt_part() {
-  state::AppState& s = c_.state;
-  --s.part_of_Soura;
-  s.AlAeh = start_index();
-  clearSurahStage();
-  if (s.part_of_Soura == 1) set_visible(catalogue::kPreviousPartButton, false);
-  if (s.part_of_Soura != s.Max_Part) set_visible(catalogue::kNextPartButton, true);
-  verses_.start();
-}
-
-void SurahScreen::fl_Return3() {
-  clearSurahStage();
-  c_.flow.show_index();
-}
-
-void SurahScreen::fl_Return105() {
-  state::AppState& s = c_.state;
-  c_.services.audio.stop_all();
-  c_.objects.take_off_screen(s.displaypicture);
-  c_.objects.take_off_screen(s.groupstars);
-  if (platform::Node* screen = c_.services.stage.screen()) {
-    if (platform::Node* palas = screen->find(catalogue::kPalas)) palas->remove_from_parent();
+  if (take_palas) {
+    platform::Node* screen = c_.services.stage.screen();
+    if (platform::Node* palas = screen ? screen->find(catalogue::kPalas) : nullptr)
+      palas->remove_from_parent();
   }
   c_.objects.take_off_screen(s.track_mc);
   c_.objects.take_off_screen(s.fader_btn);
   for (const state::GiftPtr& gift : s.ArrayGift) c_.objects.take_off_screen(gift->clip);
   s.ArrayGift.clear();
-  c_.flow.show_index();
+}
+
+void SurahScreen::change_mode(Mode mode) {
+  state::AppState& s = c_.state;
+  const bool new_part = mode == Mode::kNextPart || mode == Mode::kPreviousPart;
+  if (mode == Mode::kNextPart) ++s.part_of_Soura;
+  if (mode == Mode::kPreviousPart) --s.part_of_Soura;
+  if (new_part || mode == Mode::kAgain) s.AlAeh = start_index();
+
+  clear_stage(mode == Mode::kReturn105);
+
+  switch (mode) {
+    case Mode::kAgain:
+      verses_.start();
+      break;
+    case Mode::kNextPart:
+    case Mode::kPreviousPart:
+      // The part buttons stay hidden where there is no part to go to.
+      if (s.part_of_Soura == s.Max_Part) set_visible(catalogue::kNextPartButton, false);
+      if (s.part_of_Soura != s.Max_Part) set_visible(catalogue::kNextPartButton, true);
+      if (s.part_of_Soura == 1) set_visible(catalogue::kPreviousPartButton, false);
+      if (s.part_of_Soura != 1) set_visible(catalogue::kPreviousPartButton, true);
+      verses_.start();
+      break;
+    case Mode::kTafsir:
+      tafsir_.start();
+      break;
+    case Mode::kBook:
+      book_.enter();
+      break;
+    case Mode::kReturn:
+    case Mode::kReturn105:
+      c_.flow.show_index();
+      break;
+  }
+}
+
+void SurahScreen::fl_Agin_part() {
+  change_mode(Mode::kAgain);
+}
+
+void SurahScreen::fl_Next_part() {
+  change_mode(Mode::kNextPart);
+}
+
+void SurahScreen::fl_Prevnt_part() {
+  change_mode(Mode::kPreviousPart);
+}
+
+void SurahScreen::fl_Tafser() {
+  change_mode(Mode::kTafsir);
+}
+
+void SurahScreen::fl_Book() {
+  change_mode(Mode::kBook);
+}
+
+void SurahScreen::fl_Return3() {
+  change_mode(Mode::kReturn);
+}
+
+void SurahScreen::fl_Return105() {
+  change_mode(Mode::kReturn105);
 }
 
 }  // namespace lumisa::recitation

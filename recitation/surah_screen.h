@@ -1,8 +1,11 @@
 #pragma once
 
 // The surah screen, made for one showing: its entry state, the 38 surah layouts' set-up, part
-// navigation (again, next, previous), the clean-up that every change of mode runs first, and the
-// return to the index.
+// navigation (again, next, previous), tafsir and book mode, the clean-up that every change of mode
+// runs first, and the return to the index.
+//
+// Every control that changes the mode goes through change_mode, which clears the stage and then
+// enters the mode, so no handler can forget the clean-up or do it its own way.
 //
 // Ordering rule: the entry set-up moves the screen to the surah's layout (MAIN); that move takes
 // effect at once, but the layout's own set-up (which starts the first verse) runs only after the
@@ -12,8 +15,10 @@
 #include <string>
 
 #include "platform/clip.h"
+#include "recitation/book_mode.h"
 #include "recitation/gift_maker.h"
 #include "recitation/surah_context.h"
+#include "recitation/tafsir_player.h"
 #include "recitation/verse_cycle.h"
 #include "state/screen.h"
 
@@ -37,8 +42,15 @@ class SurahScreen : public state::Screen {
   void fl_Prevnt_part();
   void fl_Return3();
   void fl_Return105();
+  void fl_Tafser();
+  void fl_Book();
 
  private:
+  enum class Mode { kAgain, kNextPart, kPreviousPart, kTafsir, kBook, kReturn, kReturn105 };
+  // The one way into a mode: the part and start index it needs, the clean-up, then the mode.
+  void change_mode(Mode mode);
+  // The clean-up; `palas` too for surah 105's return (after the stars, before the seek bar).
+  void clear_stage(bool take_palas);
   void entry_setup(platform::Clip& screen);
   void layout_setup(platform::Clip& screen, int surah);
   void set_visible(std::string_view control, bool visible);
@@ -47,6 +59,8 @@ class SurahScreen : public state::Screen {
   SurahContext& c_;
   GiftMaker gifts_;
   VerseCycle verses_;
+  TafsirPlayer tafsir_;
+  BookMode book_;
   std::weak_ptr<platform::Clip> screen_;
 };
 

@@ -4,6 +4,7 @@
 
 #include "recitation/catalogue/asset_names.h"
 #include "recitation/catalogue/surah_catalogue.h"
+#include "recitation/gift_press.h"
 
 namespace lumisa::recitation {
 
@@ -121,20 +122,9 @@ void VerseCycle::finish() {
 
 void VerseCycle::fl_displayGift_DOWN(const platform::PointerEvent& event) {
   state::AppState& s = c_.state;
-  state::GiftPtr pressed;
-  for (const state::GiftPtr& gift : s.ArrayGift) {
-    if (gift->clip.get() == event.current) {
-      pressed = gift;
-      break;
-    }
-  }
+  const state::GiftPtr pressed = pressed_gift(s.ArrayGift, event);
   if (!pressed) return;
-  const catalogue::SurahEntry* entry = catalogue::SurahCatalogue::find(s.AlSoura);
-  if (entry != nullptr && entry->tap_animates_flower) {
-    if (auto* flower = dynamic_cast<platform::Clip*>(pressed->clip->find("FLOWER"))) flower->play();
-  } else {
-    pressed->clip->play();
-  }
+  animate_pressed_gift(s.AlSoura, *pressed);
   const int v = pressed->AlAeh;
   getpicture(s.AlSoura, v);
   getSound(s.AlSoura, v);

@@ -1,0 +1,30 @@
+#pragma once
+
+// Book mode: every gift of the part laid out at once, silent, each gift a button that replays its
+// own verse alone (picture and recitation) and nothing after it. Entered only through the surah
+// screen's one way into a mode, which has cleared the stage by then.
+
+#include "platform/node.h"
+#include "recitation/gift_maker.h"
+#include "recitation/surah_context.h"
+#include "recitation/verse_cycle.h"
+
+namespace lumisa::recitation {
+
+class BookMode {
+ public:
+  BookMode(SurahContext& context, GiftMaker& gifts, VerseCycle& verses)
+      : c_(context), gifts_(gifts), verses_(verses) {}
+
+  // fl_Book after the clean-up: the gifts, each given the press below.
+  void enter();
+
+ private:
+  void fl_displayGift_DOWN(const platform::PointerEvent& event);
+
+  SurahContext& c_;
+  GiftMaker& gifts_;
+  VerseCycle& verses_;
+};
+
+}  // namespace lumisa::recitation

@@ -1,0 +1,42 @@
+#pragma once
+
+// The tafsir player's seek bar and the handlers it shares over the whole run: the knob's press, the
+// release anywhere on the screen and the per-frame tick, with playSound and stopSound.
+//
+// The handlers are registered once (under their own names, so registering again does nothing) and
+// never taken off: on the stage root for the release and the tick, on the knob for its press. They
+// outlive every surah screen, so they hold nothing of one: only the app's context, whose state
+// (the track, the knob, the sound and the channel) is kept for the whole run.
+
+#include "recitation/surah_context.h"
+
+namespace lumisa::recitation {
+
+class SeekBar {
+ public:
+  explicit SeekBar(SurahContext context) : c_(context) {}
+
+  // Registers the three handlers; the knob's press on the knob shown now.
+  void register_handlers() const;
+
+  // Plays mp3Players[mp3Index] from `position` ms on mySoundChanel1.
+  void playSound(double position) const;
+  void stopSound() const;
+
+  void dragPressHandler() const;
+  void dragReleaseHandler() const;
+  void enterFrameHandler() const;
+
+  // The tafsir sound, mp3Players[mp3Index]; nullptr when there is none.
+  platform::SoundPtr tafsir_sound() const;
+  // W - w: how far the knob travels along the track.
+  double travel() const;
+
+ private:
+  SurahContext c_;
+};
+
+// The width of an object's artwork, in design units (0 for none).
+double width_of(const platform::Node& node);
+
+}  // namespace lumisa::recitation
