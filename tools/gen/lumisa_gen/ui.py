@@ -237,31 +237,54 @@ def close_badge_svg():
 
 
 # ---------------------------------------------------------------------------------------------
-# Seek bar of the tafsir player. Both have their registration point at the top left.
+# Seek bar of the tafsir player. Both have their registration point at the top left; the player
+# puts the track at y 50 and the knob 6 above it, at y 44.
 
-TRACK_W, TRACK_H = 660, 24
-# The knob's drawn circle sits on the track's middle line; the tab below makes it easy to grab.
-KNOB_W, KNOB_H = 60, 64
+TRACK_W, TRACK_H = 660, 32
+TRACK_MID = TRACK_H / 2  # the groove's middle line: 50 + 16 = 66 on the screen
+# The knob's canvas is its touch area: wider and taller than the thumb drawn on it, so a small
+# finger that lands beside the thumb, or on the bar just below it, still takes hold of it.
+KNOB_W, KNOB_H = 72, 72
+KNOB_CX, KNOB_CY = KNOB_W / 2, 6 + TRACK_MID  # the thumb sits on the groove (44 + 22 = 66)
+KNOB_R = 19
 
 
 def track_svg():
     d = Defs()
-    body = rect(2, 4, TRACK_W - 4, TRACK_H - 4, 10, fill=INK, opacity=0.15)
-    body += rect(2, 2, TRACK_W - 4, TRACK_H - 6, 9, fill=d.lin(["#fff4c0", "#ffd36b"], 0, 0, 1, 0),
-                 stroke="#e8a020", stroke_width=2.5)
-    body += "".join(circle(20 + i * 31, 11, 2.4, fill="#ffffff", opacity=0.8) for i in range(21))
+    r = TRACK_H / 2
+    # A rounded rail with a deep groove in it, the way a slider in a toy looks: it reads as
+    # something the thumb runs along, from a round stop at one end to the other.
+    body = rect(0, 3, TRACK_W, TRACK_H - 3, r, fill=INK, opacity=0.16)
+    body += rect(1.5, 1.5, TRACK_W - 3, TRACK_H - 5, r - 1.5,
+                 fill=d.lin(["#fff6cc", "#ffd36b"]), stroke="#e8a020", stroke_width=2.5)
+    gy, gh = TRACK_MID - 7.5, 13
+    body += rect(10, gy, TRACK_W - 20, gh, gh / 2, fill=d.lin(["#c9851a", "#f0b544"]))
+    body += rect(12, gy + gh - 3.5, TRACK_W - 24, 2, 1, fill="#ffffff", opacity=0.45)
+    # Small steps along the groove, one every 36 units, so the distance travelled can be seen.
+    body += "".join(circle(x, TRACK_MID - 1, 1.8, fill="#ffffff", opacity=0.75)
+                    for x in range(36, TRACK_W - 20, 36))
+    # The two stops: round studs at the groove's ends.
+    for x in (10 + gh / 2, TRACK_W - 10 - gh / 2):
+        body += circle(x, TRACK_MID - 1, 4.5, fill="#ffffff", stroke="#e8a020", stroke_width=1.5)
     return document(TRACK_W, TRACK_H, body, d, title="Track_mc")
 
 
 def knob_svg():
     d = Defs()
-    cx, cy = KNOB_W / 2, 18  # 44 + 18 = 62, the track's middle line (50 + 24 / 2)
-    tab = path(f"M{cx - 13},{cy + 8} L{cx},{KNOB_H - 6} L{cx + 13},{cy + 8}Z", fill="#ff6f91",
-               stroke="#c23a5a", stroke_width=2.5, stroke_linejoin="round")
-    body = tab + circle(cx, cy, 16, fill=d.rad(["#ffd0e0", "#ff6f91"], cx=0.4, cy=0.35),
-                        stroke="#c23a5a", stroke_width=2.5)
-    body += circle(cx, cy, 6, fill="#ffffff")
-    return document(KNOB_W, KNOB_H, group(body, filter=d.sticker(2, 1.5)), d, title="Fader_btn")
+    cx, cy, r = KNOB_CX, KNOB_CY, KNOB_R
+    thumb = circle(cx, cy + 2, r, fill=darken("#ff6f91", 0.3))  # its edge, seen from below
+    thumb += circle(cx, cy, r, fill=d.rad(["#ffd0e0", "#ff6f91"], cx=0.4, cy=0.35),
+                    stroke="#c23a5a", stroke_width=2.5)
+    # Arrows both ways: this can be moved along the bar.
+    for side in (-1, 1):
+        tip = cx + side * (r - 5)
+        thumb += polygon([(tip, cy), (tip - side * 6, cy - 6), (tip - side * 6, cy + 6)],
+                         fill="#ffffff", stroke="#ffffff", stroke_width=1.5,
+                         stroke_linejoin="round")
+    thumb += circle(cx, cy, 4.5, fill="#ffffff")
+    thumb += shine(cx - 7, cy - 9, 6, 3, opacity=0.5)
+    # The rest of the canvas stays clear: drawn nothing, yet it takes the touch.
+    return document(KNOB_W, KNOB_H, group(thumb, filter=d.sticker(2, 1.5)), d, title="Fader_btn")
 
 
 # ---------------------------------------------------------------------------------------------
