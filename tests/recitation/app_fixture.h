@@ -62,6 +62,7 @@ class AppFixture : public HeadlessApp {
 
   void press(platform::Point p) { input(platform::InputKind::Press, p); }
   void release(platform::Point p) { input(platform::InputKind::Release, p); }
+  void move(platform::Point p) { input(platform::InputKind::Move, p); }
   void tap(platform::Point p) {
     press(p);
     release(p);
@@ -79,6 +80,22 @@ class AppFixture : public HeadlessApp {
 
   bool on_screen(const std::shared_ptr<platform::Node>& node) {
     return node && node->parent() == stage().screen();
+  }
+  // The gifts of ArrayGift that are on the screen.
+  int gifts_on_screen() {
+    int n = 0;
+    for (const auto& g : state().ArrayGift) n += on_screen(g->clip) ? 1 : 0;
+    return n;
+  }
+  // Length of a packaged sound as the pack lists it (ms).
+  double sound_ms(std::string_view name) {
+    const auto* info = services().pack.sound(name);
+    return info ? info->ms : -1;
+  }
+  // Width of a packaged picture as the pack lists it (design units).
+  double image_width(std::string_view name) {
+    const auto* info = services().pack.image(name);
+    return info ? info->w : -1;
   }
 
  private:

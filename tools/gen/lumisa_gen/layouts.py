@@ -87,9 +87,11 @@ def gift_layouts():
             for i in range(gifts.FRAMES):
                 follow.append(key(i * GIFT_HOLD + 1, y=float(motion[i][2])))
                 follow.append(key((i + 1) * GIFT_HOLD, y=float(motion[i][2])))
+            # A press on the flower is a press on the pot beneath it: the gift answers a press on
+            # its own artwork only, and the flower's picture covers the whole gift.
             children.append(inline_clip(
                 "FLOWER", states, frames([f"G111001_flower_{i + 1}" for i in range(gifts.FRAMES)],
-                                         GIFT_HOLD), keys=follow))
+                                         GIFT_HOLD), keys=follow, touchable=False))
         out.append(layout(name, children, states=states))
     return out
 

@@ -1,0 +1,286 @@
+// Book mode and the replay press of a finished part through the app's root: the part's gifts laid
+// out at once, each pressed gift's verse played alone, and the press that both modes share (which
+// gift, and its animation).
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/clip.h"
+#include "tests/recitation/app_fixture.h"
+
+namespace lumisa {
+namespace {
+
+using testing::AppFixture;
+
+std::vector<std::string> played(const std::vector<std::string>& lines) {
+  std::vector<std::string> out;
+  for (const auto& l : AppFixture::starting_with(lines, "sound-play ")) out.push_back(l.substr(11));
+  return out;
+}
+
+// Puts a touchable element two levels inside gift `index`, over its middle, and returns that
+// point: a press there lands on something deeper than the gift's own artwork.
+platform::Point bury_an_element_in(AppFixture& app, size_t index) {
+  const auto& gift = app.state().ArrayGift.at(index)->clip;
+  auto inner = std::make_shared<platform::Node>(platform::NodeKind::Group, "inner");
+  auto art = std::make_shared<platform::Picture>("deep");
+  art->set_own_bounds({-10, -10, 20, 20});
+  inner->add_child(art);
+  gift->add_child(inner);
+  return gift->world_transform().apply({0, 0});
+}
+
+platform::Clip* flower_of(AppFixture& app, size_t index) {
+  return dynamic_cast<platform::Clip*>(app.state().ArrayGift.at(index)->clip->find("FLOWER"));
+}
+
+TEST(Book, Surah78Part2LaysOutElevenGiftsInTheirSlotsAndStaysSilent) {
+  AppFixture app;
+  app.enter(78, 2);
+  app.turns(10);
+  app.take_trace();
+  app.tap("B_Book");
+  const auto& s = app.state();
+  const int slots[] = {1, 2, 3, 6, 7, 8, 9, 10, 11, 12, 13};
+  ASSERT_EQ(s.ArrayGift.size(), 11u);
+  for (size_t i = 0; i < 11; ++i) {
+    const auto& gift = s.ArrayGift[i];
+    EXPECT_EQ(gift->AlAeh, static_cast<int>(i) + 1);
+    EXPECT_TRUE(app.on_screen(gift->clip));
+    EXPECT_DOUBLE_EQ(gift->clip->x(), s.pos_GiftX[static_cast<size_t>(slots[i])]) << i;
+    EXPECT_DOUBLE_EQ(gift->clip->y(), s.pos_GiftY[static_cast<size_t>(slots[i])]) << i;
+  }
+  EXPECT_EQ(s.AlAeh, 1);
+  EXPECT_FALSE(app.on_screen(s.displaypicture));
+  EXPECT_FALSE(app.on_screen(s.groupstars));
+  app.advance_time_ms(20000);
+  app.turns(10);
+  const auto lines = app.take_trace();
+  EXPECT_TRUE(played(lines).empty());
+  EXPECT_TRUE(AppFixture::starting_with(lines, "sound-complete").empty());
+}
+
+TEST(Book, TheOpeningVerseIsOutOfSightInAShuffledSurahAndReplaysInSurah1) {
+  {
+    AppFixture app;
+    app.enter(78, 1);
+    app.tap("B_Book");
+    const auto& gift = app.state().ArrayGift.at(0);
+    EXPECT_EQ(gift->AlAeh, 0);
+    EXPECT_DOUBLE_EQ(gift->clip->x(), -app.state().pos_GiftX[0]);
+    EXPECT_DOUBLE_EQ(gift->clip->y(), -app.state().pos_GiftY[0]);
+  }
+  AppFixture app;
+  app.enter(1, 1);
+  app.tap("B_Book");
+  const auto& gift = app.state().ArrayGift.at(0);
+  EXPECT_DOUBLE_EQ(gift->clip->x(), app.state().X_BSM);
+  EXPECT_DOUBLE_EQ(gift->clip->y(), app.state().Y_BSM);
+  app.tap_gift(0);
+  EXPECT_EQ(app.state().mySoundChanel1.sound_name(), "_001001");
+  EXPECT_EQ(app.state().displaypicture->asset(), "P001001");
+}
+
+TEST(Book, EnteringItStopsWhatPlaysAndTakesTheStarsAndTheSeekBar) {
+  {
+    SCOPED_TRACE("during a recitation");
+    AppFixture app;
+    app.enter(78, 1);
+    app.turns(10);
+    const platform::Channel verse = app.state().mySoundChanel1;
+    app.take_trace();
+    app.tap("B_Book");
+    EXPECT_FALSE(verse.live());
+    app.advance_time_ms(60000);
+    app.turns(10);
+    const auto lines = app.take_trace();
+    EXPECT_TRUE(played(lines).empty());
+    EXPECT_TRUE(AppFixture::starting_with(lines, "sound-complete").empty());
+    EXPECT_EQ(app.state().AlAeh, 0);
+  }
+  {
+    SCOPED_TRACE("after the finish");
+    AppFixture app;
+    app.enter(112, 1);
+    app.finish_part();
+    const auto stars = app.state().groupstars;
+    ASSERT_TRUE(app.on_screen(stars));
+    app.tap("B_Book");
+    EXPECT_FALSE(app.on_screen(stars));
+    EXPECT_EQ(app.gifts_on_screen(), 5);
+  }
+  {
+    SCOPED_TRACE("during the tafsir");
+    AppFixture app;
+    app.enter(112, 1);
+    app.tap("B_Tafser");
+    app.turns(10);
+    const platform::Channel tafsir = app.state().mySoundChanel1;
+    app.tap("B_Book");
+    EXPECT_FALSE(tafsir.live());
+    EXPECT_FALSE(app.on_screen(app.state().track_mc));
+    EXPECT_FALSE(app.on_screen(app.state().fader_btn));
+    EXPECT_EQ(app.gifts_on_screen(), 5);
+    EXPECT_EQ(app.services().audio.live_channels(), 0u);
+  }
+}
+
+TEST(Book, BookTwiceLeavesOneSetOfGiftsSilenceAndNoPicture) {
+  AppFixture app;
+  app.enter(104, 1);  // shuffled: the second set may hold other gifts
+  app.tap("B_Book");
+  const auto first = app.state().ArrayGift;
+  app.tap_gift(3);
+  app.tap("B_Book");
+  for (const auto& g : first) EXPECT_FALSE(app.on_screen(g->clip));
+  EXPECT_EQ(app.state().ArrayGift.size(), first.size());
+  EXPECT_EQ(app.gifts_on_screen(), static_cast<int>(first.size()));
+  EXPECT_FALSE(app.on_screen(app.state().displaypicture));
+  EXPECT_EQ(app.services().audio.live_channels(), 0u);
+}
+
+TEST(Book, EachPressPlaysItsVerseAloneThenThePictureGoesAndNothingFollows) {
+  AppFixture app;
+  app.enter(78, 2);  // verses 6..16 at indexes 1..11
+  app.tap("B_Book");
+  app.take_trace();
+  std::vector<std::string> expected;
+  for (int i = 0; i < 10; ++i) {
+    const std::string verse = "078" + std::string(i + 6 < 10 ? "00" : "0") + std::to_string(i + 6);
+    app.tap_gift(i);
+    EXPECT_EQ(app.state().AlAeh, 1000);
+    ASSERT_TRUE(app.on_screen(app.state().displaypicture)) << i;
+    EXPECT_EQ(app.state().displaypicture->asset(), "P" + verse);
+    EXPECT_EQ(app.state().mySoundChanel1.sound_name(), "_" + verse);
+    app.finish_verse();
+    app.turns(2);
+    EXPECT_FALSE(app.on_screen(app.state().displaypicture)) << i;
+    expected.push_back("_" + verse + " 0");
+  }
+  const auto lines = app.take_trace();
+  EXPECT_EQ(played(lines), expected);
+  EXPECT_TRUE(AppFixture::starting_with(lines, "add groupstars").empty());
+  EXPECT_TRUE(AppFixture::starting_with(lines, "gift ").empty());
+  EXPECT_EQ(app.gifts_on_screen(), 11);
+}
+
+TEST(Book, ASecondPressDuringAVerseSwitchesAtOnceAndOnlyItsEndIsHandled) {
+  AppFixture app;
+  app.enter(78, 2);
+  app.tap("B_Book");
+  app.tap_gift(0);  // _078006
+  app.turns(5);
+  const platform::Channel first = app.state().mySoundChanel1;
+  app.take_trace();
+  app.tap_gift(5);  // _078011
+  EXPECT_FALSE(first.live());
+  EXPECT_EQ(app.state().mySoundChanel1.sound_name(), "_078011");
+  EXPECT_EQ(app.state().displaypicture->asset(), "P078011");
+  app.advance_time_ms(60000);
+  app.turns(10);
+  const auto lines = app.take_trace();
+  EXPECT_EQ(played(lines), std::vector<std::string>{"_078011 0"});
+  EXPECT_EQ(AppFixture::starting_with(lines, "sound-complete"),
+            std::vector<std::string>{"sound-complete _078011"});
+  EXPECT_FALSE(app.on_screen(app.state().displaypicture));
+}
+
+TEST(Book, Surah111AnimatesTheFlowerThenShowsAndPlaysTheVerse) {
+  AppFixture app;
+  app.enter(111, 1);
+  app.tap("B_Book");
+  ASSERT_NE(flower_of(app, 2), nullptr);
+  app.take_trace();
+  app.tap_gift(2);  // the flower lies over the pot: the press still reaches the gift
+  EXPECT_TRUE(flower_of(app, 2)->playing());
+  EXPECT_FALSE(app.state().ArrayGift[2]->clip->playing());
+  EXPECT_EQ(app.state().displaypicture->asset(), "P111002");
+  EXPECT_EQ(app.state().mySoundChanel1.sound_name(), "_111002");
+  EXPECT_EQ(app.state().AlAeh, 1000);
+}
+
+TEST(Book, APressOnADeeperElementOfAGiftDoesNothing) {
+  AppFixture app;
+  app.enter(112, 1);
+  app.tap("B_Book");
+  const platform::Point deep = bury_an_element_in(app, 2);
+  app.take_trace();
+  app.tap(deep);
+  EXPECT_TRUE(played(app.take_trace()).empty());
+  EXPECT_FALSE(app.state().ArrayGift[2]->clip->playing());
+  EXPECT_FALSE(app.on_screen(app.state().displaypicture));
+}
+
+TEST(Book, AgainAfterBookRestartsThePartFromItsFirstVerse) {
+  AppFixture app;
+  app.enter(78, 2);
+  app.tap("B_Book");
+  const auto laid_out = app.state().ArrayGift;
+  app.tap_gift(3);
+  app.tap("B_Agin_part");
+  for (const auto& g : laid_out) EXPECT_FALSE(app.on_screen(g->clip));
+  EXPECT_EQ(app.state().AlAeh, 1);
+  ASSERT_EQ(app.state().ArrayGift.size(), 1u);
+  EXPECT_TRUE(app.on_screen(app.state().ArrayGift[0]->clip));
+  EXPECT_EQ(app.state().mySoundChanel1.sound_name(), "_078006");
+  app.finish_verse();
+  EXPECT_EQ(app.state().mySoundChanel1.sound_name(), "_078007");
+}
+
+// The replay press of a finished part ----------------------------------------------------------
+
+TEST(Replay, InALaterPartItRunsOnWithTheSixGiftsStillTheOnesShown) {
+  AppFixture app;
+  app.enter(93, 2);  // verses 6..11 at indexes 1..6
+  app.finish_part();
+  ASSERT_EQ(app.state().ArrayGift.size(), 6u);
+  EXPECT_EQ(app.gifts_on_screen(), 6);
+  app.take_trace();
+  app.tap_gift(1);  // verse index 2
+  EXPECT_EQ(app.state().AlAeh, 2);
+  EXPECT_EQ(app.state().displaypicture->asset(), "P093007");
+  EXPECT_TRUE(app.on_screen(app.state().displaypicture));
+  app.finish_part();
+  EXPECT_EQ(played(app.take_trace()),
+            (std::vector<std::string>{"_093007 0", "_093008 0", "_093009 0", "_093010 0",
+                                      "_093011 0"}));
+  EXPECT_EQ(app.state().ArrayGift.size(), 10u);
+  EXPECT_EQ(app.gifts_on_screen(), 6);
+  EXPECT_TRUE(app.on_screen(app.state().groupstars));
+}
+
+TEST(Replay, APressWithoutAReleaseStartsTheVerse) {
+  AppFixture app;
+  app.enter(112, 1);
+  app.finish_part();
+  app.take_trace();
+  app.press(*app.root().gift_point(3));
+  EXPECT_EQ(played(app.take_trace()), std::vector<std::string>{"_112003 0"});
+  EXPECT_EQ(app.state().AlAeh, 3);
+}
+
+TEST(Replay, Surah111AnimatesTheFlowerAndADeeperElementDoesNothing) {
+  AppFixture app;
+  app.enter(111, 1);
+  app.finish_part();
+  const platform::Point deep = bury_an_element_in(app, 3);
+  app.take_trace();
+  app.tap(deep);
+  EXPECT_TRUE(played(app.take_trace()).empty());
+  EXPECT_EQ(app.state().AlAeh, 1000);
+
+  app.tap_gift(1);
+  EXPECT_TRUE(flower_of(app, 1)->playing());
+  EXPECT_FALSE(app.state().ArrayGift[1]->clip->playing());
+  EXPECT_EQ(app.state().AlAeh, 1);
+  EXPECT_EQ(app.state().displaypicture->asset(), "P111001");
+  EXPECT_EQ(app.state().mySoundChanel1.sound_name(), "_111001");
+}
+
+}  // namespace
+}  // namespace lumisa

@@ -1,0 +1,391 @@
+// Tafsir mode through the app's root: the part's gifts laid out at once, the seek bar, the knob
+// following the sound and seeking where it is let go, and leaving the mode by every control.
+//
+// Figures: the track stands centred on the 850-unit design width at y 50, the knob 6 above it;
+// W and w are the widths of the Track_mc and Fader_btn pictures as the pack lists them.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "platform/runtime.h"
+#include "platform/trace.h"
+#include "tests/recitation/app_fixture.h"
+#include "tests/recitation/pack_copy.h"
+
+namespace lumisa {
+namespace {
+
+using testing::AppFixture;
+
+class TafsirApp : public AppFixture {
+ public:
+  using AppFixture::AppFixture;
+
+  double W() { return image_width("Track_mc"); }
+  double w() { return image_width("Fader_btn"); }
+  double track_x() { return 425 - W() / 2; }
+  platform::Node& knob() { return *state().fader_btn; }
+  // Where a finger takes the knob: the middle of its touch area.
+  platform::Point knob_grip() {
+    const platform::Rect r = knob().stage_bounds();
+    return {r.x + r.w / 2, r.y + r.h / 2};
+  }
+  // Presses the knob, moves the finger by `dx` and lets go `release_dy` below that point.
+  void drag_knob_by(double dx, double release_dy = 0) {
+    const platform::Point grip = knob_grip();
+    press(grip);
+    move({grip.x + dx, grip.y});
+    release({grip.x + dx, grip.y + release_dy});
+  }
+  bool anywhere_on_stage(const std::shared_ptr<platform::Node>& node) {
+    return node && node->on_stage();
+  }
+};
+
+std::vector<std::string> sound_lines(const std::vector<std::string>& lines) {
+  return AppFixture::starting_with(lines, "sound-");
+}
+
+struct LayoutCase {
+  int surah, part;
+  int first;  // verse index of the first gift
+  int gifts;
+  const char* track;
+};
+
+class TafsirLayout : public ::testing::TestWithParam<LayoutCase> {};
+
+TEST_P(TafsirLayout, LaysOutEveryGiftOfThePartAndPlaysItsTrackFromZero) {
+  const auto& c = GetParam();
+  TafsirApp app;
+  app.enter(c.surah, c.part);
+  app.turns(5);
+  app.take_trace();
+  app.tap("B_Tafser");
+  const auto& s = app.state();
+
+  EXPECT_EQ(s.AlAeh, c.first);
+  ASSERT_EQ(s.ArrayGift.size(), static_cast<size_t>(c.gifts));
+  for (int i = 0; i < c.gifts; ++i) {
+    EXPECT_EQ(s.ArrayGift[static_cast<size_t>(i)]->AlAeh, c.first + i);
+    EXPECT_TRUE(app.on_screen(s.ArrayGift[static_cast<size_t>(i)]->clip)) << i;
+  }
+  EXPECT_FALSE(app.on_screen(s.displaypicture));
+
+  EXPECT_EQ(s.Array_T, std::vector<std::string>{c.track});
+  ASSERT_EQ(s.mp3Players.size(), 2u);
+  ASSERT_TRUE(s.mp3Players[1]);
+  EXPECT_EQ(s.mp3Players[1]->name, c.track);
+  EXPECT_TRUE(s.playing);
+  EXPECT_EQ(s.mySoundChanel1.sound_name(), c.track);
+  EXPECT_TRUE(s.mySoundChanel1.live());
+
+  const std::string x = platform::format_real(app.track_x());
+  const auto lines = app.take_trace();
+  auto at = [&](const std::string& l) { return std::find(lines.begin(), lines.end(), l); };
+  const auto cleared = at("sound-stop-all");
+  const auto track = at("add track_mc Track_mc " + x + " 50");
+  const auto logged = at("log " + x);
+  const auto knob = at("add fader_btn Fader_btn " + x + " 44");
+  const auto played = at(std::string("sound-play ") + c.track + " 0");
+  ASSERT_NE(played, lines.end());
+  EXPECT_TRUE(cleared < track && track < logged && logged < knob && knob < played);
+  // The last gift laid out comes before the seek bar.
+  const auto gift_logs = AppFixture::starting_with(lines, "log " + std::to_string(c.surah) + " ");
+  ASSERT_EQ(gift_logs.size(), static_cast<size_t>(c.gifts));
+  EXPECT_LT(at(gift_logs.back()), track);
+
+  // The tick of that same turn found the track at 0: the knob stands 3 left of the track's end.
+  EXPECT_DOUBLE_EQ(s.mySoundChanel1.position(), 0);
+  EXPECT_DOUBLE_EQ(app.knob().x(), app.track_x() - 3);
+  EXPECT_DOUBLE_EQ(app.knob().y(), 44);
+
+  // The gifts of tafsir mode answer no press.
+  app.tap_gift(c.gifts - 1);
+  EXPECT_TRUE(sound_lines(app.take_trace()).empty());
+  EXPECT_EQ(s.mySoundChanel1.sound_name(), c.track);
+}
+
+INSTANTIATE_TEST_SUITE_P(Parts, TafsirLayout,
+                         ::testing::Values(LayoutCase{78, 1, 0, 6, "T_078_01"},
+                                           LayoutCase{78, 2, 1, 11, "T_078_02"},
+                                           LayoutCase{1, 1, 0, 7, "T_001_01"},
+                                           LayoutCase{112, 1, 0, 5, "T_112_01"}),
+                         [](const auto& info) {
+                           return "S" + std::to_string(info.param.surah) + "P" +
+                                  std::to_string(info.param.part);
+                         });
+
+TEST(Tafsir, TheKnobStandsAtHalfTheTravelAtHalfTheTrack) {
+  TafsirApp app;
+  app.enter(78, 2);
+  app.tap("B_Tafser");
+  const double length = app.sound_ms("T_078_02");
+  app.advance_time_ms(length / 2);
+  app.turns(1);
+  const double travel = app.W() - app.w();
+  // Within what one more tick of playing moves it.
+  EXPECT_NEAR(app.knob().x(), app.track_x() + travel / 2 - 3, travel * 2 * platform::kTickMs / length);
+  EXPECT_DOUBLE_EQ(app.knob().y(), 44);
+}
+
+struct BoundCase {
+  const char* name;
+  double dx;          // how far the finger moves from where it took the knob
+  double release_dy;  // where it lifts, below that point
+  double share;       // of the track, where the play resumes
+};
+
+TEST(Tafsir, ReleaseAtTheBoundsResumesAtTheirShareOfTheTrack) {
+  // The left bound is the track's x + 1, so it resumes a 1/(W - w) share in, not at 0; the right
+  // bound resumes at the very end. The left drag lifts outside the window, the right one off the
+  // knob: the release anywhere takes both.
+  TafsirApp probe;
+  const double travel = probe.W() - probe.w();
+  const BoundCase cases[] = {{"left", -600, 0, 1 / travel}, {"right", 900, 300, 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TafsirApp app;
+    app.enter(78, 2);
+    app.tap("B_Tafser");
+    app.turns(10);
+    const double length = app.sound_ms("T_078_02");
+    app.take_trace();
+    app.drag_knob_by(c.dx, c.release_dy);
+    const double resumed = c.share * length;
+    EXPECT_NEAR(app.state().mp3Position, resumed, 1e-6);
+    EXPECT_FALSE(app.state().dragging);
+    std::vector<std::string> expected{
+        "sound-stop T_078_02",
+        "sound-play T_078_02 " + platform::format_real(app.state().mp3Position)};
+    // Played from its very end, the track is over at once, and its end does nothing.
+    if (c.share == 1) expected.push_back("sound-complete T_078_02");
+    EXPECT_EQ(sound_lines(app.take_trace()), expected);
+    // It settles 3 units left of where it was let go (within one sample of the seek).
+    const double let_go = app.track_x() + c.share * travel;
+    EXPECT_NEAR(app.knob().x(), let_go - 3, 1e-3);
+    app.turns(30);
+    EXPECT_TRUE(sound_lines(app.take_trace()).empty());
+    if (c.share == 1) {
+      // The knob rests at the right end less 3.
+      EXPECT_NEAR(app.knob().x(), let_go - 3, 1e-9);
+      EXPECT_TRUE(app.state().playing);
+      EXPECT_EQ(app.gifts_on_screen(), 11);
+    }
+  }
+}
+
+TEST(Tafsir, WhileHeldTheKnobStaysAndTheSoundPlaysOnUntilTheRelease) {
+  TafsirApp app;
+  app.enter(78, 2);
+  app.tap("B_Tafser");
+  app.turns(10);
+  const platform::Channel channel = app.state().mySoundChanel1;
+  const platform::Point grip = app.knob_grip();
+  const double offset = grip.x - app.knob().x();
+  app.take_trace();
+  app.press(grip);
+  app.move({300, grip.y + 40});  // the knob keeps its y
+  EXPECT_TRUE(app.state().dragging);
+  EXPECT_DOUBLE_EQ(app.knob().x(), 300 - offset);
+  EXPECT_DOUBLE_EQ(app.knob().y(), 44);
+  const double before = channel.position();
+  app.turns(30);
+  EXPECT_DOUBLE_EQ(app.knob().x(), 300 - offset);
+  EXPECT_TRUE(channel.live());
+  EXPECT_NEAR(channel.position() - before, 1000, platform::kTickMs);
+  EXPECT_TRUE(sound_lines(app.take_trace()).empty());
+
+  app.release({300, grip.y + 40});
+  const double expected = (300 - offset - app.track_x()) / (app.W() - app.w()) *
+                          app.sound_ms("T_078_02");
+  EXPECT_NEAR(app.state().mp3Position, expected, 1e-6);
+  EXPECT_FALSE(channel.live());
+  EXPECT_EQ(sound_lines(app.take_trace()),
+            (std::vector<std::string>{"sound-stop T_078_02",
+                                      "sound-play T_078_02 " + platform::format_real(expected)}));
+}
+
+TEST(Tafsir, AfterTheEndTheKnobRestsAtTheRightAndADragPlaysAgain) {
+  TafsirApp app;
+  app.enter(112, 1);
+  app.tap("B_Tafser");
+  const double length = app.sound_ms("T_112_01");
+  app.take_trace();
+  app.advance_time_ms(length + 100);
+  app.turns(30);
+  EXPECT_EQ(sound_lines(app.take_trace()), std::vector<std::string>{"sound-complete T_112_01"});
+  const double right = app.track_x() + app.W() - app.w() - 3;
+  EXPECT_DOUBLE_EQ(app.knob().x(), right);
+  EXPECT_TRUE(app.state().playing);
+  EXPECT_EQ(app.gifts_on_screen(), 5);
+
+  app.drag_knob_by(-(app.W() - app.w()) / 2);
+  const auto lines = sound_lines(app.take_trace());
+  ASSERT_EQ(lines.size(), 1u);  // the ended channel has nothing to stop
+  EXPECT_EQ(lines[0], "sound-play T_112_01 " + platform::format_real(app.state().mp3Position));
+  // The knob rested 3 left of the right end, so it was let go 3 left of the middle.
+  const double travel = app.W() - app.w();
+  EXPECT_NEAR(app.state().mp3Position, (travel / 2 - 3) / travel * length, 1e-6);
+  EXPECT_TRUE(app.state().mySoundChanel1.live());
+  app.turns(30);
+  EXPECT_LT(app.knob().x(), right);
+}
+
+TEST(Tafsir, TafsirTwiceLeavesOneSetOfGiftsAndOneTrackFromZero) {
+  TafsirApp app;
+  app.enter(78, 1);
+  app.tap("B_Tafser");
+  app.turns(30);
+  const auto first_gifts = app.state().ArrayGift;
+  app.take_trace();
+  app.tap("B_Tafser");
+  EXPECT_EQ(app.state().ArrayGift.size(), 6u);
+  EXPECT_EQ(app.gifts_on_screen(), 6);
+  for (const auto& g : first_gifts) EXPECT_FALSE(app.on_screen(g->clip));
+  platform::Node* screen = app.stage().screen();
+  EXPECT_EQ(std::count_if(screen->children().begin(), screen->children().end(),
+                          [](const auto& n) { return n->name() == "fader_btn"; }),
+            1);
+  EXPECT_EQ(app.services().audio.live_channels(), 1u);
+  const auto plays = AppFixture::starting_with(app.take_trace(), "sound-play");
+  EXPECT_EQ(plays, std::vector<std::string>{"sound-play T_078_01 0"});
+  // Registering again changed nothing: each handler runs once per event.
+  auto once = [](const std::vector<std::string>& keys, const std::string& key) {
+    return std::count(keys.begin(), keys.end(), key) == 1;
+  };
+  EXPECT_TRUE(once(app.stage().root().handler_keys(platform::EventType::Tick), "enterFrameHandler"));
+  EXPECT_TRUE(
+      once(app.stage().root().handler_keys(platform::EventType::Release), "dragReleaseHandler"));
+  EXPECT_TRUE(once(app.knob().handler_keys(platform::EventType::Press), "dragPressHandler"));
+}
+
+TEST(Tafsir, AReleaseWithNoPressChangesNothingAlsoAfterLeaving) {
+  TafsirApp app;
+  app.enter(78, 2);
+  app.tap("B_Tafser");
+  app.turns(5);
+  app.take_trace();
+  app.release(app.knob_grip());
+  app.release({600, 300});
+  EXPECT_TRUE(sound_lines(app.take_trace()).empty());
+  EXPECT_DOUBLE_EQ(app.state().mp3Position, 0);
+  EXPECT_FALSE(app.state().dragging);
+
+  app.tap("B_Agin_part");
+  const platform::Channel verse = app.state().mySoundChanel1;
+  app.take_trace();
+  app.release({app.track_x() + 40, 70});
+  EXPECT_TRUE(sound_lines(app.take_trace()).empty());
+  EXPECT_TRUE(verse.live());
+  EXPECT_EQ(app.state().mySoundChanel1.sound_name(), "_078006");
+}
+
+struct LeaveCase {
+  int surah, part;
+  const char* control;
+};
+
+class TafsirLeave : public ::testing::TestWithParam<LeaveCase> {};
+
+TEST_P(TafsirLeave, LeavesNoSeekBarAndNothingThatMoves) {
+  const auto& c = GetParam();
+  TafsirApp app;
+  app.enter(c.surah, c.part);
+  app.tap("B_Tafser");
+  app.turns(10);
+  const platform::Channel tafsir = app.state().mySoundChanel1;
+  const auto track = app.state().track_mc;
+  const auto knob = app.state().fader_btn;
+  app.take_trace();
+  app.tap(c.control);
+  const auto lines = app.take_trace();
+  EXPECT_FALSE(tafsir.live());
+  EXPECT_TRUE(AppFixture::contains(lines, "remove track_mc Track_mc"));
+  EXPECT_TRUE(AppFixture::contains(lines, "remove fader_btn Fader_btn"));
+  EXPECT_FALSE(app.anywhere_on_stage(track));
+  EXPECT_FALSE(app.anywhere_on_stage(knob));
+
+  // Nothing on the screen shifts while whatever the control started goes on.
+  std::vector<std::pair<double, double>> before;
+  const bool surah_screen = app.state().outPro == 1;
+  for (const auto& n : app.stage().screen()->children()) before.emplace_back(n->x(), n->y());
+  app.turns(30);
+  EXPECT_FALSE(app.anywhere_on_stage(knob));
+  if (surah_screen) {
+    std::vector<std::pair<double, double>> after;
+    for (const auto& n : app.stage().screen()->children()) after.emplace_back(n->x(), n->y());
+    EXPECT_EQ(after, before);
+  }
+  EXPECT_TRUE(AppFixture::starting_with(app.take_trace(), "add track_mc").empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Controls, TafsirLeave,
+                         ::testing::Values(LeaveCase{78, 2, "B_Agin_part"},
+                                           LeaveCase{78, 2, "B_Next_part"},
+                                           LeaveCase{78, 2, "B_Prevnt_part"},
+                                           LeaveCase{78, 2, "B_Book"},
+                                           LeaveCase{78, 2, "button_Return3"},
+                                           LeaveCase{105, 1, "button_Return105"}),
+                         [](const auto& info) {
+                           return "S" + std::to_string(info.param.surah) + "_" +
+                                  std::string(info.param.control);
+                         });
+
+// Bad input ----------------------------------------------------------------------------------
+
+TEST(TafsirBadInput, ATrackThatCannotBeHadLeavesTheKnobAtTheLeftAndTheOtherControlsWorking) {
+  testing::PackCopy pack([](nlohmann::json& m) { m["sounds"].erase("T_078_01"); });
+  TafsirApp app(1, pack.dir());
+  app.enter(78, 1);
+  app.take_trace();
+  app.tap("B_Tafser");
+  app.turns(30);
+  const auto lines = app.take_trace();
+  EXPECT_EQ(AppFixture::starting_with(lines, "log sound T_078_01").size(), 1u);
+  EXPECT_TRUE(AppFixture::starting_with(lines, "sound-play").empty());
+  EXPECT_DOUBLE_EQ(app.knob().x(), app.track_x());
+  EXPECT_EQ(app.gifts_on_screen(), 6);
+  app.drag_knob_by(200);
+  EXPECT_FALSE(app.state().dragging);
+  EXPECT_TRUE(std::isfinite(app.state().mp3Position));
+  app.tap("B_Agin_part");
+  EXPECT_EQ(app.state().mySoundChanel1.sound_name(), "_001001");
+  EXPECT_TRUE(app.state().mySoundChanel1.live());
+}
+
+TEST(TafsirBadInput, ATrackOfNoLengthKeepsTheKnobAtTheLeft) {
+  testing::PackCopy pack([](nlohmann::json& m) { m["sounds"]["T_112_01"]["ms"] = 0; });
+  TafsirApp app(1, pack.dir());
+  app.enter(112, 1);
+  app.tap("B_Tafser");
+  app.turns(10);
+  EXPECT_DOUBLE_EQ(app.knob().x(), app.track_x() - 3);
+  app.drag_knob_by(300);
+  EXPECT_DOUBLE_EQ(app.state().mp3Position, 0);
+  app.turns(10);
+  EXPECT_DOUBLE_EQ(app.knob().x(), app.track_x() - 3);
+}
+
+// Art ----------------------------------------------------------------------------------------
+
+TEST(TafsirArt, TheKnobTakesAFingerAnywhereInA64UnitSquareAroundItsMiddle) {
+  TafsirApp app;
+  app.enter(78, 2);
+  app.tap("B_Tafser");
+  EXPECT_GE(app.w(), 64);
+  const platform::Point grip = app.knob_grip();
+  for (double dx : {-32.0, 0.0, 31.0})
+    for (double dy : {-32.0, 0.0, 31.0}) {
+      platform::Node* hit = app.stage().hit_test({grip.x + dx, grip.y + dy});
+      ASSERT_NE(hit, nullptr);
+      EXPECT_EQ(hit->parent(), &app.knob()) << dx << " " << dy;
+    }
+}
+
+}  // namespace
+}  // namespace lumisa
