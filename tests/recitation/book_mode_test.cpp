@@ -246,9 +246,9 @@ TEST(Replay, InALaterPartItRunsOnWithTheSixGiftsStillTheOnesShown) {
   EXPECT_EQ(app.state().displaypicture->asset(), "P093007");
   EXPECT_TRUE(app.on_screen(app.state().displaypicture));
   app.finish_part();
-  EXPECT_EQ(played(app.take_trace()),
-            (std::vector<std::string>{"_093007 0", "_093008 0", "_093009 0", "_093010 0",
-                                      "_093011 0"}));
+  EXPECT_EQ(
+      played(app.take_trace()),
+      (std::vector<std::string>{"_093007 0", "_093008 0", "_093009 0", "_093010 0", "_093011 0"}));
   EXPECT_EQ(app.state().ArrayGift.size(), 10u);
   EXPECT_EQ(app.gifts_on_screen(), 6);
   EXPECT_TRUE(app.on_screen(app.state().groupstars));

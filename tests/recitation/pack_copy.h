@@ -1,7 +1,7 @@
 #pragma once
 
 // A copy of the real asset pack whose manifest a test edits (a sound taken out, a length
-// changed); the pictures, sounds and layouts are the real ones, linked in.
+// changed); the pictures, sounds and layouts are the real ones, linked or copied in.
 
 #include <unistd.h>
 
@@ -22,8 +22,16 @@ class PackCopy {
             std::to_string(reinterpret_cast<uintptr_t>(this)));
     std::filesystem::create_directories(dir_);
     const std::filesystem::path real = LUMISA_TEST_PACK;
-    for (const char* sub : {"images", "sounds", "layouts"})
-      std::filesystem::create_directory_symlink(real / sub, dir_ / sub);
+    // Hard links where the file system allows: a symbolic link out of the pack would be refused.
+    for (const char* sub : {"images", "sounds", "layouts"}) {
+      std::error_code ec;
+      std::filesystem::copy(real / sub, dir_ / sub,
+                            std::filesystem::copy_options::recursive |
+                                std::filesystem::copy_options::create_hard_links,
+                            ec);
+      if (ec)
+        std::filesystem::copy(real / sub, dir_ / sub, std::filesystem::copy_options::recursive);
+    }
     std::ifstream in(real / "manifest.json");
     nlohmann::json manifest = nlohmann::json::parse(in);
     edit(manifest);

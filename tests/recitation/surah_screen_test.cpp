@@ -17,6 +17,7 @@
 #include "recitation/catalogue/surah_catalogue.h"
 #include "recitation/surah_screen.h"
 #include "tests/recitation/app_fixture.h"
+#include "tests/recitation/pack_copy.h"
 
 namespace lumisa {
 namespace {
@@ -405,36 +406,9 @@ TEST(BadInput, ASurahOutsideTheTableLeavesOnlyTheEntryState) {
 namespace lumisa {
 namespace {
 
-// A copy of the real pack whose manifest names a recitation that cannot be had.
-class BrokenSoundPack : public ::testing::Test {
- protected:
-  void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() /
-           ("lumisa-broken-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-            "-" + std::to_string(reinterpret_cast<uintptr_t>(this)));
-    std::filesystem::create_directories(dir_);
-    const std::filesystem::path real = LUMISA_TEST_PACK;
-    // Hard links: a symbolic link out of the pack would be refused.
-    for (const char* sub : {"images", "sounds", "layouts"}) {
-      std::error_code ec;
-      std::filesystem::copy(real / sub, dir_ / sub,
-                            std::filesystem::copy_options::recursive |
-                                std::filesystem::copy_options::create_hard_links,
-                            ec);
-      if (ec)
-        std::filesystem::copy(real / sub, dir_ / sub, std::filesystem::copy_options::recursive);
-    }
-    std::ifstream in(real / "manifest.json");
-    nlohmann::json manifest = nlohmann::json::parse(in);
-    manifest["sounds"].erase("_112002");
-    std::ofstream(dir_ / "manifest.json") << manifest.dump();
-  }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
-  std::filesystem::path dir_;
-};
-
-TEST_F(BrokenSoundPack, AVerseWhoseSoundCannotBeHadIsPassedOverWithOneLogLine) {
-  testing::AppFixture app(1, dir_);
+TEST(BadInput, AVerseWhoseSoundCannotBeHadIsPassedOverWithOneLogLine) {
+  testing::PackCopy pack([](nlohmann::json& m) { m["sounds"].erase("_112002"); });
+  testing::AppFixture app(1, pack.dir());
   app.enter(112, 1);
   app.take_trace();
   app.finish_part();

@@ -110,15 +110,13 @@ TEST_P(TafsirLayout, LaysOutEveryGiftOfThePartAndPlaysItsTrackFromZero) {
   EXPECT_EQ(s.mySoundChanel1.sound_name(), c.track);
 }
 
-INSTANTIATE_TEST_SUITE_P(Parts, TafsirLayout,
-                         ::testing::Values(LayoutCase{78, 1, 0, 6, "T_078_01"},
-                                           LayoutCase{78, 2, 1, 11, "T_078_02"},
-                                           LayoutCase{1, 1, 0, 7, "T_001_01"},
-                                           LayoutCase{112, 1, 0, 5, "T_112_01"}),
-                         [](const auto& info) {
-                           return "S" + std::to_string(info.param.surah) + "P" +
-                                  std::to_string(info.param.part);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Parts, TafsirLayout,
+    ::testing::Values(LayoutCase{78, 1, 0, 6, "T_078_01"}, LayoutCase{78, 2, 1, 11, "T_078_02"},
+                      LayoutCase{1, 1, 0, 7, "T_001_01"}, LayoutCase{112, 1, 0, 5, "T_112_01"}),
+    [](const auto& info) {
+      return "S" + std::to_string(info.param.surah) + "P" + std::to_string(info.param.part);
+    });
 
 TEST(Tafsir, TheKnobStandsAtHalfTheTravelAtHalfTheTrack) {
   TafsirApp app;
@@ -129,7 +127,8 @@ TEST(Tafsir, TheKnobStandsAtHalfTheTravelAtHalfTheTrack) {
   app.turns(1);
   const double travel = app.W() - app.w();
   // Within what one more tick of playing moves it.
-  EXPECT_NEAR(app.knob().x(), app.track_x() + travel / 2 - 3, travel * 2 * platform::kTickMs / length);
+  EXPECT_NEAR(app.knob().x(), app.track_x() + travel / 2 - 3,
+              travel * 2 * platform::kTickMs / length);
   EXPECT_DOUBLE_EQ(app.knob().y(), 44);
 }
 
@@ -201,8 +200,8 @@ TEST(Tafsir, WhileHeldTheKnobStaysAndTheSoundPlaysOnUntilTheRelease) {
   EXPECT_TRUE(sound_lines(app.take_trace()).empty());
 
   app.release({300, grip.y + 40});
-  const double expected = (300 - offset - app.track_x()) / (app.W() - app.w()) *
-                          app.sound_ms("T_078_02");
+  const double expected =
+      (300 - offset - app.track_x()) / (app.W() - app.w()) * app.sound_ms("T_078_02");
   EXPECT_NEAR(app.state().mp3Position, expected, 1e-6);
   EXPECT_FALSE(channel.live());
   EXPECT_EQ(sound_lines(app.take_trace()),
@@ -258,7 +257,8 @@ TEST(Tafsir, TafsirTwiceLeavesOneSetOfGiftsAndOneTrackFromZero) {
   auto once = [](const std::vector<std::string>& keys, const std::string& key) {
     return std::count(keys.begin(), keys.end(), key) == 1;
   };
-  EXPECT_TRUE(once(app.stage().root().handler_keys(platform::EventType::Tick), "enterFrameHandler"));
+  EXPECT_TRUE(
+      once(app.stage().root().handler_keys(platform::EventType::Tick), "enterFrameHandler"));
   EXPECT_TRUE(
       once(app.stage().root().handler_keys(platform::EventType::Release), "dragReleaseHandler"));
   EXPECT_TRUE(once(app.knob().handler_keys(platform::EventType::Press), "dragPressHandler"));
@@ -324,17 +324,14 @@ TEST_P(TafsirLeave, LeavesNoSeekBarAndNothingThatMoves) {
   EXPECT_TRUE(AppFixture::starting_with(app.take_trace(), "add track_mc").empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Controls, TafsirLeave,
-                         ::testing::Values(LeaveCase{78, 2, "B_Agin_part"},
-                                           LeaveCase{78, 2, "B_Next_part"},
-                                           LeaveCase{78, 2, "B_Prevnt_part"},
-                                           LeaveCase{78, 2, "B_Book"},
-                                           LeaveCase{78, 2, "button_Return3"},
-                                           LeaveCase{105, 1, "button_Return105"}),
-                         [](const auto& info) {
-                           return "S" + std::to_string(info.param.surah) + "_" +
-                                  std::string(info.param.control);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Controls, TafsirLeave,
+    ::testing::Values(LeaveCase{78, 2, "B_Agin_part"}, LeaveCase{78, 2, "B_Next_part"},
+                      LeaveCase{78, 2, "B_Prevnt_part"}, LeaveCase{78, 2, "B_Book"},
+                      LeaveCase{78, 2, "button_Return3"}, LeaveCase{105, 1, "button_Return105"}),
+    [](const auto& info) {
+      return "S" + std::to_string(info.param.surah) + "_" + std::string(info.param.control);
+    });
 
 // Bad input ----------------------------------------------------------------------------------
 
