@@ -132,7 +132,7 @@ TEST(Book, EnteringItStopsWhatPlaysAndTakesTheStarsAndTheSeekBar) {
 
 TEST(Book, BookTwiceLeavesOneSetOfGiftsSilenceAndNoPicture) {
   AppFixture app;
-  app.enter(104, 1);  // shuffled: the second set may hold other gifts
+  app.enter(99, 1);  // shuffled: the second set may hold other gifts
   app.tap("B_Book");
   const auto first = app.state().ArrayGift;
   app.tap_gift(3);
