@@ -46,7 +46,7 @@ SurfacePtr to_argb8888(SDL_Surface* src) {
 }  // namespace
 
 StageRenderer::StageRenderer(SDL_Renderer* renderer, const AssetPack& pack, size_t cache_bytes)
-    : renderer_(renderer), pack_(pack), cache_(cache_bytes) {
+    : renderer_(renderer), pack_(pack), cache_(cache_bytes), max_cache_bytes_(cache_bytes) {
   // Image decoders that SDL_image loads on first use are loaded here, before any decoding runs
   // on more than one thread.
   IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG | IMG_INIT_WEBP);
@@ -65,6 +65,9 @@ void StageRenderer::draw(const Node& root, const Letterbox& box) {
   clip_ = SDL_Rect{static_cast<int>(std::floor(view.x)), static_cast<int>(std::floor(view.y)),
                    static_cast<int>(std::ceil(view.w)), static_cast<int>(std::ceil(view.h))};
   SDL_RenderSetClipRect(renderer_, &clip_);
+  const double stage_bytes = std::max(0.0, view.w) * std::max(0.0, view.h) * 4;
+  cache_.set_budget(std::clamp(static_cast<size_t>(kStageLayersInCache * stage_bytes),
+                               std::min(kMinCacheBytes, max_cache_bytes_), max_cache_bytes_));
   wanted_before_.swap(wanted_now_);
   wanted_now_.clear();
   load_missing(root);

@@ -32,9 +32,14 @@ namespace lumisa::platform::sdl {
 
 class StageRenderer {
  public:
-  // Room for what the largest screen shows (the index: its strip and background alone are 14 MB
-  // at 2 px a unit) and for what the screen before it left behind, not for every screen visited.
+  // The texture cache holds what a few screens show at the size the stage is drawn now: ten
+  // layers the size of the stage (the index, the largest screen, is about four: its strip,
+  // background and buttons), at least kMinCacheBytes, at most what the renderer was given. At
+  // most: room for the largest screen with its artwork at 2 px a unit (its strip and background
+  // alone are 14 MB) and for what the screen before it left behind.
   static constexpr size_t kDefaultCacheBytes = 32u * 1024 * 1024;
+  static constexpr size_t kMinCacheBytes = 8u * 1024 * 1024;
+  static constexpr double kStageLayersInCache = 10;
 
   StageRenderer(SDL_Renderer* renderer, const AssetPack& pack,
                 size_t cache_bytes = kDefaultCacheBytes);
@@ -90,6 +95,7 @@ class StageRenderer {
   SDL_Renderer* renderer_;
   const AssetPack& pack_;
   TextureCache cache_;
+  size_t max_cache_bytes_;
   TextRenderer text_;
   Letterbox box_;
   SDL_Rect clip_{};

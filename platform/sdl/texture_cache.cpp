@@ -32,6 +32,11 @@ void TextureCache::make_room(size_t incoming) {
   }
 }
 
+void TextureCache::set_budget(size_t bytes) {
+  budget_ = bytes;
+  make_room(0);
+}
+
 void TextureCache::erase(std::string_view key) {
   const auto it = index_.find(key);
   if (it == index_.end()) return;

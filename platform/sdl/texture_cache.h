@@ -33,6 +33,8 @@ class TextureCache {
   // Drops the least recently used textures until `incoming` more bytes fit the budget, so that
   // images about to be decoded together are not held on top of a full cache.
   void make_room(size_t incoming);
+  // A new budget; what is over it goes at once, least recently used first.
+  void set_budget(size_t bytes);
   void erase(std::string_view key);
   // Drops every texture whose key starts with `prefix`.
   void erase_prefix(std::string_view prefix);

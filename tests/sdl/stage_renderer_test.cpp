@@ -224,6 +224,28 @@ TEST_F(StageRendererTest, TheTextureCacheStaysWithinItsBudget) {
   EXPECT_EQ(stage->textures_made(), 24u);  // what stays in the cache is not made again
 }
 
+// The budget follows the size the stage is drawn at: ten layers of it, within 8 MiB and what the
+// renderer was given.
+TEST_F(StageRendererTest, TheTextureCacheBudgetFollowsTheDrawnSize) {
+  struct Case {
+    int w, h;
+    size_t given, budget;
+  };
+  const Case cases[] = {
+      {850, 480, 32u << 20, 16320000},    // 850 x 480 x 4 bytes x 10
+      {1000, 480, 32u << 20, 16320000},   // bars at the sides draw nothing
+      {1700, 960, 32u << 20, 32u << 20},  // 65 MB of layers: held to what it was given
+      {170, 96, 32u << 20, 8u << 20},     // a small window still keeps a screen's worth
+      {170, 96, 100000, 100000},          // never more than it was given
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
+    open(c.w, c.h, c.given);
+    draw();
+    EXPECT_EQ(stage->cache().budget(), c.budget);
+  }
+}
+
 struct Ink {
   int left = 1 << 30, right = -1, count = 0;
   int reddish = 0, greenish = 0;
