@@ -1,7 +1,47 @@
-# Build settings, compiled into platform/settings_defaults.cpp; each has a command-line override.
-set(LUMISA_PROMO_BASE "https://promo.example.com/" CACHE STRING "Promotion server base address (ends with /)")
+# Build settings, compiled into platform/settings_defaults.cpp; each has a command-line override or
+# is used as given. None of them is a secret.
+
+# Empty: no promotion server is configured, so the exit panel sends no request and its slots
+# behave as with no network. A demonstration points it at scripts/serve-promo.sh.
+set(LUMISA_PROMO_BASE "" CACHE STRING "Promotion server base address (ends with /); empty for none")
 set(LUMISA_DEVELOPER_PAGE "https://store.example.com/apps/developer?id=Lumisa" CACHE STRING "The maker's developer page in the app store")
 set(LUMISA_STORE_PAGE_PREFIX "https://store.example.com/apps/details?id=" CACHE STRING "App store listing address; the store id is appended")
 set(LUMISA_BANNER_UNIT_ID "ca-app-pub-0000000000000000/0000000000" CACHE STRING "Banner advert unit id")
 set(LUMISA_INTERSTITIAL_UNIT_ID "ca-app-pub-0000000000000000/0000000001" CACHE STRING "Full-screen advert unit id")
+option(LUMISA_PARENTAL_GATE "Ask a small task of an adult before any link leaves the app" OFF)
+
+# The store ids of the cross-promotion banners' entries, one per entry in the order of the entries.
+set(LUMISA_STORE_IDS_ADRandom1_145 "org.lumisa.letters;org.lumisa.numbers;org.lumisa.colours;org.lumisa.shapes;org.lumisa.animals;org.lumisa.stories;org.lumisa.songs;org.lumisa.puzzles;org.lumisa.drawing;org.lumisa.counting;org.lumisa.opposites;org.lumisa.fruits;org.lumisa.planets;org.lumisa.seasons;org.lumisa.weather;org.lumisa.ocean;org.lumisa.farm;org.lumisa.memory;org.lumisa.maze;org.lumisa.dottodot;org.lumisa.clock;org.lumisa.words;org.lumisa.tracing;org.lumisa.bedtime;org.lumisa.manners;org.lumisa.alphabet;org.lumisa.bubbles;org.lumisa.music;org.lumisa.garden"
+    CACHE STRING "Store ids of the 29 entries of banner ADRandom1_145")
+set(LUMISA_STORE_IDS_ADRandom2_143 "org.lumisa.prayertimes;org.lumisa.wudusteps;org.lumisa.arabicletters;org.lumisa.duas;org.lumisa.fivepillars;org.lumisa.ramadan;org.lumisa.eidfun;org.lumisa.kindwords;org.lumisa.prophets;org.lumisa.masjid;org.lumisa.hajjtrip"
+    CACHE STRING "Store ids of the 11 entries of banner ADRandom2_143")
+set(LUMISA_STORE_IDS_ADRandom4_147 "org.lumisa.spelling;org.lumisa.rhymes;org.lumisa.dinosaurs;org.lumisa.space;org.lumisa.trains;org.lumisa.cooking;org.lumisa.insects;org.lumisa.birds;org.lumisa.rainbow;org.lumisa.picnic"
+    CACHE STRING "Store ids of the 10 entries of banner ADRandom4_147")
+set(LUMISA_STORE_IDS_ADRandom5_149 "org.lumisa.starsnight"
+    CACHE STRING "Store id of the one entry of banner ADRandom5_149")
+
+# Each list becomes a C++ initializer; a store id is a package name, so nothing else may be in it.
+foreach(banner_entries ADRandom1_145:29 ADRandom2_143:11 ADRandom4_147:10 ADRandom5_149:1)
+  string(REPLACE ":" ";" pair "${banner_entries}")
+  list(GET pair 0 banner)
+  list(GET pair 1 entries)
+  set(ids "${LUMISA_STORE_IDS_${banner}}")
+  list(LENGTH ids count)
+  if(NOT count EQUAL entries)
+    message(FATAL_ERROR "LUMISA_STORE_IDS_${banner} holds ${count} store ids; the banner has ${entries} entries")
+  endif()
+  set(initializer "")
+  foreach(id IN LISTS ids)
+    if(NOT id MATCHES "^[A-Za-z0-9_]+(\\.[A-Za-z0-9_]+)*$")
+      message(FATAL_ERROR "LUMISA_STORE_IDS_${banner}: \"${id}\" is not a store id")
+    endif()
+    string(APPEND initializer "\"${id}\", ")
+  endforeach()
+  set(LUMISA_STORE_IDS_${banner}_INIT "${initializer}")
+endforeach()
+if(LUMISA_PARENTAL_GATE)
+  set(LUMISA_PARENTAL_GATE_VALUE true)
+else()
+  set(LUMISA_PARENTAL_GATE_VALUE false)
+endif()
 configure_file(${CMAKE_CURRENT_LIST_DIR}/settings_defaults.h.in ${PROJECT_BINARY_DIR}/generated/lumisa_settings_defaults.h @ONLY)

@@ -22,7 +22,7 @@ struct HttpCallbacks {
 
 struct HttpLimits {
   uint64_t max_text_bytes = 64 * 1024;
-  uint64_t max_image_bytes = 4 * 1024 * 1024;
+  uint64_t max_image_bytes = 2 * 1024 * 1024;
   long timeout_seconds = 30;
 };
 

@@ -29,6 +29,7 @@ bool KeyHandlers::dispatch(Key key) {
   const auto snapshot = handlers_;
   KeyEvent event{key, false};
   for (const auto& entry : snapshot) {
+    if (event.stopped) break;
     if (entry.second) entry.second(event);
   }
   return event.handled;

@@ -1,7 +1,8 @@
 #pragma once
 
 // App-wide hardware keys. A handler may mark a key handled so that the platform does nothing with
-// it; an unhandled back key ends the app, as a phone's system would.
+// it (an unhandled back key ends the app, as a phone's system would), and may stop it from
+// reaching the handlers registered after it.
 
 #include <functional>
 #include <map>
@@ -16,6 +17,9 @@ enum class Key { Back, Menu, Other };
 struct KeyEvent {
   Key key = Key::Other;
   bool handled = false;
+  // Set by a handler: no later handler sees this key.
+  bool stopped = false;
+  void stop_propagation() { stopped = true; }
 };
 
 class KeyHandlers {
@@ -24,7 +28,8 @@ class KeyHandlers {
   bool add(std::string name, std::function<void(KeyEvent&)> handler);
   bool remove(std::string_view name);
   bool has(std::string_view name) const;
-  // Runs every handler in registration order; returns whether any marked the key handled.
+  // Runs the handlers in registration order until one stops the key; returns whether any marked
+  // it handled.
   bool dispatch(Key key);
 
  private:

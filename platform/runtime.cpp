@@ -120,9 +120,12 @@ struct Runtime::Run {
         ad_placeholders(std::make_unique<DemoAdPlaceholders>(*stage)),
         ads(make_ads(options.ads, *ad_placeholders, trace, fake_ads)),
         application(std::make_unique<Application>()),
+        images(std::make_unique<DownloadedImages>(
+            [&backend](const std::string& name, const std::vector<uint8_t>& bytes, double& w,
+                       double& h) { return backend.register_image(name, bytes, w, h); })),
         services(std::make_unique<Services>(
-            Services{*stage, *layouts, pack, *audio, stores, backend.http(), *links, *keys, *random,
-                     *log, trace, *ads, options.settings, *application})) {}
+            Services{*stage, *layouts, pack, *audio, stores, backend.http(), *images, *links, *keys,
+                     *random, *log, trace, *ads, options.settings, *application})) {}
 
   ~Run() {
     root.reset();
@@ -142,6 +145,7 @@ struct Runtime::Run {
   FakeAds* fake_ads = nullptr;  // inside `ads` with --ads test
   std::unique_ptr<AdvertisingExtension> ads;
   std::unique_ptr<Application> application;
+  std::unique_ptr<DownloadedImages> images;
   std::unique_ptr<Services> services;
   std::unique_ptr<AppRoot> root;
   bool quit_traced = false;

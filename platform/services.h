@@ -12,6 +12,7 @@
 #include "platform/asset_pack.h"
 #include "platform/audio.h"
 #include "platform/debug_log.h"
+#include "platform/downloaded_images.h"
 #include "platform/http.h"
 #include "platform/keys.h"
 #include "platform/layout.h"
@@ -40,6 +41,7 @@ struct Services {
   Audio& audio;
   StoreProvider& stores;
   HttpClient& http;
+  DownloadedImages& images;
   LinkOpener& links;
   KeyHandlers& keys;
   RandomSource& random;

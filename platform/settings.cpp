@@ -5,8 +5,18 @@
 namespace lumisa::platform {
 
 Settings default_settings() {
-  return Settings{LUMISA_PROMO_BASE, LUMISA_DEVELOPER_PAGE, LUMISA_STORE_PAGE_PREFIX,
-                  LUMISA_BANNER_UNIT_ID, LUMISA_INTERSTITIAL_UNIT_ID};
+  Settings s;
+  s.promo_base = LUMISA_PROMO_BASE;
+  s.developer_page = LUMISA_DEVELOPER_PAGE;
+  s.store_page_prefix = LUMISA_STORE_PAGE_PREFIX;
+  s.banner_unit_id = LUMISA_BANNER_UNIT_ID;
+  s.interstitial_unit_id = LUMISA_INTERSTITIAL_UNIT_ID;
+  s.store_ids_ADRandom1_145 = LUMISA_STORE_IDS_ADRandom1_145;
+  s.store_ids_ADRandom2_143 = LUMISA_STORE_IDS_ADRandom2_143;
+  s.store_ids_ADRandom4_147 = LUMISA_STORE_IDS_ADRandom4_147;
+  s.store_ids_ADRandom5_149 = LUMISA_STORE_IDS_ADRandom5_149;
+  s.parental_gate = LUMISA_PARENTAL_GATE;
+  return s;
 }
 
 }  // namespace lumisa::platform

@@ -1,18 +1,26 @@
 #pragma once
 
-// Build settings: compiled-in defaults from CMake cache variables (cmake/settings.cmake), each
+// Build settings: compiled-in defaults from CMake cache variables (cmake/settings.cmake), some
 // overridable by a command-line option. None of them is a secret.
 
 #include <string>
+#include <vector>
 
 namespace lumisa::platform {
 
 struct Settings {
-  std::string promo_base;         // promotion server base address, ends with '/'
+  std::string promo_base;         // promotion server base address, ends with '/'; empty for none
   std::string developer_page;     // the maker's page in the app store
   std::string store_page_prefix;  // app store listing address, the store id is appended
   std::string banner_unit_id;     // advert unit ids, "account/number"
   std::string interstitial_unit_id;
+  // Store ids of the cross-promotion banners' entries, in the order of the entries.
+  std::vector<std::string> store_ids_ADRandom1_145;
+  std::vector<std::string> store_ids_ADRandom2_143;
+  std::vector<std::string> store_ids_ADRandom4_147;
+  std::vector<std::string> store_ids_ADRandom5_149;
+  // Ask an adult a small task before any link leaves the app.
+  bool parental_gate = false;
 };
 
 // The compiled-in defaults.

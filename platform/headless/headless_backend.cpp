@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/headless/image_header.h"
+#include "platform/image_header.h"
 
 namespace lumisa::platform {
 

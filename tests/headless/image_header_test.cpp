@@ -1,4 +1,4 @@
-#include "platform/headless/image_header.h"
+#include "platform/image_header.h"
 
 #include <gtest/gtest.h>
 
