@@ -15,10 +15,13 @@ IndexScreen::IndexScreen(IndexContext& context)
 platform::ClipPtr IndexScreen::make_clip() {
   platform::ClipPtr screen = c_.services.layouts.make_clip(catalogue::kIndexScreen);
   if (!screen) return nullptr;
+  clip_ = screen;
   state::attach_traced_setup(*screen, c_.services.trace, catalogue::kIndexScreen,
                              catalogue::kIndexState, [this](platform::Clip& clip) {
                                clip.stop();
-                               hold_exit_panel(clip);
+                               if (platform::Node* panel = clip.find(catalogue::kExitPanel);
+                                   panel && panel->kind() == platform::NodeKind::Clip)
+                                 c_.flow.make_exit_panel(static_cast<platform::Clip&>(*panel));
                                if (platform::Node* wait = clip.find(catalogue::kWaitClip);
                                    wait && wait->kind() == platform::NodeKind::Clip)
                                  c_.adverts.attach_wait_clip(static_cast<platform::Clip&>(*wait));
@@ -41,21 +44,19 @@ void IndexScreen::setup(platform::Clip& screen) {
 }
 
 void IndexScreen::fl_CloseWindow() {
-  c_.services.audio.stop_all();
+  c_.flow.open_exit_panel();
 }
 
-// The exit panel's own set-up is not wired yet. Left to itself its clip plays through its states
-// and its dimmed backdrop covers the strip on every other tick, so until then it rests hidden on
-// its panel state, as its set-up will leave it.
-void IndexScreen::hold_exit_panel(platform::Clip& screen) {
-  platform::Node* panel = screen.find(catalogue::kExitPanel);
-  if (!panel || panel->kind() != platform::NodeKind::Clip) return;
-  auto& clip = static_cast<platform::Clip&>(*panel);
-  const int state = clip.state_of("panel") ? clip.state_of("panel") : clip.state_count();
-  clip.set_setup(state, [](platform::Clip& c) {
-    c.stop();
-    c.set_visible(false);
-  });
+void IndexScreen::back_key() {
+  auto clip = clip_.lock();
+  if (!clip) return;
+  const int panel_state = clip->state_of(catalogue::kExitPanelLabel);
+  if (panel_state != 0 && clip->current_state() == panel_state) {
+    if (!c_.flow.exit_panel_open()) c_.flow.open_exit_panel();
+    return;
+  }
+  clip->goto_and_stop(catalogue::kExitPanelLabel);
+  c_.services.audio.stop_all();
 }
 
 }  // namespace lumisa::index

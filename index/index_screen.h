@@ -25,16 +25,18 @@ class IndexScreen : public state::Screen {
   // The set-up of the screen's index state.
   void setup(platform::Clip& screen);
 
-  // Press of exit_btn. The exit panel it opens is not wired yet: for now it silences the app.
+  // Press of exit_btn: opens the exit panel.
   void fl_CloseWindow();
+  // The back and menu keys while the index is shown: on the state labelled EXitPanel they open
+  // the exit panel unless it is open already; on any other state they move there first.
+  void back_key() override;
 
   IndexStrip& strip() { return strip_; }
   SurahSelection& selection() { return selection_; }
 
  private:
-  void hold_exit_panel(platform::Clip& screen);
-
   IndexContext& c_;
+  std::weak_ptr<platform::Clip> clip_;
   IndexStrip strip_;
   SurahSelection selection_;
 };

@@ -31,6 +31,16 @@ ClipStates ClipStates::of(const Clip& clip) {
 
 void SurahSelection::setup(Node& screen, Node* bl) {
   select_section_ = 0;
+  set_by_this_press_ = false;
+  closing_select_ = 0;
+  // The sub-buttons' press handlers run before the strip's (bubbling), so by now this press has
+  // set Select_Section or left it from an earlier gesture.
+  if (bl) {
+    bl->on(EventType::Press, "Select_Section_gesture", [this](const PointerEvent&) {
+      if (!set_by_this_press_) select_section_ = 0;
+      set_by_this_press_ = false;
+    });
+  }
   for (size_t i = 0; i < kSelectionRows.size(); ++i) {
     clips_[i].reset();
     Node* node = bl ? bl->find(kSelectionRows[i].clip) : nullptr;
@@ -75,13 +85,16 @@ void SurahSelection::attach_states(Clip& clip, const SelectionRow& row) {
   });
   clip.set_setup(st.open, [this, &row](Clip& c) {
     c_.state.Part_Show = true;
+    if (row.snap) strip_.hold_still(*row.snap);
     attach_press_handlers(c, row);
     c.stop();
   });
   clip.set_setup(st.end, [this, closed = st.closed](Clip& c) {
     c.stop();
     show_all_clips(true);
-    if (select_section_ != 0)
+    const int chosen = closing_select_;
+    closing_select_ = 0;
+    if (chosen != 0)
       go_to_surah_screen();
     else
       c.goto_and_stop(closed);
@@ -93,8 +106,10 @@ void SurahSelection::attach_press_handlers(Clip& clip, const SelectionRow& row) 
     const auto value = catalogue::select_section_on_press(row, k);
     Node* sub = clip.find(catalogue::sub_button_name(k));
     if (!sub || !value) continue;
-    sub->on(EventType::Press, "Select_Section",
-            [this, v = *value](const PointerEvent&) { select_section_ = v; });
+    sub->on(EventType::Press, "Select_Section", [this, v = *value](const PointerEvent&) {
+      select_section_ = v;
+      set_by_this_press_ = true;
+    });
   }
 }
 
@@ -102,7 +117,9 @@ void SurahSelection::main1CLICK(Clip& clip) {
   // A drag that ends on a button chooses nothing, though the button's own handler has already
   // set the selection fields: the next choice sets them all again.
   if (!strip_.last_gesture_was_tap()) return;
-  if (clip.current_state() == ClipStates::of(clip).closed) show_all_clips(false);
+  const ClipStates st = ClipStates::of(clip);
+  if (clip.current_state() == st.closed) show_all_clips(false);
+  if (clip.current_state() == st.open) closing_select_ = select_section_;
   clip.play();
   clip.set_visible(true);
 }

@@ -52,6 +52,8 @@ class SurahSelection {
   void fl_ClickToGoToScene_2();
 
   // Held by the strip, shared by all clips: 0 closes an open sub-menu, 1 means a part was chosen.
+  // It counts only for the gesture whose press set it: any other press on the strip puts it
+  // back to 0, so a part pressed and slid off from never chooses later.
   int Select_Section() const { return select_section_; }
 
  private:
@@ -63,6 +65,9 @@ class SurahSelection {
   IndexContext& c_;
   IndexStrip& strip_;
   int select_section_ = 0;
+  bool set_by_this_press_ = false;
+  // What the end state acts on: Select_Section as it stood at the click that began the closing.
+  int closing_select_ = 0;
   std::array<std::weak_ptr<platform::Clip>, kSurahButtons> clips_;
 };
 

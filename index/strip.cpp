@@ -98,4 +98,12 @@ void IndexStrip::snap_to(double x) {
   if (auto bl = strip()) bl->set_x(x);
 }
 
+void IndexStrip::hold_still(double snap) {
+  auto bl = strip();
+  if (!bl || c_.services.stage.dragged() != bl.get()) return;
+  c_.services.stage.stop_drag();
+  bl->off(EventType::Move, kMov);
+  bl->set_x(snap);
+}
+
 }  // namespace lumisa::index

@@ -59,6 +59,9 @@ class IndexStrip {
   bool last_gesture_was_tap() const { return c_.state.distanc < kTapDistance; }
   // Puts the strip at a snap position (not stored: the next release stores it).
   void snap_to(double x);
+  // A sub-menu has opened: a drag still running (begun during the opening) ends, and the strip
+  // goes back to the sub-menu's snap position, so its part buttons stay in view.
+  void hold_still(double snap);
 
  private:
   std::shared_ptr<platform::Node> strip() const { return bl_.lock(); }

@@ -3,7 +3,10 @@
 #include <string>
 
 #include "index/index_screen.h"
+#include "promo/banners.h"
+#include "promo/parental_gate.h"
 #include "recitation/surah_screen.h"
+#include "shell/exit_panel.h"
 #include "shell/help_screen.h"
 #include "shell/title_screen.h"
 #include "state/state_fields.h"
@@ -12,13 +15,22 @@ namespace lumisa::shell {
 
 namespace {
 constexpr const char* kKeyHandler = "onKeyDown1";
+
+std::shared_ptr<promo::ParentalGate> make_gate(platform::Services& sv) {
+  if (!sv.settings.parental_gate) return nullptr;
+  return std::make_shared<promo::ParentalGate>(sv.stage, sv.layouts, sv.random);
+}
 }  // namespace
 
 Root::Root(platform::Services& services)
     : sv_(services),
       objects_(services.stage, services.trace),
       ads_(services.ads, services.log, services.audio, services.settings, state_),
-      context_{services, state_, objects_, *this, ads_} {}
+      links_out_(services.links, make_gate(services)),
+      context_{services, state_, objects_, *this, ads_, links_out_} {
+  bind_exit_hints(services.layouts, services.stage);
+  promo::bind_banners(services.layouts, services.random, services.settings, links_out_);
+}
 
 Root::~Root() {
   if (shown_) shown_->leave();
@@ -41,6 +53,12 @@ void Root::show(std::shared_ptr<state::Screen> screen) {
   if (!clip) {
     sv_.log.write("screen layout missing: " + sv_.layouts.last_error());
     return;
+  }
+  if (exit_panel_) {
+    // Its downloads end now; the object itself may be in the middle of a handler.
+    exit_panel_->cancel();
+    sv_.stage.release_later(std::move(exit_panel_));
+    exit_panel_.reset();
   }
   if (shown_) {
     shown_->leave();
@@ -73,12 +91,29 @@ void Root::show_help_first_page() {
   show(std::make_shared<HelpScreen>(context_));
 }
 
+void Root::make_exit_panel(platform::Clip& panel) {
+  if (exit_panel_) {
+    exit_panel_->cancel();
+    sv_.stage.release_later(std::move(exit_panel_));
+  }
+  exit_panel_ = std::make_shared<ExitPanel>(context_, panel);
+}
+
+void Root::open_exit_panel() {
+  if (exit_panel_) exit_panel_->open();
+}
+
+bool Root::exit_panel_open() const {
+  return exit_panel_ && exit_panel_->is_open();
+}
+
 // The back and menu keys belong to the app: the platform never acts on them. They act only where
 // outPro says so, and then only on a screen that has something to do with them (the index).
 void Root::onKeyDown1(platform::KeyEvent& event) {
   if (event.key != platform::Key::Back && event.key != platform::Key::Menu) return;
-  event.handled = true;
   if (state_.outPro == 0 && showing()) shown_->back_key();
+  event.handled = true;
+  event.stop_propagation();
 }
 
 std::optional<std::string> Root::field_value(std::string_view name) {

@@ -11,6 +11,7 @@
 #include "platform/keys.h"
 #include "platform/services.h"
 #include "promo/advertising.h"
+#include "promo/link_out.h"
 #include "state/app_context.h"
 #include "state/app_state.h"
 #include "state/screen.h"
@@ -18,6 +19,8 @@
 #include "state/screen_objects.h"
 
 namespace lumisa::shell {
+
+class ExitPanel;
 
 class Root : public platform::AppRoot, public state::ScreenFlow {
  public:
@@ -35,9 +38,13 @@ class Root : public platform::AppRoot, public state::ScreenFlow {
   void show_index() override;
   void show_surah_entry() override;
   void show_help_first_page() override;
+  void make_exit_panel(platform::Clip& panel) override;
+  void open_exit_panel() override;
+  bool exit_panel_open() const override;
 
   state::AppState& state() { return state_; }
   promo::Advertising& advertising() { return ads_; }
+  promo::LinkOut& links_out() { return links_out_; }
   // The screen shown now as a `T`; nullptr when another is shown.
   template <typename T>
   T* shown_as() {
@@ -59,9 +66,12 @@ class Root : public platform::AppRoot, public state::ScreenFlow {
   state::AppState state_;
   state::ScreenObjects objects_;
   promo::Advertising ads_;
+  promo::LinkOut links_out_;
   state::AppContext context_;
   std::shared_ptr<state::Screen> shown_;
   std::weak_ptr<platform::Node> shown_node_;
+  // The exit panel of the shown index screen; it goes when that screen leaves.
+  std::shared_ptr<ExitPanel> exit_panel_;
 };
 
 }  // namespace lumisa::shell

@@ -1,11 +1,13 @@
 #pragma once
 
 // What the screens above the shared record are handed: the services they may use, the app's state,
-// the traced objects that code puts on screen, the moves between screens and the banner.
+// the traced objects that code puts on screen, the moves between screens, the banner and the links
+// that leave the app.
 
 #include "platform/services.h"
 #include "state/adverts.h"
 #include "state/app_state.h"
+#include "state/outbound_links.h"
 #include "state/screen_flow.h"
 #include "state/screen_objects.h"
 
@@ -17,6 +19,7 @@ struct AppContext {
   ScreenObjects& objects;
   ScreenFlow& flow;
   Adverts& adverts;
+  OutboundLinks& links;
 };
 
 }  // namespace lumisa::state

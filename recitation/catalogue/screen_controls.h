@@ -29,6 +29,45 @@ inline constexpr std::string_view kStrip = "BL";
 inline constexpr std::string_view kIndexReturnButton = "button_Return";
 inline constexpr std::string_view kIndexExitButton = "exit_btn";
 inline constexpr std::string_view kExitPanel = "ExitClipe";
+// The index screen's state where the back key opens the exit panel.
+inline constexpr std::string_view kExitPanelLabel = "EXitPanel";
+inline constexpr std::string_view kLeadHint = "Symbol33bnjjj_279";
+inline constexpr int kLeadHintRestState = 74;
+inline constexpr int kLeadHintHomeState = 237;
+
+// The exit panel: its own state where it is set up, and its controls. The promotion slots are
+// numbered 1 to 3; slot k's controls end in k.
+inline constexpr int kExitPanelSetupState = 2;
+inline constexpr std::string_view kYesButton = "button_yes";
+inline constexpr std::string_view kNoButton = "button_No";
+inline constexpr std::string_view kPlayHand = "playHand";
+inline constexpr std::string_view kBoyMovie = "boyMovie";
+inline constexpr std::string_view kPanelOurAppsButton = "ourApps1m1";
+inline constexpr std::string_view kInfoBox = "infoBox";
+inline constexpr std::string_view kPanelHint = "h1nt12";
+inline constexpr std::string_view kFollowUpHint = "h1nt1xxx2";
+inline constexpr std::string_view kFollowUpHintSymbol = "Symbol33hintsxxx_280";
+inline constexpr int kFollowUpHintStartState = 2;
+inline constexpr int kFollowUpHintBubbleState = 200;
+inline constexpr int kPromoSlots = 3;
+inline constexpr std::string_view kSlotTextPrefix = "textA";  // textA1..textA3
+inline constexpr std::string_view kSlotBoxPrefix = "demo";    // demo1Ax..demo3Ax
+inline constexpr std::string_view kSlotBoxSuffix = "Ax";
+inline constexpr std::string_view kSlotArrowPrefix = "btnLoad";  // btnLoad1Ax..btnLoad3Ax
+inline constexpr std::string_view kSlotImagePrefix = "image";    // image1Ax..image3Ax
+
+// The cross-promotion banners: symbol, entries, pressable control.
+struct BannerKind {
+  std::string_view symbol;
+  int entries;
+  std::string_view button;
+};
+inline constexpr BannerKind kBanners[] = {
+    {"ADRandom1_145", 29, "p1_Button"},
+    {"ADRandom2_143", 11, "p1_Button"},
+    {"ADRandom4_147", 10, "p3_Button"},
+    {"ADRandom5_149", 1, "p3_Button"},
+};
 
 // Help screen.
 inline constexpr std::string_view kHelpReturnButton = "button_Return4";

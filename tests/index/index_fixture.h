@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -21,8 +22,9 @@ namespace lumisa::testing {
 
 class IndexApp : public HeadlessApp {
  public:
-  explicit IndexApp(std::optional<std::filesystem::path> data_dir = std::nullopt)
-      : HeadlessApp(std::nullopt, LUMISA_TEST_PACK, data_dir) {
+  explicit IndexApp(std::optional<std::filesystem::path> data_dir = std::nullopt,
+                    const std::function<void(platform::RunOptions&)>& configure = {})
+      : HeadlessApp(std::nullopt, LUMISA_TEST_PACK, data_dir, "none", configure) {
     if (!runtime().start()) throw std::runtime_error("the app did not start");
   }
 
@@ -30,6 +32,8 @@ class IndexApp : public HeadlessApp {
     for (int i = 0; i < n; ++i) {
       const uint64_t before = runtime().tick_count();
       while (runtime().tick_count() == before) {
+        // A run that has ended ticks no more: fail rather than wait for it for ever.
+        if (runtime().quit_requested()) throw std::runtime_error("the app has quit");
         backend().wait_until(runtime().next_tick_ms());
         runtime().turn();
       }

@@ -214,17 +214,5 @@ TEST(SurahSelection, Surah98SnapsTo810AndKeepsItAcrossTheSurahScreenAndARestart)
   EXPECT_EQ(app.strip().x(), 810);
 }
 
-TEST(SurahSelection, ExitButtonSilencesTheAppAndStaysOnTheIndex) {
-  IndexApp app;
-  app.to_index();
-  EXPECT_EQ(app.state().outPro, 0);
-  app.take_trace();
-  app.press(app.centre("exit_btn"));
-  EXPECT_EQ(app.take_trace(), std::vector<std::string>{"sound-stop-all"});
-  app.release(app.centre("exit_btn"));
-  app.ticks(2);
-  EXPECT_NE(app.control("BL"), nullptr);
-}
-
 }  // namespace
 }  // namespace lumisa::testing

@@ -1,6 +1,7 @@
 // A long run of random taps, drags and key presses on the index (seeded, so a failure repeats):
-// the app never crashes, never has two sounds playing, and the strip only ever stands inside its
-// drag range, at its default, or at a snap position.
+// the app never crashes or quits (an exit panel that opens is closed with its no button), never has
+// two sounds playing, and the strip only ever stands inside its drag range, at its default, or at a
+// snap position.
 
 #include <gtest/gtest.h>
 
@@ -45,6 +46,11 @@ TEST(IndexSoak, RandomGesturesKeepOneSoundAndTheStripInItsPlaces) {
       else if (screen->find("button_Start"))
         app.tap("button_Start");
       app.ticks(2);
+      continue;
+    }
+    if (platform::Node* panel = screen->find("ExitClipe"); panel && panel->visible()) {
+      // The exit panel (the exit button or the back key opened it): this child stays.
+      app.tap("button_No");
       continue;
     }
     ++on_index;

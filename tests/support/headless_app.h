@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <sstream>
@@ -29,11 +30,13 @@ namespace lumisa::testing {
 class HeadlessApp {
  public:
   // Without a seed the run options keep their own.
-  // `ads` is the advertising extension, as --ads names it.
+  // `ads` is the advertising extension, as --ads names it; `configure` may change the run
+  // options further (settings) before the app is made.
   explicit HeadlessApp(std::optional<uint64_t> seed = std::nullopt,
                        const std::filesystem::path& pack = LUMISA_TEST_PACK,
                        const std::optional<std::filesystem::path>& data_dir = std::nullopt,
-                       const std::string& ads = "none") {
+                       const std::string& ads = "none",
+                       const std::function<void(platform::RunOptions&)>& configure = {}) {
     std::string error;
     pack_ = platform::AssetPack::open(pack, error);
     if (!pack_) throw std::runtime_error("test pack: " + error);
@@ -47,6 +50,7 @@ class HeadlessApp {
     if (seed) options.seed = *seed;
     options.open_links = false;
     options.ads = ads;
+    if (configure) configure(options);
     runtime_ = std::make_unique<platform::Runtime>(
         *backend_, options,
         [this](platform::Services& services) {

@@ -1,0 +1,140 @@
+// Two faults found by driving the index as a child would, and figures of the index checked
+// against the selection table worked out by hand: the snap positions, the move count at each
+// showing, outPro on the surah screen.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "recitation/catalogue/selection_table.h"
+#include "tests/index/index_fixture.h"
+
+namespace lumisa::testing {
+namespace {
+
+// A part pressed and slid off from sets Select_Section for that gesture only: it must never
+// choose a part later, when another sub-menu closes.
+TEST(IndexFaults, APartPressedAndSlidOffFromChoosesNothingLater) {
+  IndexApp app;
+  app.to_index();
+  app.tap("mainBtn1/btn1sub0");
+  app.ticks(catalogue::kOpeningAnimationSteps + 1);
+  ASSERT_TRUE(app.state().Part_Show);
+  const platform::Point part2 = app.centre("mainBtn1/btn1sub2");
+  app.press(part2);
+  app.move({part2.x, part2.y + 150});
+  app.release({part2.x, part2.y + 150});  // off the button: no click
+  app.tap("button_Return");               // closes the sub-menu
+  ASSERT_FALSE(app.state().Part_Show);
+
+  // Surah 79: open it, and press its button during the opening, holding it until it is open.
+  app.tap("mainBtn2/btn1sub0");
+  app.ticks(2);
+  const platform::Point surah = app.centre("mainBtn2/btn1sub0");
+  app.press(surah);
+  app.ticks(catalogue::kOpeningAnimationSteps);
+  ASSERT_TRUE(app.state().Part_Show);
+  app.take_trace();
+  app.release(surah);  // its click closes the sub-menu
+  app.ticks(catalogue::kClosingAnimationSteps + 2);
+  const auto lines = app.take_trace();
+  EXPECT_FALSE(IndexApp::contains(lines, "enter SurahScreen entry"))
+      << "the surah screen with AlSoura 0 is a dead end";
+  ASSERT_NE(app.control("BL"), nullptr);
+  EXPECT_EQ(app.state().AlSoura, 0);
+  EXPECT_FALSE(app.state().Part_Show);
+  EXPECT_EQ(app.clip("mainBtn2").current_state(), 1);
+}
+
+// A press during the closing animation does not undo the part chosen by the tap that began it.
+TEST(IndexFaults, APressDuringTheClosingKeepsTheChoiceMade) {
+  IndexApp app;
+  app.to_index();
+  app.tap("mainBtn1/btn1sub0");
+  app.ticks(catalogue::kOpeningAnimationSteps + 1);
+  app.tap("mainBtn1/btn1sub3");
+  app.ticks(3);
+  app.tap({300, 200});
+  app.take_trace();
+  app.ticks(catalogue::kClosingAnimationSteps);
+  EXPECT_TRUE(IndexApp::contains(app.take_trace(), "enter SurahScreen entry"));
+  EXPECT_EQ(app.state().AlSoura, 78);
+  EXPECT_EQ(app.state().part_of_Soura, 3);
+}
+
+// A drag begun during the opening animation ends when the sub-menu is open; the strip stays at
+// the sub-menu's snap position however the finger goes on.
+TEST(IndexFaults, TheStripStaysPutOnceASubMenuIsOpen) {
+  IndexApp app;
+  app.to_index();
+  app.tap("mainBtn5/btn1sub0");  // surah 82, snaps to 90
+  ASSERT_EQ(app.strip().x(), 90);
+  const platform::Point start{200, 255};
+  app.press(start);
+  for (int i = 1; i <= 5; ++i) app.move({start.x - 20.0 * i, start.y});
+  ASSERT_EQ(app.stage().dragged(), &app.strip()) << "the opening lets a drag start";
+  app.ticks(catalogue::kOpeningAnimationSteps + 1);
+  ASSERT_TRUE(app.state().Part_Show);
+  for (int i = 6; i <= 20; ++i) app.move({start.x - 20.0 * i, start.y});
+  EXPECT_EQ(app.stage().dragged(), nullptr);
+  EXPECT_EQ(app.strip().x(), 90);
+  app.release({start.x - 400, start.y});
+  EXPECT_EQ(app.strip().x(), 90);
+  for (int k = 1; k <= 3; ++k) {
+    const platform::Rect r =
+        app.clip("mainBtn5").find("btn1sub" + std::to_string(k))->stage_bounds();
+    EXPECT_GE(r.x, 0) << "part " << k << " on the stage";
+    EXPECT_LE(r.x + r.w, 850) << "part " << k << " on the stage";
+  }
+}
+
+struct SnapCase {
+  const char* clip;
+  double x;  // from the selection table
+};
+
+class SnapTest : public ::testing::TestWithParam<SnapCase> {};
+
+TEST_P(SnapTest, TheSurahButtonSnapsTheStripToItsPlace) {
+  IndexApp app;
+  app.to_index();
+  app.bring_into_view(GetParam().clip);
+  app.tap(std::string(GetParam().clip) + "/btn1sub0");
+  EXPECT_EQ(app.strip().x(), GetParam().x);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, SnapTest,
+                         ::testing::Values(SnapCase{"mainBtn4", 90}, SnapCase{"mainBtn8", 270},
+                                           SnapCase{"mainBtn12", 470}, SnapCase{"mainBtn16", 630},
+                                           SnapCase{"mainBtn19", 630}));
+
+TEST(IndexFigures, EachShowingOfTheIndexStartsTheMoveCountAgain) {
+  IndexApp app;
+  app.to_index();
+  app.press({400, 255});
+  for (int x : {410, 420, 430}) app.move({static_cast<double>(x), 255});
+  app.release({430, 255});
+  ASSERT_EQ(app.state().count, 3);
+  app.tap("button_Return");
+  app.ticks(2);
+  app.tap("button_Start");
+  app.ticks(1);
+  EXPECT_EQ(app.state().count, 0);
+  app.press({300, 255});
+  app.move({310, 255});
+  EXPECT_EQ(app.stage().dragged(), nullptr) << "nothing carried over from the last showing";
+  app.release({310, 255});
+}
+
+TEST(IndexFigures, TheSurahScreenPutsOutProToOne) {
+  IndexApp app;
+  app.to_index();
+  EXPECT_EQ(app.state().outPro, 0);
+  app.tap("mainBtn0/btn1sub0");
+  app.ticks(2);
+  ASSERT_NE(app.control("button_Return3"), nullptr);
+  EXPECT_EQ(app.state().outPro, 1);
+}
+
+}  // namespace
+}  // namespace lumisa::testing
