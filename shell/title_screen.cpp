@@ -54,7 +54,7 @@ void TitleScreen::title_setup(platform::Clip& title) {
   ads_.AdMob_setVisibility_F();
   if (platform::Node* apps = title.find(catalogue::kOurAppsButton)) {
     apps->on(EventType::Release, "fl_GoogolePlayButton2",
-             [&sv](const PointerEvent&) { sv.links.open(sv.settings.developer_page); });
+             [this](const PointerEvent&) { c_.links.open(c_.services.settings.developer_page); });
   }
   c_.state.outPro = 1;
   if (platform::Node* exit = title.find(catalogue::kTitleExitButton)) {

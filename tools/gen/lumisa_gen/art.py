@@ -2,7 +2,7 @@
 
 import json
 
-from . import gift_art, scenes, ui
+from . import gift_art, promo_art, scenes, ui
 from .data import SURAHS
 
 
@@ -68,7 +68,5 @@ def all_art(surah_names):
     for page in range(9):
         out.append((f"help/help_page_{page + 1}.svg", ui.help_page_svg(page)))
 
-    for k in range(len(ui.PROMO_APPS)):
-        out.append((f"banners/promo_app_{k + 1:02d}.svg", ui.promo_app_svg(k)))
-    out.append(("banners/promo_frame.svg", ui.promo_frame_svg()))
+    out += promo_art.all_promo_art()
     return out

@@ -2,7 +2,7 @@
 
 import math
 
-from . import data, gifts, ui
+from . import data, gifts, promo_art, ui
 from .gift_art import GIFT_HOLD, STAR_COLOURS
 from .scenes import PICTURE_CENTRE, SLOT0_105
 
@@ -388,27 +388,44 @@ def help_screen():
 # Cross-promotion banners: one state per entry, the entry's picture under the pressable frame.
 
 BANNERS = [
-    # (symbol, entries, pressable control, first app of the list)
-    ("ADRandom1_145", 29, "p1_Button", 0),
-    ("ADRandom2_143", 11, "p1_Button", 11),
-    ("ADRandom4_147", 10, "p3_Button", 19),
-    ("ADRandom5_149", 1, "p3_Button", 25),
+    # (symbol, pressable control); the entries and their pictures come from promo_art
+    ("ADRandom1_145", "p1_Button"),
+    ("ADRandom2_143", "p1_Button"),
+    ("ADRandom4_147", "p3_Button"),
+    ("ADRandom5_149", "p3_Button"),
 ]
 
 
-def banner_asset(first, k):
-    return f"promo_app_{(first + k) % len(ui.PROMO_APPS) + 1:02d}"
-
-
 def banners():
+    """Each entry shows a picture of its own: no two entries of any banner share one."""
     out = []
-    for symbol, entries, control, first in BANNERS:
-        cx, cy = ui.PROMO_W / 2, ui.PROMO_H / 2
-        children = [picture(banner_asset(first, k), cx, cy, span=(k + 1, k + 1))
-                    for k in range(entries)]
+    entries = dict(promo_art.BANNER_ENTRIES)
+    for symbol, control in BANNERS:
+        cx, cy = promo_art.PROMO_W / 2, promo_art.PROMO_H / 2
+        first = promo_art.banner_first_entry(symbol)
+        children = [picture(promo_art.promo_asset(first + k), cx, cy, span=(k + 1, k + 1))
+                    for k in range(entries[symbol])]
         children.append(button(control, "promo_frame", cx, cy, down=False))
-        out.append(layout(symbol, children, states=entries))
+        out.append(layout(symbol, children, states=entries[symbol]))
     return out
+
+
+def parental_gate():
+    """The card the parental gate shows before a link leaves the app (a build setting, off by
+    default): a question for grown-ups, three answers and a close button."""
+    cx, cy = 425, 240
+    top = cy - promo_art.GATE_H / 2
+    children = [picture("exit_dim", cx, cy), picture("gate_card", cx, cy),
+                text_field("gateQuestion", cx - 200, top + 78, 400, 34, size=24),
+                button("gateClose", "btn_exit", cx + promo_art.GATE_W / 2 - 34, top + 34)]
+    for k in range(3):
+        x = cx + (k - 1) * 130
+        y = top + 190
+        label = text_field(f"gateLabel{k + 1}", -50, -20, 100, 36, size=28, color="#ffffff")
+        label["touchable"] = False
+        children.append(_el("group", f"gateAnswer{k + 1}", x, y, children=[
+            button(None, "gate_answer", 0, 0), label]))
+    return layout("ParentalGate", children)
 
 
 # ---------------------------------------------------------------------------------------------
@@ -487,4 +504,5 @@ def all_layouts():
     out += [title_screen(), index_screen(), surah_screen(), help_screen(), exit_panel(),
             lead_hint(), follow_hint(), wait_clip()]
     out += banners()
+    out.append(parental_gate())
     return out

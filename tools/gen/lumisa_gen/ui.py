@@ -1,5 +1,5 @@
 """Buttons, the index strip's faces, the seek bar, the exit panel, hints, the wait clip, palas,
-the title logo, the help pages and the cross-promotion artwork."""
+the title logo and the help pages (the cross-promotion artwork is in promo_art)."""
 
 import math
 
@@ -532,48 +532,3 @@ def help_page_svg(index):
                           fill="#ff6f91" if i == index else "#d8c8ff") for i in range(9))
     body += dots
     return document(w, h, body, d, title=f"help page {index + 1}")
-
-
-# ---------------------------------------------------------------------------------------------
-# Cross-promotion: made-up apps of the same maker, one picture each.
-
-PROMO_APPS = [
-    "Letters", "Numbers", "Colours", "Shapes", "Animals", "Stories", "Songs", "Puzzles",
-    "Drawing", "Counting", "Opposites", "Fruits", "Planets", "Seasons", "Weather", "Ocean",
-    "Farm", "Memory", "Maze", "Dot to Dot", "Clock", "Words", "Tracing", "Bedtime", "Manners",
-    "Alphabet", "Bubbles", "Music", "Garden",
-]
-PROMO_W, PROMO_H = 220, 70
-
-
-def promo_app_svg(index):
-    name = PROMO_APPS[index]
-    d = Defs()
-    hue_cols = ["#ff6f91", "#ffa92b", "#55c96a", "#4fb6ff", "#9b6aff", "#ff7ac8", "#2ac0c0"]
-    c = hue_cols[index % len(hue_cols)]
-    body = rect(3, 3, PROMO_W - 6, PROMO_H - 6, 20, fill=d.lin([lighten(c, 0.6), lighten(c, 0.3)],
-                                                              0, 0, 1, 0))
-    icon = rect(10, 9, 52, 52, 14, fill=d.lin([lighten(c, 0.2), c]))
-    shapes = [
-        lambda: text(36, 46, name[0], 34, fill="#ffffff"),
-        lambda: path(rounded_star(36, 36, 20, 9), fill="#ffffff"),
-        lambda: circle(36, 35, 16, fill="#ffffff") + face(36, 37, 0.9),
-        lambda: path(heart_path(36, 35, 15), fill="#ffffff"),
-    ]
-    icon += shapes[index % len(shapes)]()
-    body += icon
-    body += text(72, 32, "Lumisa", 16, fill=darken(c, 0.3), anchor="start")
-    size = 22 if len(name) <= 7 else 19 if len(name) <= 9 else 16
-    body += text(72, 56, name, size, fill=INK, anchor="start")
-    return document(PROMO_W, PROMO_H, body, d, title=f"Lumisa {name}")
-
-
-def promo_frame_svg():
-    """The banner's button face: a frame with a small 'get it' tag, over the entry's picture."""
-    d = Defs()
-    body = rect(3, 3, PROMO_W - 6, PROMO_H - 6, 20, fill="#ffffff", fill_opacity=0.01,
-                stroke="#ffffff", stroke_width=4)
-    body += rect(PROMO_W - 54, 9, 44, 20, 10, fill="#ff6f91")
-    body += text(PROMO_W - 32, 24, "Get", 13, fill="#ffffff")
-    return document(PROMO_W, PROMO_H, group(body, filter=d.shadow(2, 1.5, 0.3)), d,
-                    title="promotion banner frame")

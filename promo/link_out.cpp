@@ -1,0 +1,20 @@
+#include "promo/link_out.h"
+
+#include "promo/parental_gate.h"
+
+namespace lumisa::promo {
+
+LinkOut::LinkOut(platform::LinkOpener& links, std::shared_ptr<ParentalGate> gate)
+    : links_(links), gate_(std::move(gate)) {}
+
+LinkOut::~LinkOut() = default;
+
+void LinkOut::open(const std::string& url) {
+  if (!gate_) {
+    links_.open(url);
+    return;
+  }
+  gate_->ask([this, url] { links_.open(url); });
+}
+
+}  // namespace lumisa::promo
