@@ -15,7 +15,7 @@ namespace {
 class GatedApp : public HeadlessApp {
  public:
   GatedApp()
-      : HeadlessApp(7, LUMISA_TEST_PACK, std::nullopt,
+      : HeadlessApp(7, LUMISA_TEST_PACK, std::nullopt, "none",
                     [](platform::RunOptions& o) { o.settings.parental_gate = true; }) {
     runtime().start();
     turns(2);
