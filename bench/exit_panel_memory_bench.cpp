@@ -1,0 +1,182 @@
+// Memory of the exit panel on the real backend: 200 showings of the index, each with the panel's
+// six downloads served from a loopback server and placed, then back to the title. Nothing of a
+// panel that is gone (image, transfer, handler) may be kept: the goal is at most 5 MB of resident
+// memory grown from the 10th showing to the 200th. Prints figures; never fails on time.
+//
+//   exit_panel_memory_bench [--showings N] [--pack DIR]
+
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "platform/runtime.h"
+#include "platform/sdl/sdl_backend.h"
+#include "platform/store.h"
+#include "platform/trace.h"
+#include "shell/root.h"
+#include "tests/sdl/http_test_server.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace lumisa;
+using Clock = std::chrono::steady_clock;
+
+long resident_kb() {
+  std::ifstream in("/proc/self/status");
+  std::string line;
+  while (std::getline(in, line))
+    if (line.rfind("VmRSS:", 0) == 0) return std::atol(line.c_str() + 6);
+  return -1;
+}
+
+platform::sdl::testing::Response answer(std::string body) {
+  platform::sdl::testing::Response r;
+  r.body = std::move(body);
+  return r;
+}
+
+std::string read_file(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+class App {
+ public:
+  App(platform::Backend& backend, platform::AssetPack& pack, platform::StoreProvider& stores,
+      platform::Trace& trace, const std::string& base)
+      : backend_(backend), runtime_(backend, options(base), factory(), stores, trace, pack) {}
+
+  bool start() { return runtime_.start(); }
+  platform::Runtime& runtime() { return runtime_; }
+
+  template <typename Done>
+  bool turn_until(Done done, double seconds = 10) {
+    const auto end = Clock::now() + std::chrono::duration<double>(seconds);
+    while (Clock::now() < end) {
+      if (done()) return true;
+      runtime_.turn();
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return done();
+  }
+  bool tap(const char* control) {
+    platform::Node* screen = runtime_.stage().screen();
+    platform::Node* node = screen ? screen->find(control) : nullptr;
+    if (!node) return false;
+    const platform::Rect r = node->stage_bounds();
+    for (platform::InputKind kind : {platform::InputKind::Press, platform::InputKind::Release}) {
+      platform::InputEvent e;
+      e.kind = kind;
+      e.point = {r.x + r.w / 2, r.y + r.h / 2};
+      backend_.inject(e);
+      runtime_.turn(false);
+    }
+    return true;
+  }
+  platform::Node* in_panel(const std::string& name) {
+    platform::Node* screen = runtime_.stage().screen();
+    platform::Node* panel = screen ? screen->find("ExitClipe") : nullptr;
+    return panel ? panel->find(name) : nullptr;
+  }
+  bool panel_filled() {
+    return in_panel("image1Ax") && in_panel("image2Ax") && in_panel("image3Ax");
+  }
+
+ private:
+  static platform::RunOptions options(const std::string& base) {
+    platform::RunOptions o;
+    o.open_links = false;
+    o.settings.promo_base = base;
+    return o;
+  }
+  platform::AppFactory factory() {
+    return [](platform::Services& services) { return std::make_unique<shell::Root>(services); };
+  }
+
+  platform::Backend& backend_;
+  platform::Runtime runtime_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int showings = 200;
+  fs::path pack_dir = LUMISA_BENCH_PACK;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--showings") == 0 && i + 1 < argc)
+      showings = std::max(11, std::atoi(argv[++i]));
+    else if (std::strcmp(argv[i], "--pack") == 0 && i + 1 < argc)
+      pack_dir = argv[++i];
+    else {
+      std::fprintf(stderr, "usage: exit_panel_memory_bench [--showings N] [--pack DIR]\n");
+      return 2;
+    }
+  }
+  setenv("SDL_AUDIODRIVER", "dummy", 0);
+  if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+
+  platform::sdl::testing::TestHttpServer server;
+  const fs::path sample = fs::path(LUMISA_PROMO_SAMPLE) / "drive";
+  for (const char* file : {"1.txt", "2.txt", "3.txt", "1.jpg", "2.jpg", "3.jpg"})
+    server.route(std::string("/promo/drive/") + file, answer(read_file(sample / file)));
+
+  std::string error;
+  auto pack = platform::AssetPack::open(pack_dir, error);
+  if (!pack) {
+    std::fprintf(stderr, "exit_panel_memory_bench: %s\n", error.c_str());
+    return 1;
+  }
+  platform::Trace trace;
+  platform::SdlOptions sdl;
+  sdl.windowed = true;
+  sdl.software_renderer = true;
+  auto backend = platform::SdlBackend::create(sdl, *pack, trace, error);
+  if (!backend) {
+    std::fprintf(stderr, "exit_panel_memory_bench: %s\n", error.c_str());
+    return 1;
+  }
+  platform::MemoryStoreProvider stores(trace);
+  App app(*backend, *pack, stores, trace, server.url("/promo/"));
+  if (!app.start()) return 1;
+  app.turn_until([&] { return app.runtime().tick_count() >= 2; });
+
+  const long at_start = resident_kb();
+  long at_ten = 0;
+  int filled = 0;
+  const auto began = Clock::now();
+  for (int n = 1; n <= showings; ++n) {
+    if (!app.tap("button_Start")) {
+      std::fprintf(stderr, "exit_panel_memory_bench: no start button at showing %d\n", n);
+      return 1;
+    }
+    if (app.turn_until([&] { return app.panel_filled(); })) ++filled;
+    app.tap("button_Return");
+    app.turn_until([&] { return app.runtime().stage().screen()->find("button_Start") != nullptr; });
+    app.turn_until([&] { return false; }, 0.01);
+    if (n == 10) at_ten = resident_kb();
+  }
+  const double seconds = std::chrono::duration<double>(Clock::now() - began).count();
+  const long at_end = resident_kb();
+  std::printf("exit panel memory, real backend, %d showings of the index, six downloads each\n",
+              showings);
+  std::printf("  showings with all three images placed   %d of %d\n", filled, showings);
+  std::printf("  requests served                         %zu\n", server.request_heads().size());
+  std::printf("  resident at the title                   %8.1f MB\n", at_start / 1024.0);
+  std::printf("  resident after 10 showings              %8.1f MB\n", at_ten / 1024.0);
+  std::printf("  resident after %3d showings             %8.1f MB\n", showings, at_end / 1024.0);
+  std::printf("  grown from the 10th to the last         %8.2f MB   (goal at most 5)\n",
+              (at_end - at_ten) / 1024.0);
+  std::printf("  time                                    %8.1f s\n", seconds);
+  return 0;
+}
