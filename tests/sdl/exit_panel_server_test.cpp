@@ -144,9 +144,13 @@ TEST_F(PanelOnServer, TheSixFilesFillTheThreeSlots) {
   }
   to_index();
   ASSERT_TRUE(turn_until([&] { return placed(1) && placed(2) && placed(3); }));
-  ASSERT_TRUE(turn_until([&] { return text("textA3") == "https://lumisa.example/3"; }));
-  EXPECT_EQ(text("textA1"), "https://lumisa.example/1");
-  EXPECT_EQ(text("textA2"), "https://lumisa.example/2");
+  // The texts arrive in any order, images among them.
+  EXPECT_TRUE(turn_until([&] {
+    return text("textA1") == "https://lumisa.example/1" &&
+           text("textA2") == "https://lumisa.example/2" &&
+           text("textA3") == "https://lumisa.example/3";
+  })) << text("textA1")
+      << " | " << text("textA2") << " | " << text("textA3");
   EXPECT_FALSE(in_panel("infoBox")->visible());
   EXPECT_EQ(requests(), 6);
   const std::string trace = out_.str();
@@ -210,14 +214,23 @@ TEST_F(PanelOnServer, NotFoundOverTheCapsNoImageAndTooManyPixelsAllFail) {
 
 TEST_F(PanelOnServer, AnImageOverTwoMegabytesFailsAndOneRetryIsOffered) {
   route("1.jpg", answer(200, std::string(2 * 1024 * 1024 + 1, 'j')));
+  // The other two never end, so the error text can only be slot 1's.
+  Response stall = answer(200, std::string(4096, 'x'));
+  stall.hang_after = 0;
+  route("2.jpg", stall);
+  route("3.jpg", stall);
   to_index();
   ASSERT_TRUE(turn_until([&] { return text("infoBox") == kErrorText; }));
   Node* arrow = in_panel("btnLoad1Ax");
   ASSERT_TRUE(arrow->visible());
   route("1.jpg", answer(200, sample("1.jpg")));
   tap("exit_btn");
+  ASSERT_TRUE(panel()->visible());
+  const Rect r = arrow->stage_bounds();
+  const Node* hit = runtime_->stage().hit_test({r.x + r.w / 2, r.y + r.h / 2});
   tap("btnLoad1Ax");
-  EXPECT_FALSE(arrow->visible());
+  EXPECT_FALSE(arrow->visible()) << "the arrow's centre hits " << (hit ? hit->name() : "nothing")
+                                 << " " << (hit ? hit->asset() : "");
   EXPECT_TRUE(turn_until([&] { return placed(1); }));
 }
 
