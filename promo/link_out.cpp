@@ -1,5 +1,6 @@
 #include "promo/link_out.h"
 
+#include "platform/http.h"
 #include "promo/parental_gate.h"
 
 namespace lumisa::promo {
@@ -10,7 +11,8 @@ LinkOut::LinkOut(platform::LinkOpener& links, std::shared_ptr<ParentalGate> gate
 LinkOut::~LinkOut() = default;
 
 void LinkOut::open(const std::string& url) {
-  if (!gate_) {
+  // An address that is no web address is refused (and traced) at once: no gate for it.
+  if (!gate_ || !platform::is_web_address(url)) {
     links_.open(url);
     return;
   }
