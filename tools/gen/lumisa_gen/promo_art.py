@@ -59,8 +59,8 @@ def _motif(kind, cx, cy, c):
     if kind == 5:
         return rect(cx - 15, cy - 15, 30, 30, 7, fill=w) + circle(cx, cy, 6, fill=c)
     if kind == 6:
-        moon = path(f"M{cx + 6},{cy - 17} a17,17 0 1 0 0,34 a13,13 0 1 1 0,-34Z", fill=w)
-        return moon + path(rounded_star(cx + 9, cy - 4, 6, 2.6), fill=w)
+        moon = circle(cx - 3, cy, 16, fill=w) + circle(cx + 5, cy - 4, 13, fill=c)
+        return moon + path(rounded_star(cx + 9, cy + 6, 6, 2.6), fill=w)
     return (rect(cx - 16, cy - 4, 32, 8, 4, fill=w) + rect(cx - 4, cy - 16, 8, 32, 4, fill=w))
 
 
@@ -70,8 +70,8 @@ def promo_app_svg(index):
     c = HUES[index % len(HUES)]
     body = rect(3, 3, PROMO_W - 6, PROMO_H - 6, 20,
                 fill=d.lin([lighten(c, 0.6), lighten(c, 0.3)], 0, 0, 1, 0))
-    # A row of dots whose count and place differ from entry to entry.
-    body += "".join(circle(PROMO_W - 70 + k * 9, PROMO_H - 13, 3, fill=lighten(c, 0.1))
+    # A column of dots at the right edge, their count differing from entry to entry.
+    body += "".join(circle(PROMO_W - 13, 40 + k * 6, 2.4, fill=lighten(c, 0.1))
                     for k in range(1 + index % 5))
     icon = rect(10, 9, 52, 52, 14, fill=d.lin([lighten(c, 0.2), c]))
     kind = (index * 3) % 8
