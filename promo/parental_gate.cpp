@@ -49,10 +49,13 @@ void ParentalGate::ask(std::function<void()> pass) {
   const int a = draw(random_, 12, 39);
   const int b = draw(random_, 12, 39);
   answer_ = a + b;
-  // The wrong answers are ten off, so that the last digit gives nothing away.
-  std::array<int, 3> choices{answer_ - 10, answer_, answer_ + 10};
-  const int right = draw(random_, 0, 2);
-  std::swap(choices[1], choices[static_cast<size_t>(right)]);
+  // The wrong answers are ten or twenty off, so that the last digit gives nothing away, and on
+  // either side, so that the right one is not always the middle one.
+  std::array<int, 4> offsets{-20, -10, 10, 20};
+  std::swap(offsets[0], offsets[static_cast<size_t>(draw(random_, 0, 3))]);
+  std::swap(offsets[1], offsets[static_cast<size_t>(draw(random_, 1, 3))]);
+  std::array<int, 3> choices{answer_ + offsets[0], answer_ + offsets[1], answer_};
+  std::swap(choices[2], choices[static_cast<size_t>(draw(random_, 0, 2))]);
   card_->start(1, false);
   set_text(*card_, "gateQuestion",
            "For grown-ups: what is " + std::to_string(a) + " + " + std::to_string(b) + "?");

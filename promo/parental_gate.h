@@ -1,9 +1,10 @@
 #pragma once
 
 // The parental gate, built in only where the build asks for it: before a link leaves the app, a
-// card asks for the sum of two two-digit numbers, with three answers to choose from. An adult
-// does it at a glance; a small child who cannot yet add such numbers gets it wrong two times in
-// three and the card goes away. Only the right answer opens the link.
+// card asks for the sum of two two-digit numbers, with three answers to choose from (the wrong
+// ones ten or twenty off). An adult does it at a glance; a small child who cannot yet add such
+// numbers gets it wrong two times in three and the card goes away. Only the right answer opens
+// the link.
 
 #include <functional>
 #include <memory>

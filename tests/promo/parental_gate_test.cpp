@@ -62,8 +62,9 @@ TEST(ParentalGate, TheRightSumOpensTheLinkAndNothingElseDoes) {
   ASSERT_EQ(std::sscanf(question->plain_text().c_str(), "For grown-ups: what is %d + %d?", &a, &b),
             2)
       << question->plain_text();
-  const std::string wrong = app.answer_button(a + b + 10).empty() ? app.answer_button(a + b - 10)
-                                                                  : app.answer_button(a + b + 10);
+  std::string wrong;
+  for (int off : {-20, -10, 10, 20})
+    if (wrong.empty()) wrong = app.answer_button(a + b + off);
   ASSERT_FALSE(wrong.empty());
   app.tap(app.gate_centre(wrong));
   EXPECT_FALSE(app.gate().showing());
