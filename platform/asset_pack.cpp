@@ -1,6 +1,7 @@
 #include "platform/asset_pack.h"
 
 #include <cmath>
+#include <thread>
 
 #include <nlohmann/json.hpp>
 
@@ -92,7 +93,7 @@ fs::path normal_root(const fs::path& dir) {
 }  // namespace
 
 std::unique_ptr<AssetPack> AssetPack::open(const fs::path& dir, std::string& error) {
-  return open_with(normal_root(dir), std::nullopt, error);
+  return open_root(normal_root(dir), error);
 }
 
 std::unique_ptr<AssetPack> AssetPack::open_checked(const fs::path& dir, std::string& error) {
@@ -102,9 +103,33 @@ std::unique_ptr<AssetPack> AssetPack::open_checked(const fs::path& dir, std::str
     error = root.string() + ": the asset pack folder does not exist";
     return nullptr;
   }
-  std::optional<PackIndex> index = PackIndex::check(root, error);
-  if (!index) return nullptr;
-  return open_with(root, std::move(index), error);
+  // The index's stats and the manifest's parse are each a few milliseconds on the way to the
+  // first screen: side by side. What the index says comes first.
+  std::optional<PackIndex> index;
+  std::string index_error;
+  std::thread checking([&] { index = PackIndex::check(root, index_error); });
+  std::string manifest_error;
+  std::unique_ptr<AssetPack> pack = open_root(root, manifest_error);
+  checking.join();
+  if (!index) {
+    error = index_error;
+    return nullptr;
+  }
+  const fs::path manifest_file = root / "manifest.json";
+  if (pack) {
+    if (!index->verify_sum("manifest.json", pack->manifest_size_, pack->manifest_crc_,
+                           manifest_file.string(), error))
+      return nullptr;
+    pack->index_ = std::move(index);
+    return pack;
+  }
+  // A manifest that does not parse may be one that changed since the pack was built.
+  std::string bytes, why;
+  if (read_regular_file(manifest_file, kMaxManifestBytes, bytes, why) == FileRead::Ok &&
+      !index->verify("manifest.json", bytes, manifest_file.string(), error))
+    return nullptr;
+  error = manifest_error;
+  return nullptr;
 }
 
 bool AssetPack::verify(const fs::path& file, std::string_view bytes, std::string& error) const {
@@ -115,9 +140,7 @@ bool AssetPack::verify(const fs::path& file, std::string_view bytes, std::string
   return index_->verify(relative, bytes, file.string(), error);
 }
 
-std::unique_ptr<AssetPack> AssetPack::open_with(const fs::path& root,
-                                                std::optional<PackIndex> index,
-                                                std::string& error) {
+std::unique_ptr<AssetPack> AssetPack::open_root(const fs::path& root, std::string& error) {
   std::error_code ec;
   const fs::path manifest_file = root / "manifest.json";
   const std::string where = manifest_file.string() + ": ";
@@ -139,7 +162,6 @@ std::unique_ptr<AssetPack> AssetPack::open_with(const fs::path& root,
     error = where + why + (r == FileRead::Missing ? " (is the pack built?)" : "");
     return nullptr;
   }
-  if (index && !index->verify("manifest.json", text, manifest_file.string(), error)) return nullptr;
   json manifest;
   try {
     manifest = json::parse(text);
@@ -161,7 +183,8 @@ std::unique_ptr<AssetPack> AssetPack::open_with(const fs::path& root,
   auto pack = std::unique_ptr<AssetPack>(new AssetPack());
   pack->dir_ = root;
   pack->real_dir_ = real_root;
-  pack->index_ = std::move(index);
+  pack->manifest_size_ = text.size();
+  pack->manifest_crc_ = crc32(text);
   ManifestReader reader(root);
   std::string what;
 

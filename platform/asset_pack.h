@@ -71,12 +71,14 @@ class AssetPack {
   void add_image(std::string name, ImageInfo info);
 
  private:
-  static std::unique_ptr<AssetPack> open_with(const std::filesystem::path& dir,
-                                              std::optional<PackIndex> index, std::string& error);
+  static std::unique_ptr<AssetPack> open_root(const std::filesystem::path& root,
+                                              std::string& error);
 
   std::filesystem::path dir_;
   std::filesystem::path real_dir_;  // with every link resolved
   std::optional<PackIndex> index_;
+  uint64_t manifest_size_ = 0;  // of the bytes read, to hold against the index
+  uint32_t manifest_crc_ = 0;
   std::map<std::string, ImageInfo, std::less<>> images_;
   std::map<std::string, std::filesystem::path, std::less<>> images_1x_;
   std::map<std::string, SoundInfo, std::less<>> sounds_;

@@ -252,11 +252,19 @@ const IndexedFile* PackIndex::find(std::string_view relative) const {
 bool PackIndex::verify(std::string_view relative, std::string_view bytes, const std::string& shown,
                        std::string& error) const {
   const IndexedFile* entry = find(relative);
+  // The size first: a file of another size need not be summed.
+  const uint32_t crc = entry && bytes.size() == entry->size ? crc32(bytes) : 0;
+  return verify_sum(relative, bytes.size(), crc, shown, error);
+}
+
+bool PackIndex::verify_sum(std::string_view relative, uint64_t size, uint32_t crc,
+                           const std::string& shown, std::string& error) const {
+  const IndexedFile* entry = find(relative);
   if (!entry) {
     error = shown + ": not in the pack's index";
     return false;
   }
-  if (bytes.size() != entry->size || crc32(bytes) != entry->crc) {
+  if (size != entry->size || crc != entry->crc) {
     error = shown + ": changed since the pack was built (it does not match the pack's index)";
     return false;
   }

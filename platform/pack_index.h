@@ -52,6 +52,9 @@ class PackIndex {
   // `error` ("FILE: what is wrong", FILE being `shown`).
   bool verify(std::string_view relative, std::string_view bytes, const std::string& shown,
               std::string& error) const;
+  // The same for bytes already summed up.
+  bool verify_sum(std::string_view relative, uint64_t size, uint32_t crc, const std::string& shown,
+                  std::string& error) const;
   size_t size() const { return files_.size(); }
 
  private:

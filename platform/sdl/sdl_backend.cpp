@@ -43,15 +43,18 @@ std::unique_ptr<SdlBackend> SdlBackend::open_window(const SdlOptions& options, T
 SdlBackend::SdlBackend(Trace& trace) : http_(trace), epoch_(std::chrono::steady_clock::now()) {}
 
 void SdlBackend::use_pack(const AssetPack& pack) {
+  if (image_loading_.joinable()) image_loading_.join();
   pack_ = &pack;
   sounds_ = std::make_unique<StreamingSoundLoader>(pack);
   set_window_icon(icon_png_);
   stage_renderer_ = std::make_unique<StageRenderer>(renderer_, pack);
-  image_ = true;  // the stage renderer has started SDL_image
   open_audio();
 }
 
 bool SdlBackend::open(const SdlOptions& options, std::string& error) {
+  // SDL_image and its decoders are opened beside the window, for the first screen's pictures.
+  image_loading_ = std::thread([] { IMG_Init(IMG_INIT_PNG); });
+  image_ = true;
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
     error = std::string("cannot open a window: ") + SDL_GetError() + ". " + kNoDisplayAdvice;
     return false;
@@ -130,6 +133,7 @@ void SdlBackend::open_audio() {
 }
 
 SdlBackend::~SdlBackend() {
+  if (image_loading_.joinable()) image_loading_.join();
   // Textures belong to the renderer and the renderer to the window: in that order.
   audio_.reset();
   stage_renderer_.reset();

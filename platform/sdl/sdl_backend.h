@@ -33,6 +33,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <thread>
 
 #include "platform/asset_pack.h"
 #include "platform/backend.h"
@@ -95,6 +96,7 @@ class SdlBackend : public Backend {
 
   const AssetPack* pack_ = nullptr;
   std::span<const unsigned char> icon_png_;
+  std::thread image_loading_;  // opens SDL_image while the window is made
   bool video_ = false;
   bool image_ = false;
   SDL_Window* window_ = nullptr;
