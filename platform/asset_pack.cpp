@@ -1,7 +1,8 @@
 #include "platform/asset_pack.h"
 
+#include <charconv>
 #include <cmath>
-#include <thread>
+#include <cstdio>
 
 #include <nlohmann/json.hpp>
 
@@ -96,6 +97,38 @@ std::unique_ptr<AssetPack> AssetPack::open(const fs::path& dir, std::string& err
   return open_root(normal_root(dir), error);
 }
 
+namespace {
+
+std::vector<std::string_view> words(std::string_view line) {
+  std::vector<std::string_view> out;
+  size_t start = 0;
+  while (start <= line.size()) {
+    const size_t space = std::min(line.find(' ', start), line.size());
+    out.push_back(line.substr(start, space - start));
+    start = space + 1;
+  }
+  return out;
+}
+
+bool index_number(std::string_view word, double lo, double hi, double& out) {
+  const auto [end, ec] = std::from_chars(word.data(), word.data() + word.size(), out);
+  return ec == std::errc() && end == word.data() + word.size() && std::isfinite(out) && out >= lo &&
+         out <= hi;
+}
+
+// The entries' numbers as the manifest has them, to the last bit.
+std::string index_number_text(double v) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%.17g", v);
+  return buf;
+}
+
+bool index_word(std::string_view s) {
+  return !s.empty() && s.find_first_of(" \n\r\t") == std::string_view::npos;
+}
+
+}  // namespace
+
 std::unique_ptr<AssetPack> AssetPack::open_checked(const fs::path& dir, std::string& error) {
   const fs::path root = normal_root(dir);
   std::error_code ec;
@@ -103,33 +136,91 @@ std::unique_ptr<AssetPack> AssetPack::open_checked(const fs::path& dir, std::str
     error = root.string() + ": the asset pack folder does not exist";
     return nullptr;
   }
-  // The index's stats and the manifest's parse are each a few milliseconds on the way to the
-  // first screen: side by side. What the index says comes first.
-  std::optional<PackIndex> index;
-  std::string index_error;
-  std::thread checking([&] { index = PackIndex::check(root, index_error); });
-  std::string manifest_error;
-  std::unique_ptr<AssetPack> pack = open_root(root, manifest_error);
-  checking.join();
-  if (!index) {
-    error = index_error;
-    return nullptr;
-  }
-  const fs::path manifest_file = root / "manifest.json";
-  if (pack) {
-    if (!index->verify_sum("manifest.json", pack->manifest_size_, pack->manifest_crc_,
-                           manifest_file.string(), error))
+  std::optional<PackIndex> index = PackIndex::check(root, error);
+  if (!index) return nullptr;
+
+  // The manifest's entries come from the index (checked above), not from parsing the manifest.
+  auto pack = std::unique_ptr<AssetPack>(new AssetPack());
+  pack->dir_ = root;
+  pack->real_dir_ = fs::canonical(root, ec);
+  if (ec) pack->real_dir_ = root;
+  const std::string where = (root / PackIndex::kFileName).string() + ": ";
+  const auto file_of = [&](std::string_view word, fs::path& out) {
+    if (!index->find(word)) return false;
+    out = root / word;
+    return true;
+  };
+  for (const auto& [line, text] : index->table()) {
+    const std::vector<std::string_view> w = words(text);
+    const std::string at = where + "line " + std::to_string(line) + ": ";
+    const auto bad = [&](const std::string& why) {
+      error = at + why;
       return nullptr;
-    pack->index_ = std::move(index);
-    return pack;
+    };
+    if (w[0] == "image" && w.size() == 8) {
+      ImageInfo info;
+      if (!index_number(w[2], 0, kMaxImageUnits, info.w) ||
+          !index_number(w[3], 0, kMaxImageUnits, info.h) ||
+          !index_number(w[4], -kMaxRegistration, kMaxRegistration, info.rx) ||
+          !index_number(w[5], -kMaxRegistration, kMaxRegistration, info.ry))
+        return bad("an image's size or registration point is out of range");
+      if (!file_of(w[6], info.file)) return bad("an image's file is not in the index");
+      if (w[7] != "-") {
+        fs::path small;
+        if (!file_of(w[7], small)) return bad("an image's 1x file is not in the index");
+        pack->images_1x_.emplace(std::string(w[1]), std::move(small));
+      }
+      pack->images_.emplace(std::string(w[1]), std::move(info));
+    } else if (w[0] == "sound" && w.size() == 5) {
+      SoundInfo info;
+      if (!index_number(w[2], 0, kMaxSoundMs, info.ms))
+        return bad("a sound's length is out of range");
+      if (w[3] != "0" && w[3] != "1") return bad("a sound's placeholder mark is not 0 or 1");
+      info.placeholder = w[3] == "1";
+      if (!file_of(w[4], info.file)) return bad("a sound's file is not in the index");
+      pack->sounds_.emplace(std::string(w[1]), std::move(info));
+    } else if (w[0] == "layout" && w.size() == 3) {
+      fs::path file;
+      if (!file_of(w[2], file)) return bad("a layout's file is not in the index");
+      pack->layouts_.emplace(std::string(w[1]), std::move(file));
+    } else {
+      return bad("not a file, image, sound or layout line");
+    }
   }
-  // A manifest that does not parse may be one that changed since the pack was built.
-  std::string bytes, why;
-  if (read_regular_file(manifest_file, kMaxManifestBytes, bytes, why) == FileRead::Ok &&
-      !index->verify("manifest.json", bytes, manifest_file.string(), error))
-    return nullptr;
-  error = manifest_error;
-  return nullptr;
+  pack->index_ = std::move(index);
+  return pack;
+}
+
+bool AssetPack::write_index(const fs::path& dir, std::string& error) {
+  auto pack = open(dir, error);
+  if (!pack) return false;
+  std::vector<std::string> names = pack->image_names();
+  for (auto more : {pack->sound_names(), pack->layout_names()})
+    names.insert(names.end(), more.begin(), more.end());
+  for (const std::string& name : names) {
+    if (!index_word(name)) {
+      error = (pack->dir_ / "manifest.json").string() + ": \"" + name +
+              "\" is a name the pack's index cannot hold";
+      return false;
+    }
+  }
+  std::string table;
+  const auto relative = [&](const fs::path& file) {
+    return file.lexically_relative(pack->dir_).generic_string();
+  };
+  for (const auto& [name, info] : pack->images_) {
+    const fs::path* small = pack->image_1x(name);
+    table += "image " + name + " " + index_number_text(info.w) + " " + index_number_text(info.h) +
+             " " + index_number_text(info.rx) + " " + index_number_text(info.ry) + " " +
+             relative(info.file) + " " + (small ? relative(*small) : "-") + "\n";
+  }
+  for (const auto& [name, info] : pack->sounds_) {
+    table += "sound " + name + " " + index_number_text(info.ms) + " " +
+             (info.placeholder ? "1" : "0") + " " + relative(info.file) + "\n";
+  }
+  for (const auto& [name, file] : pack->layouts_)
+    table += "layout " + name + " " + relative(file) + "\n";
+  return PackIndex::write(dir, error, table);
 }
 
 bool AssetPack::verify(const fs::path& file, std::string_view bytes, std::string& error) const {
@@ -183,8 +274,6 @@ std::unique_ptr<AssetPack> AssetPack::open_root(const fs::path& root, std::strin
   auto pack = std::unique_ptr<AssetPack>(new AssetPack());
   pack->dir_ = root;
   pack->real_dir_ = real_root;
-  pack->manifest_size_ = text.size();
-  pack->manifest_crc_ = crc32(text);
   ManifestReader reader(root);
   std::string what;
 

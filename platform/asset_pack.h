@@ -40,11 +40,13 @@ class AssetPack {
   // Reads dir/manifest.json. On failure returns nullptr and sets `error` to a message naming the
   // file and what is wrong.
   static std::unique_ptr<AssetPack> open(const std::filesystem::path& dir, std::string& error);
-  // open() for the app at start: the pack is first checked against its index (PackIndex::check:
-  // no file is read), then the manifest's bytes against the index. The pack keeps the index, so
-  // that files read later are held against it too (verify()).
+  // open() for the app at start: the pack is checked against its index (PackIndex::check: no
+  // file is read) and its entries are read from the index, not from the manifest. The pack keeps
+  // the index, so that files read later are held against it (verify()).
   static std::unique_ptr<AssetPack> open_checked(const std::filesystem::path& dir,
                                                  std::string& error);
+  // Writes dir/index (PackIndex::write) with the entries of dir/manifest.json, for the builder.
+  static bool write_index(const std::filesystem::path& dir, std::string& error);
 
   // Whether `bytes`, read from the pack's `file`, are what the builder wrote; false with `error`
   // naming the file. Always true for a pack opened without its index (tools, tests).
@@ -77,8 +79,6 @@ class AssetPack {
   std::filesystem::path dir_;
   std::filesystem::path real_dir_;  // with every link resolved
   std::optional<PackIndex> index_;
-  uint64_t manifest_size_ = 0;  // of the bytes read, to hold against the index
-  uint32_t manifest_crc_ = 0;
   std::map<std::string, ImageInfo, std::less<>> images_;
   std::map<std::string, std::filesystem::path, std::less<>> images_1x_;
   std::map<std::string, SoundInfo, std::less<>> sounds_;

@@ -91,7 +91,7 @@ uint32_t crc32(std::string_view bytes, uint32_t crc) {
   return ~c;
 }
 
-bool PackIndex::write(const fs::path& dir, std::string& error) {
+bool PackIndex::write(const fs::path& dir, std::string& error, const std::string& table) {
   std::vector<std::string> names;
   std::error_code ec;
   for (auto it = fs::recursive_directory_iterator(dir, ec); !ec && it != fs::end(it);
@@ -124,6 +124,7 @@ bool PackIndex::write(const fs::path& dir, std::string& error) {
     }
     text += std::to_string(bytes.size()) + " " + hex8(crc32(bytes)) + " " + name + "\n";
   }
+  text += table;
   text += std::string(kEnd) + hex8(crc32(text)) + "\n";
 
   const fs::path target = dir / kFileName;
@@ -174,6 +175,11 @@ std::optional<PackIndex> PackIndex::parse(std::string_view text, const std::stri
     const std::string_view entry = body.substr(pos, nl - pos);
     pos = nl + 1;
     const std::string at = "line " + std::to_string(line) + ": ";
+    if (!entry.empty() && !(entry.front() >= '0' && entry.front() <= '9')) {
+      index.table_.emplace_back(line, std::string(entry));
+      continue;
+    }
+    if (!index.table_.empty()) return bad(at + "a file listed after the entries");
     const size_t sp1 = entry.find(' ');
     const size_t sp2 = sp1 == std::string_view::npos ? sp1 : entry.find(' ', sp1 + 1);
     if (sp2 == std::string_view::npos) return bad(at + "not \"SIZE CRC PATH\"");

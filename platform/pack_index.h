@@ -7,10 +7,16 @@
 // bytes are held against its CRC when they are read for use (the manifest at start, a layout or
 // an image when first shown), so a change that kept the size is still caught before it is used.
 //
+// After the files, the manifest's entries as lines that take no JSON parser to read (AssetPack
+// writes and reads them), so that the app need not read the manifest at start at all:
+//
 //   lumisa-pack-index 1
 //   180470 5f2a09c1 manifest.json
 //   70132 0b7e44d2 images/bg_title.png
 //   ...
+//   image bg_title 850 480 425 240 images/bg_title.png images/1x/bg_title.png
+//   sound _078001 2470 1 sounds/_078001.opus
+//   layout TitleScreen layouts/TitleScreen.json
 //   end 9d3c0a6e            <- CRC-32 of every byte above this line
 
 #include <cstdint>
@@ -19,6 +25,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace lumisa::platform {
 
@@ -35,8 +43,10 @@ class PackIndex {
   static constexpr std::string_view kFileName = "index";
 
   // Lists every regular file under `dir` (but the index and the builder's .stamps/) in
-  // dir/index, written whole to a temporary file and renamed. False with `error` naming the file.
-  static bool write(const std::filesystem::path& dir, std::string& error);
+  // dir/index, then the lines of `table`, written whole to a temporary file and renamed. False
+  // with `error` naming the file.
+  static bool write(const std::filesystem::path& dir, std::string& error,
+                    const std::string& table = {});
 
   // Reads dir/index and checks the pack against it. nullopt with `error` naming the index (missing,
   // damaged, cut short) or the first file that is missing, not a regular file, or of another size.
@@ -56,9 +66,12 @@ class PackIndex {
   bool verify_sum(std::string_view relative, uint64_t size, uint32_t crc, const std::string& shown,
                   std::string& error) const;
   size_t size() const { return files_.size(); }
+  // The lines after the files, each with its line number in the index.
+  const std::vector<std::pair<int, std::string>>& table() const { return table_; }
 
  private:
   std::map<std::string, IndexedFile, std::less<>> files_;
+  std::vector<std::pair<int, std::string>> table_;
 };
 
 }  // namespace lumisa::platform

@@ -36,8 +36,11 @@ void write_text(const fs::path& file, const std::string& text) {
 }
 
 constexpr const char* kManifest = R"({"format": 1,
-  "images": {"Dot": {"file": "images/Dot.png", "w": 40, "h": 20}},
-  "sounds": {"_001001": {"file": "sounds/_001001.opus", "ms": 100}},
+  "images": {"Dot": {"file": "images/Dot.png", "file_1x": "images/1x/Dot.png", "w": 40, "h": 20,
+                     "rx": 12.5, "ry": 0.1},
+             "Ring": {"file": "images/Dot.png", "w": 8, "h": 6}},
+  "sounds": {"_001001": {"file": "sounds/_001001.opus", "ms": 100, "placeholder": true},
+             "T_001_01": {"file": "sounds/_001001.opus", "ms": 2470.25}},
   "layouts": {"Screen": {"file": "layouts/Screen.json"}}})";
 
 class PackIndexTest : public ::testing::Test {
@@ -47,15 +50,16 @@ class PackIndexTest : public ::testing::Test {
            ("pack_index_test_" +
             std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
     fs::remove_all(dir_);
-    for (const char* sub : {"images", "sounds", "layouts", ".stamps"})
+    for (const char* sub : {"images/1x", "sounds", "layouts", ".stamps"})
       fs::create_directories(dir_ / sub);
     write_text(dir_ / "manifest.json", kManifest);
     write_text(dir_ / "images" / "Dot.png", "\x89PNG\r\n\x1a\n-some-pixels-");
+    write_text(dir_ / "images" / "1x" / "Dot.png", "\x89PNG\r\n\x1a\n-small-");
     write_text(dir_ / "sounds" / "_001001.opus", "OggS-some-sound");
     write_text(dir_ / "layouts" / "Screen.json", R"({"name": "Screen"})");
     write_text(dir_ / ".stamps" / "Dot.json", "{}");
     std::string error;
-    ASSERT_TRUE(PackIndex::write(dir_, error)) << error;
+    ASSERT_TRUE(AssetPack::write_index(dir_, error)) << error;
   }
   void TearDown() override { fs::remove_all(dir_); }
 
@@ -66,7 +70,7 @@ TEST_F(PackIndexTest, ListsEveryFileButTheStampsAndOpensTheBuiltPack) {
   std::string error;
   const auto index = PackIndex::check(dir_, error);
   ASSERT_TRUE(index) << error;
-  EXPECT_EQ(index->size(), 4u);
+  EXPECT_EQ(index->size(), 5u);
   EXPECT_EQ(index->find(".stamps/Dot.json"), nullptr);
   const IndexedFile* dot = index->find("images/Dot.png");
   ASSERT_NE(dot, nullptr);
@@ -76,6 +80,44 @@ TEST_F(PackIndexTest, ListsEveryFileButTheStampsAndOpensTheBuiltPack) {
   auto pack = AssetPack::open_checked(dir_, error);
   ASSERT_TRUE(pack) << error;
   ASSERT_NE(pack->image("Dot"), nullptr);
+}
+
+// At start the entries come from the index, not the manifest: they must be the manifest's, to the
+// last bit of every number.
+TEST_F(PackIndexTest, GivesTheManifestsEntriesWithoutReadingIt) {
+  std::string error;
+  auto from_index = AssetPack::open_checked(dir_, error);
+  ASSERT_TRUE(from_index) << error;
+  // Taken away after the index was written: nothing at start reads it but for its size.
+  write_text(dir_ / "manifest.json", std::string(read_text(dir_ / "manifest.json").size(), ' '));
+  auto again = AssetPack::open_checked(dir_, error);
+  ASSERT_TRUE(again) << error;
+
+  const ImageInfo* dot = again->image("Dot");
+  ASSERT_NE(dot, nullptr);
+  EXPECT_EQ(dot->file, dir_ / "images" / "Dot.png");
+  EXPECT_EQ(dot->w, 40);
+  EXPECT_EQ(dot->h, 20);
+  EXPECT_EQ(dot->rx, 12.5);
+  EXPECT_EQ(dot->ry, 0.1);
+  ASSERT_NE(again->image_1x("Dot"), nullptr);
+  EXPECT_EQ(*again->image_1x("Dot"), dir_ / "images" / "1x" / "Dot.png");
+  EXPECT_EQ(again->image_1x("Ring"), nullptr);
+  ASSERT_NE(again->image("Ring"), nullptr);
+  EXPECT_EQ(again->image("Ring")->rx, 0);
+  const SoundInfo* verse = again->sound("_001001");
+  const SoundInfo* tafsir = again->sound("T_001_01");
+  ASSERT_TRUE(verse && tafsir);
+  EXPECT_EQ(verse->ms, 100);
+  EXPECT_TRUE(verse->placeholder);
+  EXPECT_EQ(tafsir->ms, 2470.25);
+  EXPECT_FALSE(tafsir->placeholder);
+  EXPECT_EQ(tafsir->file, dir_ / "sounds" / "_001001.opus");
+  ASSERT_TRUE(again->layout_file("Screen"));
+  EXPECT_EQ(*again->layout_file("Screen"), dir_ / "layouts" / "Screen.json");
+  EXPECT_EQ(again->image_names(), (std::vector<std::string>{"Dot", "Ring"}));
+  EXPECT_EQ(again->sound_names(), (std::vector<std::string>{"T_001_01", "_001001"}));
+  EXPECT_EQ(again->layout_names(), (std::vector<std::string>{"Screen"}));
 }
 
 // Each way a pack can stop matching its index is refused when it is opened, with the file named.
@@ -116,14 +158,10 @@ INSTANTIATE_TEST_SUITE_P(
                   fs::create_directory(d / "layouts" / "Screen.json");
                 },
                 "layouts/Screen.json", "not a regular file"},
-        // Same size, other bytes: the manifest is read at start, so its checksum catches it.
-        Spoiled{"manifest_changed_in_place",
-                [](const fs::path& d) {
-                  std::string text = read_text(d / "manifest.json");
-                  text.replace(text.find("100"), 3, "900");
-                  write_text(d / "manifest.json", text);
-                },
-                "manifest.json", "does not match the pack's index"},
+        Spoiled{
+            "manifest_grown",
+            [](const fs::path& d) { std::ofstream(d / "manifest.json", std::ios::app) << "\n"; },
+            "manifest.json", "cut short since the pack was built"},
         Spoiled{"index_missing", [](const fs::path& d) { fs::remove(d / "index"); }, "index",
                 "missing"},
         Spoiled{"index_damaged",
@@ -150,7 +188,17 @@ INSTANTIATE_TEST_SUITE_P(
                   std::snprintf(end, sizeof end, "end %08x\n", crc32(body));
                   write_text(d / "index", body + end);
                 },
-                "index", "\"../secret\" is not a pack file"}),
+                "index", "\"../secret\" is not a pack file"},
+        Spoiled{"index_entry_of_an_unlisted_file",
+                [](const fs::path& d) {
+                  std::string body =
+                      "lumisa-pack-index 1\n21 00000000 images/Dot.png\n"
+                      "image Dot 1 1 0 0 images/Other.png -\n";
+                  char end[20];
+                  std::snprintf(end, sizeof end, "end %08x\n", crc32(body));
+                  write_text(d / "index", body + end);
+                },
+                "index", "line 3: an image's file is not in the index"}),
     [](const ::testing::TestParamInfo<Spoiled>& info) { return std::string(info.param.what); });
 
 // A file that kept its size but not its bytes passes the start-up check; it is caught when it is

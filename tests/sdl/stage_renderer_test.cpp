@@ -390,7 +390,7 @@ TEST(StageRendererDamagedImages, AreLeftOutWhenFirstDrawnAndTheRestIsDrawn) {
                "blue": {"file": "images/blue.png", "w": 20, "h": 10},
                "junk": {"file": "images/junk.png", "w": 20, "h": 10}}})";
   std::string error;
-  ASSERT_TRUE(PackIndex::write(pack_dir, error)) << error;
+  ASSERT_TRUE(AssetPack::write_index(pack_dir, error)) << error;
   {
     // Same size, one byte of the picture data changed: the start-up check cannot see it.
     std::fstream blue(pack_dir / "images" / "blue.png",

@@ -8,7 +8,7 @@
 #include "pack_builder.h"
 #include "pack_linter.h"
 #include "part_ranges.h"
-#include "platform/pack_index.h"
+#include "platform/asset_pack.h"
 #include "source_error.h"
 
 namespace {
@@ -123,7 +123,7 @@ int main(int argc, char** argv) {
               << (problems.size() == 1 ? " problem" : " problems") << "); it has no index\n";
     return 1;
   }
-  if (std::string error; !lumisa::platform::PackIndex::write(options.out, error)) {
+  if (std::string error; !lumisa::platform::AssetPack::write_index(options.out, error)) {
     std::cerr << "lumisa_pack_builder: error: " << error << "\n";
     return 1;
   }
