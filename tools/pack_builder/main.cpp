@@ -58,6 +58,11 @@ void print_count(const char* what, const lumisa::pack::OutputCount& count) {
               count.up_to_date);
 }
 
+void drop_index(const std::filesystem::path& pack) {
+  std::error_code ec;
+  std::filesystem::remove(pack / lumisa::platform::PackIndex::kFileName, ec);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -104,19 +109,22 @@ int main(int argc, char** argv) {
   try {
     report = lumisa::pack::build_pack(options, &progress);
   } catch (const lumisa::pack::SourceError& e) {
+    drop_index(options.out);  // the pack may be half made
     std::cerr << "lumisa_pack_builder: error: " << e.what() << "\n";
     return 1;
   } catch (const std::exception& e) {
+    drop_index(options.out);
     std::cerr << "lumisa_pack_builder: error: " << e.what() << "\n";
     return 1;
   }
 
   // The whole pack is checked here, once, so that the app at start only holds it against the
-  // index written last: a pack that fails the linter gets no index and the app refuses it.
-  std::error_code ec;
-  std::filesystem::remove(options.out / lumisa::platform::PackIndex::kFileName, ec);
+  // index written last: a pack that fails the linter gets no index and the app refuses it. The
+  // index of an earlier build stays until then (it is replaced in one rename), so that a build that
+  // changed nothing never leaves the pack without one.
   const std::vector<std::string> problems = lumisa::lint::lint_pack(options.out);
   if (!problems.empty()) {
+    drop_index(options.out);
     for (const std::string& line : problems) std::cerr << line << "\n";
     std::cerr << "lumisa_pack_builder: error: the pack at " << options.out.string()
               << " does not pass the linter (" << problems.size()
