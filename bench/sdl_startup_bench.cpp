@@ -96,12 +96,15 @@ Run time_run(const std::vector<std::string>& command, const fs::path& dir, bool 
   int frames_at_title = -1;
   bool exited = false;
   int status = 0;
-  for (;;) {
-    const double now = wall_ms() - t0;
+  const auto look = [&](double now) {
     std::error_code ec;
     for (const auto& entry : fs::directory_iterator(dir, ec)) {
       if (entry.path().extension() == ".bmp") frames.emplace(entry.path().filename(), now);
     }
+  };
+  for (;;) {
+    const double now = wall_ms() - t0;
+    look(now);
     if (wants_title && run.title_line < 0 && trace_has_title(trace)) {
       run.title_line = now;
       frames_at_title = static_cast<int>(frames.size());
@@ -112,6 +115,7 @@ Run time_run(const std::vector<std::string>& command, const fs::path& dir, bool 
     if (done) break;
     if (waitpid(pid, &status, WNOHANG) == pid) {
       exited = true;
+      look(wall_ms() - t0);  // a frame written just before it ended
       break;
     }
     if (now > kTimeoutMs) break;
