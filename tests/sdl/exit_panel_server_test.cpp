@@ -1,6 +1,7 @@
 // The exit panel of the whole app on the real backend (libcurl, SDL_image) against a loopback
-// HTTP server: the six files, a 404, a slow body with its progress, a stalled connection, bodies
-// over the caps, bytes that are no image, and an image over the pixel cap.
+// HTTP server: the six files, a 404 and a 500, a slow body with its progress, a stalled
+// connection, bodies over the caps, bytes that are no image, an image over the pixel cap, and no
+// server at all.
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -65,7 +66,7 @@ class PanelOnServer : public ::testing::Test {
     stores_ = std::make_unique<MemoryStoreProvider>(trace_);
     RunOptions options;
     options.open_links = false;
-    options.settings.promo_base = server_.url("/promo/");
+    options.settings.promo_base = promo_base();
     runtime_ = std::make_unique<Runtime>(
         *backend_, options,
         [this](Services& services) {
@@ -81,6 +82,7 @@ class PanelOnServer : public ::testing::Test {
     backend_.reset();
   }
 
+  virtual std::string promo_base() { return server_.url("/promo/"); }
   void route(const std::string& file, Response r) { server_.route("/promo/drive/" + file, r); }
   void turn() {
     runtime_->turn();
@@ -199,7 +201,7 @@ TEST_F(PanelOnServer, NotFoundOverTheCapsNoImageAndTooManyPixelsAllFail) {
   route("1.jpg", answer(404, "gone"));
   route("2.jpg", answer(200, "these bytes are no picture at all"));
   route("3.jpg", answer(200, read_file(solid_png(dir.path(), "wide", 2049, 2, 0xff8800))));
-  route("1.txt", answer(404, "https://127.0.0.1/not-found"));
+  route("1.txt", answer(500, "https://127.0.0.1/server-error"));
   route("2.txt", answer(200, std::string(64 * 1024 + 1, 'a')));
   route("3.txt", answer(200, "<script>https://127.0.0.1/x</script><b>safe</b>"));
   to_index();
@@ -232,6 +234,24 @@ TEST_F(PanelOnServer, AnImageOverTwoMegabytesFailsAndOneRetryIsOffered) {
   EXPECT_FALSE(arrow->visible()) << "the arrow's centre hits " << (hit ? hit->name() : "nothing")
                                  << " " << (hit ? hit->asset() : "");
   EXPECT_TRUE(turn_until([&] { return placed(1); }));
+}
+
+// Nothing listens on port 1 of the loopback address: every connection is refused.
+class PanelServerDown : public PanelOnServer {
+ protected:
+  std::string promo_base() override { return "http://127.0.0.1:1/promo/"; }
+};
+
+TEST_F(PanelServerDown, EverySlotFailsAndTheButtonsStillWork) {
+  to_index();
+  ASSERT_TRUE(turn_until([&] { return text("infoBox") == kErrorText; }));
+  turn_for(0.2);
+  for (int k = 1; k <= 3; ++k) EXPECT_FALSE(placed(k)) << k;
+  EXPECT_EQ(text("textA1"), "");
+  tap("exit_btn");
+  EXPECT_TRUE(panel()->visible());
+  tap("button_No");
+  EXPECT_FALSE(panel()->visible());
 }
 
 }  // namespace
