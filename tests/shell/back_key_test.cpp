@@ -4,8 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
+
+#include <nlohmann/json.hpp>
 
 #include "platform/keys.h"
 #include "tests/index/index_fixture.h"
@@ -106,6 +112,63 @@ TEST_P(KeysOnIndexTest, OpensTheExitPanelOnceAndIsStillTakenWhileItIsOpen) {
 }
 
 INSTANTIATE_TEST_SUITE_P(BackAndMenu, KeysOnIndexTest, ::testing::Values(Key::Back, Key::Menu));
+
+// A copy of the pack whose index screen has a second state, labelled EXitPanel, after its own:
+// the layouts may put the label on a state the index leads to rather than on its own.
+class PackWithExitPanelState {
+ public:
+  PackWithExitPanelState() {
+    namespace fs = std::filesystem;
+    const fs::path from = LUMISA_TEST_PACK;
+    dir_ = fs::temp_directory_path() / ("lumisa-exit-state-" + std::to_string(::getpid()));
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    for (const auto& entry : fs::directory_iterator(from)) {
+      if (entry.path().filename() == "layouts")
+        fs::copy(entry.path(), dir_ / "layouts", fs::copy_options::recursive);
+      else if (entry.is_directory())
+        fs::create_directory_symlink(entry.path(), dir_ / entry.path().filename());
+      else
+        fs::copy_file(entry.path(), dir_ / entry.path().filename());
+    }
+    const fs::path file = dir_ / "layouts" / "IndexScreen.json";
+    nlohmann::json layout = nlohmann::json::parse(std::ifstream(file));
+    layout["states"] = 2;
+    layout["labels"] = {{"index", 1}, {"EXitPanel", 2}};
+    std::ofstream(file) << layout.dump(1);
+  }
+  ~PackWithExitPanelState() {
+    std::error_code ec;
+    std::filesystem::remove_all(dir_, ec);
+  }
+  const std::filesystem::path& dir() const { return dir_; }
+
+ private:
+  std::filesystem::path dir_;
+};
+
+TEST(Keys, OffTheExitPanelStateTheFirstKeyGoesThereAndStopsTheSoundsTheNextOpensThePanel) {
+  PackWithExitPanelState pack;
+  AppFixture app(1, pack.dir());
+  app.tap("button_Start");
+  app.turns(2);
+  auto* index = dynamic_cast<platform::Clip*>(app.stage().screen());
+  ASSERT_NE(index, nullptr);
+  ASSERT_EQ(index->current_state(), 1);
+  platform::Node* panel = app.control("ExitClipe");
+  ASSERT_NE(panel, nullptr);
+  app.take_trace();
+  app.inject_key(Key::Back);
+  app.turns(1);
+  EXPECT_EQ(index->current_state(), 2);
+  EXPECT_FALSE(index->playing());
+  EXPECT_TRUE(AppFixture::contains(app.take_trace(), "sound-stop-all"));
+  EXPECT_FALSE(panel->visible()) << "the first key only moves to the panel's state";
+  app.inject_key(Key::Menu);
+  app.turns(1);
+  EXPECT_TRUE(panel->visible());
+  EXPECT_FALSE(app.quit_requested());
+}
 
 TEST(Keys, AnotherKeyIsLeftAloneAndNeverOpensThePanel) {
   IndexApp app;
