@@ -325,6 +325,7 @@ class ArtworkLint {
             int& v = ink.verse[static_cast<std::size_t>(y) * px->w + x];
             if (v < 0) v = index;
           }
+      images_.forget(name);
     }
     return ink;
   }

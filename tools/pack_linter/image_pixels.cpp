@@ -65,6 +65,8 @@ std::optional<platform::Rect> ImageCache::ink_box(const std::string& name) {
   if (const auto it = ink_.find(name); it != ink_.end()) return it->second;
   std::optional<platform::Rect> box;
   const platform::ImageInfo* info = pack_.image(name);
+  // Its box is all that is kept of a picture decoded only for it.
+  const bool decoded_before = pixels_.count(name) != 0;
   const Pixels* p = pixels(name);
   if (info && p && p->w > 0 && p->h > 0 && info->w > 0 && info->h > 0) {
     int x0 = p->w, y0 = p->h, x1 = -1, y1 = -1;
@@ -78,6 +80,7 @@ std::optional<platform::Rect> ImageCache::ink_box(const std::string& name) {
                            (y1 + 1 - y0) * sy};
     }
   }
+  if (!decoded_before) forget(name);
   ink_.emplace(name, box);
   return box;
 }

@@ -41,6 +41,8 @@ class ImageCache {
   // The box of the picture's ink (pixels at least faintly opaque) in design units around its
   // registration point; none for a picture that draws nothing or does not decode.
   std::optional<platform::Rect> ink_box(const std::string& name);
+  // Lets go of a picture's pixels: a pack's pictures decoded all at once take gigabytes.
+  void forget(const std::string& name) { pixels_.erase(name); }
 
  private:
   const platform::AssetPack& pack_;
