@@ -52,14 +52,15 @@ void SdlBackend::use_pack(const AssetPack& pack) {
 }
 
 bool SdlBackend::open(const SdlOptions& options, std::string& error) {
-  // SDL_image and its decoders are opened beside the window, for the first screen's pictures.
-  image_loading_ = std::thread([] { IMG_Init(IMG_INIT_PNG); });
-  image_ = true;
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
     error = std::string("cannot open a window: ") + SDL_GetError() + ". " + kNoDisplayAdvice;
     return false;
   }
   video_ = true;
+  // SDL_image and its decoders are opened beside the window, for the first screen's pictures;
+  // after SDL's own start, which opens libraries too and would wait for the loader meanwhile.
+  image_loading_ = std::thread([] { IMG_Init(IMG_INIT_PNG); });
+  image_ = true;
   // With no display SDL falls back on its offscreen driver and the app would run where nobody
   // can see it: that driver is for those who ask for it.
   const char* driver = SDL_GetCurrentVideoDriver();
