@@ -336,6 +336,16 @@ TEST(ExitPanel, TheLeadHintStartsTheFollowUpWhichShowsTheBubbleAgainAndWraps) {
   app.ticks(3);
   EXPECT_EQ(follow.current_state(), 1);
   EXPECT_EQ(lead->current_state(), 74);
+
+  // Played on from its 74th state, the lead one goes home on its 237th: back to its first, stopped.
+  app.stage().deliver([&] { lead->play(); });
+  app.ticks(162);
+  EXPECT_EQ(lead->current_state(), 236);
+  app.ticks(1);
+  EXPECT_EQ(lead->current_state(), 1);
+  EXPECT_FALSE(lead->playing());
+  app.ticks(3);
+  EXPECT_EQ(lead->current_state(), 1);
 }
 
 }  // namespace
