@@ -103,6 +103,17 @@ TEST(ExitPanel, ExitButtonOpensItAndNoClosesItLeavingTheBannerHidden) {
   EXPECT_FALSE(app.quit_requested());
 }
 
+TEST(ExitPanel, ItsMoreAppsButtonOpensTheDeveloperPageOnRelease) {
+  PanelApp app;
+  app.open_panel();
+  app.take_trace();
+  app.press(app.centre("ourApps1m1"));
+  EXPECT_TRUE(IndexApp::starting_with(app.take_trace(), "url").empty()) << "not at the press";
+  app.release(app.centre("ourApps1m1"));
+  EXPECT_EQ(IndexApp::starting_with(app.take_trace(), "url"),
+            std::vector<std::string>{"url " + app.services().settings.developer_page});
+}
+
 TEST(ExitPanel, YesQuitsOnPress) {
   PanelApp app;
   app.open_panel();
