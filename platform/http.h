@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -44,7 +45,18 @@ class HttpClient {
   virtual void poll(const std::function<void(const std::function<void()>&)>& deliver) = 0;
 };
 
-// True for absolute http:// and https:// addresses with a host and no spaces or control bytes.
+// An absolute http:// or https:// address, as far as the host and port: the host as written
+// (a name, a dotted IPv4 address, or an IPv6 address in brackets), the port given or the
+// scheme's own.
+struct WebAddress {
+  std::string scheme;  // "http" or "https"
+  std::string host;
+  int port = 0;
+};
+
+// nullopt unless `url` is an absolute http:// or https:// address with a valid host and port
+// (1..65535) and no spaces, control bytes or bytes past ASCII (a real address has them escaped).
+std::optional<WebAddress> parse_web_address(std::string_view url);
 bool is_web_address(std::string_view url);
 
 }  // namespace lumisa::platform

@@ -53,6 +53,25 @@ TEST(IsWebAddress, OnlyAbsoluteHttpAndHttpsWithAHost) {
       {"http://-bad.example/", false},
       {"http://[::1/", false},
       {"http://ex<ample>.org/", false},
+      // Hosts and ports as libcurl has them: http://[:] and port 99999 used to pass.
+      {"http://[:]/", false},
+      {"http://[]/", false},
+      {"http://[::1%25eth0]/", false},
+      {"http://[1:2:3:4:5:6:7:8]:65535/", true},
+      {"http://[::ffff:1.2.3.4]/", true},
+      {"http://[12345::]/", false},
+      {"http://example.org:99999/", false},
+      {"http://example.org:65536/", false},
+      {"http://example.org:0/", false},
+      {"http://example.org:00080/", true},
+      {"http://1.2.3.256/", false},
+      {"http://1.2.3/", false},
+      {"http://10.0.0.1:1/", true},
+      {"http://a..b/", false},
+      {"http://example.org./", true},
+      {"http://a@b@c/", false},
+      {"http://ex\\ample.org/", false},
+      {"http://b\xC3\xA4r.example/", false},
   };
   for (const auto& c : cases) EXPECT_EQ(is_web_address(c.url), c.ok) << c.url;
 }
