@@ -69,4 +69,19 @@ std::optional<ImageSize> read_image_size(std::span<const uint8_t> bytes) {
   return jpeg_size(bytes);
 }
 
+std::optional<ImageSize> checked_image_size(std::span<const uint8_t> bytes, std::string& why) {
+  const auto size = read_image_size(bytes);
+  if (!size) {
+    why = "is not a PNG or JPEG image";
+    return std::nullopt;
+  }
+  if (size->width > kMaxImagePixels || size->height > kMaxImagePixels) {
+    why = "is " + std::to_string(size->width) + " x " + std::to_string(size->height) +
+          " pixels, more than " + std::to_string(kMaxImagePixels) + " x " +
+          std::to_string(kMaxImagePixels);
+    return std::nullopt;
+  }
+  return size;
+}
+
 }  // namespace lumisa::platform

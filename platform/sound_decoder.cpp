@@ -251,6 +251,11 @@ SoundPtr StreamingSoundLoader::load(std::string_view name, std::string& error) {
     error = "no sound named " + std::string(name) + " in the asset pack";
     return nullptr;
   }
+  // A FIFO in its place would block the app; a link out of the pack would play anything.
+  if (std::string why; !pack_.check_file(info->file, why)) {
+    error = info->file.string() + ": " + why;
+    return nullptr;
+  }
   std::unique_ptr<SNDFILE, SndfileCloser> sf;
   SF_INFO header;
   if (!open_file(info->file, sf, header, error)) return nullptr;

@@ -28,7 +28,8 @@ bool HeadlessBackend::screenshot(const Stage&, const std::filesystem::path&, std
 
 bool HeadlessBackend::register_image(const std::string& name, const std::vector<uint8_t>& bytes,
                                      double& w, double& h) {
-  const auto size = read_image_size(bytes);
+  std::string why;
+  const auto size = checked_image_size(bytes, why);
   if (!size) return false;
   w = size->width;
   h = size->height;

@@ -8,7 +8,10 @@
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <span>
 #include <thread>
+
+#include "platform/image_header.h"
 
 namespace lumisa::platform::sdl {
 
@@ -280,6 +283,12 @@ SurfacePtr StageRenderer::decode(const std::string& key, std::string& error) con
       return nullptr;
     }
     if (!pack_.verify(file, bytes, error)) return nullptr;
+    // The header first: a few bytes can ask the decoder for gigabytes.
+    if (!checked_image_size(
+            std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()), error)) {
+      error = file.string() + ": " + error;
+      return nullptr;
+    }
     SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
     surface.reset(IMG_Load_RW(rw, 1));
   } else {
@@ -417,6 +426,11 @@ bool StageRenderer::register_image(const std::string& name, const std::vector<ui
                                    double& w, double& h, std::string& error) {
   if (bytes.empty() || bytes.size() > static_cast<size_t>(INT32_MAX)) {
     error = name + ": no image data";
+    return false;
+  }
+  // The header first: a few bytes can ask the decoder for gigabytes.
+  if (std::string why; !checked_image_size(bytes, why)) {
+    error = name + ": " + why;
     return false;
   }
   SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));

@@ -75,5 +75,29 @@ TEST(ImageHeaderTest, RejectsMalformedHeaders) {
     EXPECT_FALSE(read_image_size(bytes));
 }
 
+// A header alone can ask for gigabytes: past 4096 pixels either way the image is refused, and
+// only PNG and JPEG are taken.
+TEST(ImageHeaderTest, ImagesPastTheBoundAreRefused) {
+  const struct {
+    std::vector<uint8_t> bytes;
+    const char* why;  // nullptr: taken
+  } cases[] = {
+      {png(4096, 4096), nullptr},
+      {jpeg(4096, 1), nullptr},
+      {png(16000, 16000), "is 16000 x 16000 pixels, more than 4096 x 4096"},
+      {png(4097, 1), "is 4097 x 1 pixels, more than 4096 x 4096"},
+      {jpeg(100, 4097), "is 100 x 4097 pixels, more than 4096 x 4096"},
+      {{'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0}, "is not a PNG or JPEG image"},
+  };
+  for (const auto& c : cases) {
+    std::string why;
+    const auto size = checked_image_size(c.bytes, why);
+    EXPECT_EQ(size.has_value(), c.why == nullptr) << why;
+    if (c.why) {
+      EXPECT_EQ(why, c.why);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace lumisa::platform
