@@ -307,6 +307,52 @@ const std::vector<Fault>& faults() {
        },
        "G111001",
        {"FLOWER"}},
+      // Bounds and files the parsers alone cannot see.
+      {"picture_scaled_far_past_the_screen",
+       [](BrokenPack& p) {
+         p.edit_layout("G112002", [](json& l) { l["children"][0]["scale"] = 60; });
+       },
+       "G112002",
+       {"is scaled by 60", "at most 2048"}},
+      {"sound_length_that_disagrees_with_its_file",
+       [](BrokenPack& p) {
+         p.edit_manifest([](json& m) {
+           m["sounds"]["_112002"]["ms"] = m["sounds"]["_112002"]["ms"].get<double>() + 500;
+         });
+       },
+       "_112002",
+       {"but its file lasts"}},
+      {"number_past_a_double_in_a_layout",
+       [](BrokenPack& p) {
+         // Used to escape the linter as an uncaught exception.
+         std::ofstream(p.dir() / "layouts" / "G112002.json")
+             << R"({"format": "lumisa-layout/1", "name": "G112002", "states": 16,
+                   "children": [{"kind": "marker", "x": 1e400}]})";
+       },
+       "G112002",
+       {"does not parse", "malformed JSON"}},
+      {"sound_linked_from_outside_the_pack",
+       [](BrokenPack& p) {
+         // The shared file is unlinked first: writing through a hard link would change the
+         // real pack.
+         const fs::path file = p.dir() / "sounds" / "_112002.opus";
+         fs::remove(file);
+         fs::create_symlink(fs::absolute(kRealPack / "sounds" / "_112002.opus"), file);
+       },
+       "_112002",
+       {"leads out of the pack's folder"}},
+      {"picture_whose_header_asks_for_gigabytes",
+       [](BrokenPack& p) {
+         const fs::path file = p.dir() / "images" / "P112002.png";
+         fs::remove(file);
+         const unsigned char header[] = {0x89, 'P',  'N', 'G', '\r', '\n', 0x1a, '\n', 0,    0, 0,
+                                         13,   'I',  'H', 'D', 'R',  0,    0,    0x3e, 0x80, 0, 0,
+                                         0x3e, 0x80, 8,   6,   0,    0,    0,    0,    0,    0, 0};
+         std::ofstream(file, std::ios::binary)
+             .write(reinterpret_cast<const char*>(header), sizeof header);
+       },
+       "P112002",
+       {"is 16000 x 16000 pixels, more than 4096 x 4096"}},
   };
   return kFaults;
 }

@@ -5,8 +5,10 @@
 #include <cmath>
 #include <fstream>
 #include <functional>
+#include <span>
 
 #include "checks.h"
+#include "platform/image_header.h"
 #include "recitation/catalogue/asset_inventory.h"
 #include "recitation/catalogue/asset_names.h"
 
@@ -21,14 +23,28 @@ std::string relative_to_pack(const Lint& lint, const fs::path& file) {
   return file.lexically_relative(lint.pack.dir()).generic_string();
 }
 
-bool starts_like_png(const fs::path& file) {
+// What is wrong with an image file's header, or "" (a PNG within the size bound).
+std::string png_problem(const fs::path& file) {
   static constexpr std::array<unsigned char, 8> kSignature{0x89, 'P',  'N',  'G',
                                                            '\r', '\n', 0x1a, '\n'};
   std::ifstream in(file, std::ios::binary);
-  std::array<char, 8> head{};
-  if (!in.read(head.data(), head.size())) return false;
-  return std::equal(head.begin(), head.end(), kSignature.begin(),
-                    [](char a, unsigned char b) { return static_cast<unsigned char>(a) == b; });
+  std::array<uint8_t, 32> head{};
+  in.read(reinterpret_cast<char*>(head.data()), head.size());
+  const auto got = static_cast<std::size_t>(in.gcount());
+  if (got < kSignature.size() || !std::equal(kSignature.begin(), kSignature.end(), head.begin()))
+    return "is not a PNG";
+  std::string why;
+  if (!platform::checked_image_size(std::span<const uint8_t>(head.data(), got), why)) return why;
+  return "";
+}
+
+// Why a file that is no non-empty regular file cannot be read.
+std::string missing_or_why(const Lint& lint, const fs::path& file) {
+  std::error_code ec;
+  if (!fs::exists(file, ec)) return "is missing";
+  std::string why;
+  if (!lint.pack.check_file(file, why)) return why;
+  return "is empty";
 }
 
 bool non_empty_file(const fs::path& file) {
@@ -90,24 +106,25 @@ void check_pack_files(Lint& lint) {
   for (const std::string& name : lint.pack.image_names()) {
     const platform::ImageInfo& info = *lint.pack.image(name);
     if (!non_empty_file(info.file)) {
-      lint.problem("image " + name + ": its file " + relative_to_pack(lint, info.file) +
-                   " is missing");
-    } else if (!starts_like_png(info.file)) {
-      lint.problem("image " + name + ": " + relative_to_pack(lint, info.file) + " is not a PNG");
+      lint.problem("image " + name + ": its file " + relative_to_pack(lint, info.file) + " " +
+                   missing_or_why(lint, info.file));
+    } else if (const std::string why = png_problem(info.file); !why.empty()) {
+      lint.problem("image " + name + ": " + relative_to_pack(lint, info.file) + " " + why);
     }
     if (info.w <= 0 || info.h <= 0) lint.problem("image " + name + " has no size");
   }
   for (const std::string& name : lint.pack.sound_names()) {
     const platform::SoundInfo& info = *lint.pack.sound(name);
     if (!non_empty_file(info.file))
-      lint.problem("sound " + name + ": its file " + relative_to_pack(lint, info.file) +
-                   " is missing");
+      lint.problem("sound " + name + ": its file " + relative_to_pack(lint, info.file) + " " +
+                   missing_or_why(lint, info.file));
     if (info.ms <= 0) lint.problem("sound " + name + " has no length");
   }
   for (const std::string& name : lint.pack.layout_names()) {
     const fs::path file = *lint.pack.layout_file(name);
     if (!non_empty_file(file))
-      lint.problem("layout " + name + ": its file " + relative_to_pack(lint, file) + " is missing");
+      lint.problem("layout " + name + ": its file " + relative_to_pack(lint, file) + " " +
+                   missing_or_why(lint, file));
   }
 }
 

@@ -28,6 +28,10 @@ struct Lint {
   const ClipDef* need_layout(std::string_view name, std::string_view who);
 };
 
+// No face is drawn more than this many design units across once scaled (the renderer's copies
+// stop at 4096 pixels, two to a design unit).
+inline constexpr double kMaxDrawnUnits = 2048;
+
 void check_pack_files(Lint& lint);
 void check_catalogue_assets(Lint& lint);
 void load_layouts(Lint& lint);
@@ -39,6 +43,11 @@ void check_index_screen(Lint& lint);
 void check_surah_screen(Lint& lint);
 void check_help_screen(Lint& lint);
 void check_banners(Lint& lint);
+void check_drawn_sizes(Lint& lint);
+// These two look at every file in depth: run by the command-line linter, not at the app's start
+// (where each file is checked when it is opened).
+void check_files_inside(Lint& lint);
+void check_sound_lengths(Lint& lint);
 
 // The exit panel and what lives in it; the wait clip; run by the index screen's check, which
 // places them.

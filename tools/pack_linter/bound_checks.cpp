@@ -1,0 +1,93 @@
+// Bounds that the parsers cannot see alone: how large a picture is drawn once its scale is
+// applied, and whether a sound's file lasts as long as the manifest says.
+
+#include <sndfile.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+
+#include "checks.h"
+
+namespace lumisa::lint {
+
+namespace {
+
+using platform::NodeKind;
+
+// Every picture and button of a definition, with its path, through groups and inline clips.
+void each_face(const std::vector<ElementDef>& children, const std::string& prefix,
+               const std::function<void(const ElementDef&, const std::string&)>& visit) {
+  for (std::size_t i = 0; i < children.size(); ++i) {
+    const ElementDef& e = children[i];
+    const std::string path = prefix + (e.name.empty() ? "#" + std::to_string(i) : e.name);
+    if (e.kind == NodeKind::Picture || e.kind == NodeKind::Button) visit(e, path);
+    each_face(e.children, path + "/", visit);
+    if (e.clip) each_face(e.clip->children, path + "/", visit);
+  }
+}
+
+std::string whole(double v) {
+  return std::to_string(std::lround(v));
+}
+
+}  // namespace
+
+void check_drawn_sizes(Lint& lint) {
+  for (const auto& [name, def] : lint.layouts) {
+    each_face(def->children, "", [&](const ElementDef& e, const std::string& path) {
+      const platform::ImageInfo* face = lint.pack.image(e.asset);
+      if (!face) return;  // reported with the layout's references
+      double scale = std::abs(e.scale);
+      for (const platform::Keyframe& k : e.keys)
+        if (k.scale) scale = std::max(scale, std::abs(*k.scale));
+      const double side = std::max(face->w, face->h) * scale;
+      if (side > kMaxDrawnUnits)
+        lint.problem("layout " + name + ": " + path + " is scaled by " + whole(scale) +
+                     ", which draws " + e.asset + " " + whole(side) + " design units across; " +
+                     "at most " + whole(kMaxDrawnUnits) + " are drawn");
+    });
+  }
+}
+
+void check_files_inside(Lint& lint) {
+  auto inside = [&](const std::string& what, const std::filesystem::path& file) {
+    std::string why;
+    if (!lint.pack.check_file(file, why) && why.starts_with("leads out"))
+      lint.problem(what + ": its file " + file.lexically_relative(lint.pack.dir()).string() + " " +
+                   why);
+  };
+  for (const std::string& name : lint.pack.image_names())
+    inside("image " + name, lint.pack.image(name)->file);
+  for (const std::string& name : lint.pack.sound_names())
+    inside("sound " + name, lint.pack.sound(name)->file);
+  for (const std::string& name : lint.pack.layout_names())
+    inside("layout " + name, *lint.pack.layout_file(name));
+}
+
+void check_sound_lengths(Lint& lint) {
+  for (const std::string& name : lint.pack.sound_names()) {
+    const platform::SoundInfo& info = *lint.pack.sound(name);
+    std::string why;
+    if (!lint.pack.check_file(info.file, why)) continue;  // reported with the pack's files
+    SF_INFO sf{};
+    SNDFILE* file = sf_open(info.file.c_str(), SFM_READ, &sf);
+    if (!file) {
+      lint.problem("sound " + name + ": its file cannot be decoded: " + sf_strerror(nullptr));
+      continue;
+    }
+    sf_close(file);
+    if (sf.samplerate <= 0) {
+      lint.problem("sound " + name + ": its file has no sample rate");
+      continue;
+    }
+    // The app plays the decoded length; the manifest's (which the headless runs use) must agree
+    // to the millisecond it is rounded to.
+    const double ms = static_cast<double>(sf.frames) * 1000.0 / sf.samplerate;
+    if (std::abs(ms - info.ms) > 1.0)
+      lint.problem("sound " + name + ": the manifest says " + whole(info.ms) +
+                   " ms, but its file lasts " + whole(ms) + " ms");
+  }
+}
+
+}  // namespace lumisa::lint
