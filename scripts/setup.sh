@@ -16,6 +16,8 @@ test_packages=(
   git libgtest-dev googletest
   xvfb xauth xdotool x11-utils imagemagick sox clang-format
   desktop-file-utils appstream groff-base
+  # The fuzz regression run (scripts/fuzz.sh): clang with libFuzzer's runtime.
+  clang libclang-rt-14-dev
 )
 
 case "${1:-}" in

@@ -31,3 +31,7 @@ ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:ha
 cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release -DLUMISA_WERROR=ON -DLUMISA_BUILD_TESTS=OFF \
   -DLUMISA_BUILD_BENCH=OFF -DLUMISA_PREBUILT_PACK="$PWD/build/pack" >/dev/null
 cmake --build build-release -j"$jobs" --target lumisa lumisa_pack_builder lumisa_pack_lint
+
+# Every fuzz target over its committed corpus, and two seconds of fuzzing each, as a regression
+# check (long runs: scripts/fuzz.sh TARGET SECONDS).
+bash scripts/fuzz.sh --regress 2
