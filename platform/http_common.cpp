@@ -48,9 +48,19 @@ bool valid_host_name(std::string_view host) {
   return true;
 }
 
-// A name made only of digits and dots reads as an IPv4 address: it must be a plain dotted quad.
+// A name whose last label is a number (decimal, or hex after "0x") is read as an IPv4 address by
+// libcurl and browsers, in forms such as "127.1" or "0x7f.0.0.1": only a plain dotted quad is
+// taken.
 bool looks_numeric(std::string_view host) {
-  return std::all_of(host.begin(), host.end(), [](char c) { return is_digit(c) || c == '.'; });
+  if (!host.empty() && host.back() == '.') host.remove_suffix(1);
+  const size_t dot = host.rfind('.');
+  std::string_view last = dot == std::string_view::npos ? host : host.substr(dot + 1);
+  if (last.size() >= 2 && last[0] == '0' && (last[1] == 'x' || last[1] == 'X')) {
+    last.remove_prefix(2);
+    return std::all_of(last.begin(), last.end(),
+                       [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; });
+  }
+  return !last.empty() && std::all_of(last.begin(), last.end(), is_digit);
 }
 
 bool valid_ipv4(std::string_view host) {
