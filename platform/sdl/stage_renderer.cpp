@@ -187,11 +187,12 @@ bool StageRenderer::copy_prepared(SDL_Texture* texture, const std::string& key, 
                                   double k, double angle, Point origin, double alpha) {
   const bool turned = std::abs(angle) >= 1e-6;
   // The copy's size, and where the registration point falls in it.
-  int w = 0, h = 0;
+  // In doubles first: the size is bounded before it is cast, whatever the scale.
+  double wd = 0, hd = 0;
   double ox = -bounds.x * k, oy = -bounds.y * k;
   if (!turned) {
-    w = static_cast<int>(std::lround(bounds.w * k));
-    h = static_cast<int>(std::lround(bounds.h * k));
+    wd = std::round(bounds.w * k);
+    hd = std::round(bounds.h * k);
   } else {
     const double r = angle * 3.14159265358979323846 / 180.0;
     const double cs = std::cos(r), sn = std::sin(r);
@@ -205,10 +206,11 @@ bool StageRenderer::copy_prepared(SDL_Texture* texture, const std::string& key, 
     // A pixel of margin all round for the filtered edges.
     ox = 1 - x0;
     oy = 1 - y0;
-    w = static_cast<int>(std::ceil(x1 - x0)) + 2;
-    h = static_cast<int>(std::ceil(y1 - y0)) + 2;
+    wd = std::ceil(x1 - x0) + 2;
+    hd = std::ceil(y1 - y0) + 2;
   }
-  if (w <= 0 || h <= 0 || w > 4096 || h > 4096) return false;
+  if (!(wd > 0 && hd > 0 && wd <= 4096 && hd <= 4096)) return false;
+  const int w = static_cast<int>(wd), h = static_cast<int>(hd);
 
   int tw = 0, th = 0;
   SDL_QueryTexture(texture, nullptr, nullptr, &tw, &th);

@@ -67,9 +67,13 @@ TextRenderer::~TextRenderer() {
 
 SurfacePtr TextRenderer::render(const TextField& field, double scale) {
   const Rect box = field.own_bounds();
-  const int w = static_cast<int>(std::ceil(box.w * scale));
-  const int h = static_cast<int>(std::ceil(box.h * scale));
-  if (w <= 0 || h <= 0) return nullptr;
+  // Bounded before the casts: a box or a scale from anywhere never asks for a surface past
+  // 4096 pixels either way (nor overflows an int).
+  constexpr double kMaxPixels = 4096;
+  const double wd = std::ceil(box.w * scale), hd = std::ceil(box.h * scale);
+  if (!(wd > 0 && hd > 0 && wd <= kMaxPixels && hd <= kMaxPixels)) return nullptr;
+  const int w = static_cast<int>(wd);
+  const int h = static_cast<int>(hd);
   // Pango (and fontconfig reading its configuration) comes with the first text drawn, not with
   // the first frame: the title screen has none.
   if (!context_) {

@@ -341,6 +341,28 @@ const std::vector<Fault>& faults() {
        },
        "_112002",
        {"leads out of the pack's folder"}},
+      {"symbols_nested_past_the_bound",
+       [](BrokenPack& p) {
+         // A chain of twenty layouts of which each holds the next: every one above the sixth
+         // reaches more than sixteen levels.
+         p.edit_manifest([](json& m) {
+           for (int i = 0; i < 20; ++i)
+             m["layouts"]["Deep" + std::to_string(i)] = {
+                 {"file", "layouts/Deep" + std::to_string(i) + ".json"}};
+         });
+         for (int i = 0; i < 20; ++i) {
+           json l = {{"format", "lumisa-layout/1"},
+                     {"name", "Deep" + std::to_string(i)},
+                     {"children", json::array()}};
+           if (i < 19)
+             l["children"].push_back(
+                 {{"kind", "clip"}, {"symbol", "Deep" + std::to_string(i + 1)}});
+           write_json(p.dir() / "layouts" / ("Deep" + std::to_string(i) + ".json"), l);
+         }
+       },
+       "Deep",
+       {"layout Deep0 (layouts/Deep0.json) nests clips 20 deep, more than 16: Deep0 > Deep1",
+        "layout Deep3 (layouts/Deep3.json) nests clips 17 deep"}},
       {"picture_whose_header_asks_for_gigabytes",
        [](BrokenPack& p) {
          const fs::path file = p.dir() / "images" / "P112002.png";

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <map>
+#include <set>
 
 #include "checks.h"
 
@@ -47,6 +49,49 @@ void check_drawn_sizes(Lint& lint) {
                      ", which draws " + e.asset + " " + whole(side) + " design units across; " +
                      "at most " + whole(kMaxDrawnUnits) + " are drawn");
     });
+  }
+}
+
+void check_symbol_depth(Lint& lint) {
+  // Levels of clips (the layout itself, the symbols and inline clips inside it) below each
+  // layout, with the chain that reaches deepest; a symbol being walked counts as a leaf, since a
+  // cycle is reported on its own.
+  std::map<std::string, std::pair<std::size_t, std::string>, std::less<>> depth;
+  std::set<std::string, std::less<>> walking;
+  std::function<std::pair<std::size_t, std::string>(const std::string&)> of_layout;
+  std::function<std::pair<std::size_t, std::string>(const std::vector<ElementDef>&)> of_children =
+      [&](const std::vector<ElementDef>& children) {
+        std::pair<std::size_t, std::string> best{0, ""};
+        for (const ElementDef& e : children) {
+          std::pair<std::size_t, std::string> here = of_children(e.children);
+          if (e.kind == NodeKind::Clip && e.clip) {
+            auto inner = of_children(e.clip->children);
+            here = {inner.first + 1, "(inline)" + inner.second};
+          } else if (e.kind == NodeKind::Clip && !e.symbol.empty()) {
+            here = of_layout(e.symbol);
+          }
+          if (here.first > best.first) best = here;
+        }
+        return best;
+      };
+  of_layout = [&](const std::string& name) -> std::pair<std::size_t, std::string> {
+    if (const auto it = depth.find(name); it != depth.end()) return it->second;
+    const auto def = lint.layouts.find(name);
+    if (def == lint.layouts.end() || walking.contains(name)) return {1, " > " + name};
+    walking.insert(name);
+    auto inner = of_children(def->second->children);
+    walking.erase(name);
+    std::pair<std::size_t, std::string> result{inner.first + 1, " > " + name + inner.second};
+    depth.emplace(name, result);
+    return result;
+  };
+  for (const auto& [name, def] : lint.layouts) {
+    const auto [levels, chain] = of_layout(name);
+    if (levels > platform::kMaxSymbolDepth)
+      lint.problem("layout " + name + " (" +
+                   lint.pack.layout_file(name)->lexically_relative(lint.pack.dir()).string() +
+                   ") nests clips " + std::to_string(levels) + " deep, more than " +
+                   std::to_string(platform::kMaxSymbolDepth) + ": " + chain.substr(3));
   }
 }
 
