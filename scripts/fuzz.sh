@@ -57,10 +57,15 @@ case "${1:-}" in
     ;;
   --regress)
     seconds=${2:-2}
+    mkdir -p "$build/logs"
     for name in "${targets[@]}"; do
-      echo "fuzz: $name"
-      run_target "$name" "$seconds" 2>&1 | grep -E "^(stat::|#[0-9]+ +DONE|==[0-9]+==|fuzz finding|SUMMARY)" || true
-      [ "${PIPESTATUS[0]}" -eq 0 ] || { echo "fuzz: $name found a fault" >&2; exit 1; }
+      log=$build/logs/$name.log
+      if ! run_target "$name" "$seconds" >"$log" 2>&1; then
+        tail -n 40 "$log" >&2
+        echo "fuzz: $name found a fault (input in $build/findings/$name)" >&2
+        exit 1
+      fi
+      echo "fuzz: $name: $(grep -E '^stat::number_of_executed_units' "$log" | awk '{print $2}') runs"
     done
     ;;
   ""|-*)
