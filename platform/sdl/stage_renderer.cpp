@@ -286,8 +286,8 @@ SurfacePtr StageRenderer::decode(const std::string& key, std::string& error) con
     }
     if (!pack_.verify(file, bytes, error)) return nullptr;
     // The header first: a few bytes can ask the decoder for gigabytes.
-    if (!checked_image_size(
-            std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()), error)) {
+    if (!checked_image_size(std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()),
+                            error)) {
       error = file.string() + ": " + error;
       return nullptr;
     }
