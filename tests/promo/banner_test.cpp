@@ -185,5 +185,31 @@ TEST(Banner, OnTheTitleAPressOpensAtTouchDownAndAReleaseElsewhereCancelsNothing)
   EXPECT_NE(app.control("button_Start"), nullptr) << "still on the title";
 }
 
+struct PlacedBanner {
+  const char* go_to;  // the title's button that leads to the screen, or "" for the title
+  const char* control;
+};
+
+class PlacedBannerTest : public ::testing::TestWithParam<PlacedBanner> {};
+
+TEST_P(PlacedBannerTest, TheBannersOfTheTitleIndexAndHelpScreensOpenAListingPage) {
+  AppFixture app;
+  if (*GetParam().go_to) {
+    app.tap(GetParam().go_to);
+    app.turns(1);
+  }
+  app.take_trace();
+  app.press(app.centre(GetParam().control));
+  const auto urls = AppFixture::starting_with(app.take_trace(), "url");
+  ASSERT_EQ(urls.size(), 1u);
+  EXPECT_EQ(urls[0].rfind("url " + app.services().settings.store_page_prefix, 0), 0u) << urls[0];
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, PlacedBannerTest,
+                         ::testing::Values(PlacedBanner{"", "banner1/p1_Button"},
+                                           PlacedBanner{"", "banner5/p3_Button"},
+                                           PlacedBanner{"button_Start", "banner2/p1_Button"},
+                                           PlacedBanner{"HELP_B", "banner4/p3_Button"}));
+
 }  // namespace
 }  // namespace lumisa::testing
