@@ -70,10 +70,14 @@ bool parse_hex8(std::string_view s, uint32_t& out) {
 }
 
 bool read_file(const fs::path& file, std::string& out) {
-  std::ifstream in(file, std::ios::binary);
+  std::ifstream in(file, std::ios::binary | std::ios::ate);
   if (!in) return false;
-  out.assign(std::istreambuf_iterator<char>(in), {});
-  return !in.bad();
+  const std::streamoff size = in.tellg();
+  if (size < 0) return false;
+  out.resize(static_cast<size_t>(size));
+  in.seekg(0);
+  in.read(out.data(), size);
+  return static_cast<std::streamoff>(in.gcount()) == size;
 }
 
 }  // namespace
