@@ -11,6 +11,7 @@ void Mixer::retire(Voice& v) {
 }
 
 void Mixer::start(ChannelId id, std::unique_ptr<PcmStream> stream, int64_t from_frame) {
+  drop_stopping();
   const int64_t pos = std::max<int64_t>(from_frame, 0);
   for (auto& v : voices_) {
     if (v.id == id) {
@@ -24,7 +25,7 @@ void Mixer::start(ChannelId id, std::unique_ptr<PcmStream> stream, int64_t from_
 
 bool Mixer::set_follow_on(ChannelId id, ChannelId next_id, std::unique_ptr<PcmStream> next) {
   for (auto& v : voices_) {
-    if (v.id != id) continue;
+    if (v.id != id || v.stopping) continue;
     if (v.next) finished_.push_back(std::move(v.next));
     v.next_id = next_id;
     v.next = std::move(next);
@@ -47,9 +48,27 @@ void Mixer::stop_all() {
   voices_.clear();
 }
 
+void Mixer::stop_soon(ChannelId id) {
+  for (auto& v : voices_) {
+    if (v.id == id) v.stopping = true;
+  }
+}
+
+void Mixer::stop_all_soon() {
+  for (auto& v : voices_) v.stopping = true;
+}
+
+void Mixer::drop_stopping() {
+  std::erase_if(voices_, [&](Voice& v) {
+    if (!v.stopping) return false;
+    retire(v);
+    return true;
+  });
+}
+
 int64_t Mixer::position(ChannelId id) const {
   for (const auto& v : voices_) {
-    if (v.id == id) return v.pos;
+    if (v.id == id && !v.stopping) return v.pos;
   }
   return -1;
 }
@@ -88,7 +107,8 @@ std::vector<DeviceCompletion> Mixer::mix(int16_t* out, int frames) {
       }
       v.pos += n;
       done += n;
-      if (n == want) break;  // more may follow in the next buffer
+      if (n == want) break;   // more may follow in the next buffer
+      if (v.stopping) break;  // stopped: it never completes, and nothing follows it
       // The stream has ended here; its follow-on, if any, goes on from the next frame.
       ended.emplace_back(v.id, v.stream->damage());
       finished_.push_back(std::move(v.stream));
@@ -98,6 +118,9 @@ std::vector<DeviceCompletion> Mixer::mix(int16_t* out, int frames) {
       v.pos = 0;
       v.next_id = 0;
     }
+  }
+  for (auto& v : voices_) {
+    if (v.stopping) retire(v);
   }
   std::erase_if(voices_, [](const Voice& v) { return !v.stream; });
   constexpr int32_t lo = std::numeric_limits<int16_t>::min();

@@ -24,6 +24,11 @@ class Mixer {
   // Also drops the voice's queued follow-on.
   void stop(ChannelId id);
   void stop_all();
+  // Stops as stop() does, but the voice is still heard to the end of the next buffer mixed unless
+  // a start comes first: a stop followed by a start (a seek) swaps the two within one buffer,
+  // with no buffer of silence while the new stream is opened. It never completes either way.
+  void stop_soon(ChannelId id);
+  void stop_all_soon();
   // -1 for an unknown id.
   int64_t position(ChannelId id) const;
   // Writes `frames` stereo frames into `out` (2 * frames samples), returns the voices that ended
@@ -40,7 +45,9 @@ class Mixer {
     int64_t pos = 0;
     ChannelId next_id = 0;
     std::unique_ptr<PcmStream> next;
+    bool stopping = false;  // heard to the end of this buffer, then gone
   };
+  void drop_stopping();
   void retire(Voice& v);
 
   std::vector<Voice> voices_;

@@ -95,7 +95,17 @@ class FileStream : public PcmStream {
   bool seek(int64_t frame) {
     if (frame <= 0) return true;
     const int64_t in_frame = rate_ == kMixRate ? frame : static_cast<int64_t>(frame * step_);
-    if (sf_seek(sf_.get(), in_frame, SEEK_SET) != in_frame) return false;
+    // Opus lands on the frame asked for, but for a while after a jump its samples may be a step
+    // off those of a play from the start; decoded on from a fifth of a second before, they are
+    // the same. Kept short: the seek bar's new play is opened while the old one is silent.
+    const int64_t from = std::max<int64_t>(0, in_frame - kSeekPrerollFrames);
+    if (from > 0 && sf_seek(sf_.get(), from, SEEK_SET) != from) return false;
+    for (int64_t left = in_frame - from; left > 0;) {
+      block_.resize(static_cast<size_t>(kBlock * in_ch_));
+      const sf_count_t got = sf_readf_short(sf_.get(), block_.data(), std::min(left, kBlock));
+      if (got <= 0) return false;
+      left -= got;
+    }
     pos_ = frame;
     win_start_ = in_frame;
     return true;
@@ -188,6 +198,7 @@ class FileStream : public PcmStream {
   }
 
   static constexpr sf_count_t kBlock = 4096;
+  static constexpr int64_t kSeekPrerollFrames = kMixRate / 5;
   std::unique_ptr<SNDFILE, SndfileCloser> sf_;
   int in_ch_, out_ch_, rate_;
   double step_;

@@ -98,16 +98,19 @@ bool SdlAudioDevice::set_follow_on(ChannelId id, ChannelId next, const SoundPtr&
   return queued;
 }
 
+// A stop lets the voice finish the buffer being mixed next unless a start comes first: the seek
+// bar stops its track and opens it again at the new place, and the opening (a couple of
+// milliseconds for a seek in Ogg Opus) must not leave a buffer of silence between the two.
 void SdlAudioDevice::stop(ChannelId id) {
   SDL_LockAudioDevice(device_);
-  mixer_.stop(id);
+  mixer_.stop_soon(id);
   SDL_UnlockAudioDevice(device_);
   release_finished();
 }
 
 void SdlAudioDevice::stop_all() {
   SDL_LockAudioDevice(device_);
-  mixer_.stop_all();
+  mixer_.stop_all_soon();
   SDL_UnlockAudioDevice(device_);
   release_finished();
 }

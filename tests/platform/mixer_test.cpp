@@ -177,6 +177,30 @@ TEST(Mixer, StoppingAVoiceDropsItsFollowOnAndALaterQueueReplacesAnEarlier) {
   EXPECT_EQ(m.position(10), -1);
 }
 
+// A stop that a start follows swaps the two at once; one that no start follows lets the voice
+// finish the next buffer and no more. Neither completes, nor does anything follow it.
+TEST(Mixer, StopSoonIsHeardToTheEndOfTheNextBufferUnlessAStartComesFirst) {
+  Mixer m;
+  std::vector<ChannelId> ended;
+  m.start(1, level(5, 100), 0);
+  mix(m, 4);
+  m.stop_soon(1);
+  EXPECT_EQ(m.position(1), -1);
+  m.start(2, level(7, 100), 0);
+  EXPECT_EQ(left(mix(m, 4, &ended)), (std::vector<int16_t>{7, 7, 7, 7}));
+
+  m.start(3, level(9, 6), 0);
+  ASSERT_TRUE(m.set_follow_on(3, 4, level(1, 10)));
+  m.stop_all_soon();
+  EXPECT_FALSE(m.set_follow_on(3, 5, level(1, 10)));
+  // 2 and 3 sound for one more buffer; 3 runs out inside it, yet reports nothing.
+  EXPECT_EQ(left(mix(m, 8, &ended)), (std::vector<int16_t>{16, 16, 16, 16, 16, 16, 7, 7}));
+  EXPECT_TRUE(ended.empty());
+  EXPECT_EQ(left(mix(m, 4, &ended)), (std::vector<int16_t>{0, 0, 0, 0}));
+  EXPECT_TRUE(ended.empty());
+  EXPECT_EQ(m.voices(), 0u);
+}
+
 TEST(Mixer, AFollowOnRunsBesideOtherVoicesAndChainsOn) {
   Mixer m;
   m.start(1, level(100, 3), 0);
