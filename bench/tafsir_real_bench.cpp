@@ -2,7 +2,8 @@
 // three figures:
 //  - seek accuracy: the knob is dragged to a quarter, a half and three quarters of the track and
 //    let go; the first samples written after each release are looked up in the track's own
-//    decoded samples (goal: they are the samples at mp3Position, off by at most 1 ms);
+//    decoded samples (goal: they are the samples at mp3Position, off by at most 1 ms), and any
+//    silence written between the old position's samples and the new one's is measured;
 //  - the knob following the sound: over a whole track, the knob's x after each frame against the
 //    x that the samples written so far give (goal: at most one frame behind, never ahead);
 //  - a press on a gift in book mode, injected as input, to the first sample of its verse that the
@@ -168,7 +169,7 @@ std::optional<size_t> find_block(const std::vector<int16_t>& hay,
 
 int seek_bench(platform::AssetPack& pack, platform::Trace& trace, const fs::path& raw) {
   const char* name = "T_112_01";
-  std::vector<double> targets;
+  std::vector<double> targets, release_ms;
   {
     App app;
     if (!make_app(app, pack, trace)) return 1;
@@ -184,7 +185,9 @@ int seek_bench(platform::AssetPack& pack, platform::Trace& trace, const fs::path
       const double offset = grip.x - s.fader_btn->x();
       app.stage().pointer_press(grip);
       app.stage().pointer_move({track_x + share * travel + offset, grip.y});
+      const double released_at = app.backend->now_ms();
       app.stage().pointer_release({track_x + share * travel + offset, grip.y});
+      release_ms.push_back(app.backend->now_ms() - released_at);
       targets.push_back(s.mp3Position);
       run_for(app, 600);
     }
@@ -205,15 +208,21 @@ int seek_bench(platform::AssetPack& pack, platform::Trace& trace, const fs::path
   }
   size_t i = *start;
   int64_t shift = static_cast<int64_t>(*start);  // written index - track index
-  double worst = 0;
+  double worst = 0, worst_silence = 0;
   for (size_t k = 0; k < targets.size(); ++k) {
     while (i < out.size() && static_cast<int64_t>(i) - shift < static_cast<int64_t>(track.size()) &&
            out[i] == track[static_cast<size_t>(static_cast<int64_t>(i) - shift)])
       ++i;
     const size_t expected = static_cast<size_t>(std::llround(targets[k] * kFramesPerMs));
+    // Silence the device wrote between the old samples and the new ones (the track itself has
+    // none there: its placeholder is never silent).
+    size_t silent = 0;
+    while (i + silent < out.size() && out[i + silent] == 0) ++silent;
     // The first samples written after the release, looked up in the track.
-    std::vector<int16_t> after(out.begin() + static_cast<long>(i),
-                               out.begin() + static_cast<long>(std::min(out.size(), i + kBlock)));
+    const size_t from = i + silent;
+    std::vector<int16_t> after(
+        out.begin() + static_cast<long>(from),
+        out.begin() + static_cast<long>(std::min(out.size(), from + kBlock)));
     const std::optional<size_t> found = find_block(track, after, 0, after.size(), expected);
     if (!found) {
       std::printf("seek to %.0f%%: the samples after the release are not in the track\n",
@@ -223,13 +232,20 @@ int seek_bench(platform::AssetPack& pack, platform::Trace& trace, const fs::path
     const double off_ms =
         (static_cast<double>(*found) - static_cast<double>(expected)) / kFramesPerMs;
     worst = std::max(worst, std::fabs(off_ms));
+    worst_silence = std::max(worst_silence, silent / kFramesPerMs);
     std::printf(
         "seek to %.0f%%: mp3Position %.3f ms; first samples written after the release are the "
-        "track's at %.3f ms: off by %+.3f ms\n",
-        25.0 * static_cast<double>(k + 1), targets[k], *found / kFramesPerMs, off_ms);
+        "track's at %.3f ms: off by %+.3f ms, after %.2f ms of silence (the release took %.2f "
+        "ms to handle)\n",
+        25.0 * static_cast<double>(k + 1), targets[k], *found / kFramesPerMs, off_ms,
+        silent / kFramesPerMs, release_ms[k]);
+    i = from;
     shift = static_cast<int64_t>(i) - static_cast<int64_t>(*found);
   }
-  std::printf("seek accuracy: worst %.3f ms (goal: at most 1 ms)\n", worst);
+  std::printf(
+      "seek accuracy: worst %.3f ms off (goal: at most 1 ms); at most %.2f ms of silence written "
+      "before the new position's samples (one buffer is %.2f ms)\n",
+      worst, worst_silence, platform::sdl::kAudioFrames / kFramesPerMs);
   return 0;
 }
 
