@@ -5,7 +5,7 @@
 #   scripts/fuzz.sh --regress [SECS] runs every target over its committed corpus (and SECS seconds,
 #                                    default 2, of fuzzing from it): the check the tests run
 #   scripts/fuzz.sh --list           names the targets
-# FUZZ_JOBS (default 1, at most what the machine can spare) runs that many fuzzing processes.
+# FUZZ_JOBS (default 1) runs that many fuzzing processes; FUZZ_BUILD_JOBS (default 4) builds.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -18,7 +18,7 @@ fi
 
 CC=clang CXX=clang++ cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLUMISA_FUZZ=ON \
   -DLUMISA_BUILD_TESTS=OFF -DLUMISA_BUILD_BENCH=OFF >/dev/null
-cmake --build "$build" -j"${FUZZ_BUILD_JOBS:-$(nproc)}" --target fuzz_targets >/dev/null
+cmake --build "$build" -j"${FUZZ_BUILD_JOBS:-4}" --target fuzz_targets >/dev/null
 
 targets=()
 for exe in "$build"/fuzz/*_fuzz; do
