@@ -126,10 +126,10 @@ TEST(HtmlSubset, DeepNestingAndLongInputsStayLinear) {
   EXPECT_FALSE(runs.back().style.bold);
 }
 
-// An '&' with no ';' after it used to look to the end of the text for one: two megabytes of them
+// An '&' with no ';' after it used to look to the end of the text for one: eight megabytes of them
 // took minutes. Every cap here keeps drawing a field cheap, whatever a layout or a download holds.
 TEST(HtmlSubset, CapsKeepAnyInputCheap) {
-  const std::string ampersands(2 * 1024 * 1024, '&');
+  const std::string ampersands(8 * 1024 * 1024, '&');
   EXPECT_EQ(plain_text_of(parse_html_subset(ampersands, base_style())), ampersands);
 
   std::string styled;
