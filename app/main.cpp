@@ -57,13 +57,18 @@ struct OpenedPack {
   std::string error;  // the whole message, when there is no pack
 };
 
-// Opens the pack and checks it against its index; writes nothing, so that it can run beside the
-// window being opened.
-OpenedPack open_pack(const app::Options& options) {
+// Opens the pack and checks it against its index (or, with `stats_later`, only reads the index: the
+// caller runs check_files() itself); writes nothing, so that it can run beside the window being
+// opened.
+OpenedPack open_pack(const app::Options& options, bool stats_later = false) {
   OpenedPack out;
   std::string error;
+  const auto open = [&](const fs::path& dir) {
+    return stats_later ? platform::AssetPack::open_indexed(dir, error)
+                       : platform::AssetPack::open_checked(dir, error);
+  };
   if (options.assets) {
-    out.pack = platform::AssetPack::open_checked(*options.assets, error);
+    out.pack = open(*options.assets);
     if (!out.pack) out.error = "lumisa: cannot open the asset pack: " + error;
     return out;
   }
@@ -71,7 +76,7 @@ OpenedPack open_pack(const app::Options& options) {
   const std::vector<fs::path> dirs = pack_candidates();
   for (const fs::path& dir : dirs) {
     if (has_manifest(dir)) {
-      out.pack = platform::AssetPack::open_checked(dir, error);
+      out.pack = open(dir);
       if (!out.pack) out.error = "lumisa: cannot open the asset pack: " + error;
       return out;
     }
@@ -129,8 +134,13 @@ int run(const app::Options& options) {
   }
 
   std::unique_ptr<platform::AssetPack> pack;
+  std::string files_error;
+  std::future<bool> files_checked;  // the pack's stats, on the real backend (ends before those two)
   std::unique_ptr<platform::Backend> backend;
   platform::HeadlessBackend* headless = nullptr;
+#if LUMISA_HAVE_SDL_BACKEND
+  platform::SdlBackend* sdl_backend = nullptr;
+#endif
   if (options.headless) {
     OpenedPack opened = open_pack(options);
     if (!opened.pack) {
@@ -145,7 +155,7 @@ int run(const app::Options& options) {
 #if LUMISA_HAVE_SDL_BACKEND
     // The window and its first frame need nothing of the pack: they come first, while the pack is
     // checked against its index on a thread of its own.
-    auto checking = std::async(std::launch::async, [&options] { return open_pack(options); });
+    auto checking = std::async(std::launch::async, [&options] { return open_pack(options, true); });
     platform::SdlOptions sdl;
     sdl.windowed = options.windowed;
     sdl.software_renderer = options.software_renderer;
@@ -162,7 +172,12 @@ int run(const app::Options& options) {
       return kExitCannotStart;
     }
     pack = std::move(opened.pack);
+    // The stat of every file runs while the first screen is made and its pictures decoded; nothing
+    // of it is shown before they have passed.
+    files_checked = std::async(std::launch::async,
+                               [&pack, &files_error] { return pack->check_files(files_error); });
     window->use_pack(*pack);
+    sdl_backend = window.get();
     backend = std::move(window);
 #else
     std::cerr << "lumisa: this build has no real backend; run with --headless --script FILE\n";
@@ -195,6 +210,15 @@ int run(const app::Options& options) {
     std::cerr << "lumisa: the app could not start\n";
     return kExitCannotStart;
   }
+#if LUMISA_HAVE_SDL_BACKEND
+  if (sdl_backend) {
+    sdl_backend->prefetch(runtime.stage());
+    if (!files_checked.get()) {
+      std::cerr << "lumisa: cannot open the asset pack: " << files_error << "\n";
+      return kExitCannotStart;
+    }
+  }
+#endif
   if (!script) {
     run_main_loop(runtime, *backend);
     if (trace.failed()) {

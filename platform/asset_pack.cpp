@@ -130,16 +130,26 @@ bool index_word(std::string_view s) {
 }  // namespace
 
 std::unique_ptr<AssetPack> AssetPack::open_checked(const fs::path& dir, std::string& error) {
+  auto pack = open_indexed(dir, error);
+  if (pack && !pack->check_files(error)) return nullptr;
+  return pack;
+}
+
+bool AssetPack::check_files(std::string& error) const {
+  return !index_ || index_->check_files(dir_, error);
+}
+
+std::unique_ptr<AssetPack> AssetPack::open_indexed(const fs::path& dir, std::string& error) {
   const fs::path root = normal_root(dir);
   std::error_code ec;
   if (!fs::is_directory(root, ec)) {
     error = root.string() + ": the asset pack folder does not exist";
     return nullptr;
   }
-  std::optional<PackIndex> index = PackIndex::check(root, error);
+  std::optional<PackIndex> index = PackIndex::read(root, error);
   if (!index) return nullptr;
 
-  // The manifest's entries come from the index (checked above), not from parsing the manifest.
+  // The manifest's entries come from the index, not from parsing the manifest.
   auto pack = std::unique_ptr<AssetPack>(new AssetPack());
   pack->dir_ = root;
   pack->real_dir_ = fs::canonical(root, ec);

@@ -45,6 +45,12 @@ class AssetPack {
   // the index, so that files read later are held against it (verify()).
   static std::unique_ptr<AssetPack> open_checked(const std::filesystem::path& dir,
                                                  std::string& error);
+  // open_checked() in two steps, so that the stats can run while the first screen is made: the
+  // index read and its entries taken (no file looked at), then check_files() (PackIndex::
+  // check_files). Nothing may be shown to the user before check_files() has returned true.
+  static std::unique_ptr<AssetPack> open_indexed(const std::filesystem::path& dir,
+                                                 std::string& error);
+  bool check_files(std::string& error) const;
   // Writes dir/index (PackIndex::write) with the entries of dir/manifest.json, for the builder.
   static bool write_index(const std::filesystem::path& dir, std::string& error);
 

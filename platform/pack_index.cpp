@@ -203,6 +203,12 @@ std::optional<PackIndex> PackIndex::parse(std::string_view text, const std::stri
 }
 
 std::optional<PackIndex> PackIndex::check(const fs::path& dir, std::string& error) {
+  std::optional<PackIndex> index = read(dir, error);
+  if (!index || !index->check_files(dir, error)) return std::nullopt;
+  return index;
+}
+
+std::optional<PackIndex> PackIndex::read(const fs::path& dir, std::string& error) {
   const fs::path file = dir / kFileName;
   std::error_code ec;
   const auto status = fs::status(file, ec);
@@ -224,16 +230,17 @@ std::optional<PackIndex> PackIndex::check(const fs::path& dir, std::string& erro
     error = file.string() + ": cannot be read";
     return std::nullopt;
   }
-  std::optional<PackIndex> index = parse(text, file.string(), error);
-  if (!index) return std::nullopt;
+  return parse(text, file.string(), error);
+}
 
+bool PackIndex::check_files(const fs::path& dir, std::string& error) const {
   // One stat per file, relative to the folder so that its path is walked once.
   const int dir_fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dir_fd < 0) {
     error = dir.string() + ": cannot be opened";
-    return std::nullopt;
+    return false;
   }
-  for (const auto& [name, entry] : index->files_) {
+  for (const auto& [name, entry] : files_) {
     struct stat st {};
     std::string why;
     if (::fstatat(dir_fd, name.c_str(), &st, 0) != 0) {
@@ -247,11 +254,11 @@ std::optional<PackIndex> PackIndex::check(const fs::path& dir, std::string& erro
     if (!why.empty()) {
       ::close(dir_fd);
       error = (dir / name).string() + ": " + why;
-      return std::nullopt;
+      return false;
     }
   }
   ::close(dir_fd);
-  return index;
+  return true;
 }
 
 const IndexedFile* PackIndex::find(std::string_view relative) const {

@@ -51,6 +51,9 @@ class PackIndex {
   // Reads dir/index and checks the pack against it. nullopt with `error` naming the index (missing,
   // damaged, cut short) or the first file that is missing, not a regular file, or of another size.
   static std::optional<PackIndex> check(const std::filesystem::path& dir, std::string& error);
+  // The two halves of check(): reading dir/index (its checksum, its lines), and the stats.
+  static std::optional<PackIndex> read(const std::filesystem::path& dir, std::string& error);
+  bool check_files(const std::filesystem::path& dir, std::string& error) const;
 
   // Parses the text of an index without looking at the files; `source` names it in errors.
   static std::optional<PackIndex> parse(std::string_view text, const std::string& source,

@@ -195,6 +195,12 @@ void SdlBackend::wait_until(double ms) {
   std::this_thread::sleep_until(deadline);
 }
 
+void SdlBackend::prefetch(const Stage& stage) {
+  int w = 0, h = 0;
+  SDL_GetRendererOutputSize(renderer_, &w, &h);
+  stage_renderer_->prefetch(stage.root(), Letterbox::fit(w, h));
+}
+
 void SdlBackend::present(const Stage& stage) {
   int w = 0, h = 0;
   SDL_GetRendererOutputSize(renderer_, &w, &h);

@@ -60,6 +60,9 @@ class SdlBackend : public Backend {
   static std::unique_ptr<SdlBackend> open_window(const SdlOptions& options, Trace& trace,
                                                  std::string& error);
   void use_pack(const AssetPack& pack);
+  // Decodes the pictures `stage` shows now, as drawing it would, without drawing it: the first
+  // screen's pictures are decoded while other start-up work finishes.
+  void prefetch(const Stage& stage);
   ~SdlBackend() override;
   SdlBackend(const SdlBackend&) = delete;
   SdlBackend& operator=(const SdlBackend&) = delete;

@@ -79,6 +79,11 @@ void StageRenderer::draw(const Node& root, const Letterbox& box) {
   forget_dead_text();
 }
 
+void StageRenderer::prefetch(const Node& root, const Letterbox& box) {
+  box_ = box;
+  load_missing(root);
+}
+
 void StageRenderer::draw_node(const Node& node, const Transform& parent, double parent_alpha) {
   if (!node.visible()) return;
   const double alpha = parent_alpha * std::clamp(node.alpha(), 0.0, 1.0);

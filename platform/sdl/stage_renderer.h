@@ -47,6 +47,8 @@ class StageRenderer {
   // Clears the target black and draws `root` and everything visible under it, clipped to the
   // design area.
   void draw(const Node& root, const Letterbox& box);
+  // Decodes and uploads the pictures that draw() would need for `root` now, drawing nothing.
+  void prefetch(const Node& root, const Letterbox& box);
 
   // Decodes `bytes` as an image drawable under `name`; false (with `error`) when they are none.
   // `w`, `h` get its design size (2 px per design unit).
