@@ -149,8 +149,8 @@ TEST_P(TafsirAndBookEveryPart, TafsirPlaysThePartsOwnTrackAndBookLaysOutTheSameG
   EXPECT_EQ(app.gifts_on_screen(), last - first + 1);
   EXPECT_TRUE(app.on_screen(app.state().fader_btn));
 
-  // A gift laid out over the book button takes the finger instead (the hit test goes by the
-  // pictures' rectangles): a fault of the artwork, named here rather than hidden.
+  // No gift laid out may take the finger off the book button (the hit test goes by the
+  // pictures' rectangles).
   const platform::Node* book = app.control("B_Book");
   ASSERT_NE(book, nullptr);
   for (const platform::Node* hit = app.stage().hit_test(app.centre("B_Book")); hit != book;
@@ -158,8 +158,7 @@ TEST_P(TafsirAndBookEveryPart, TafsirPlaysThePartsOwnTrackAndBookLaysOutTheSameG
     if (hit == nullptr) break;
     for (const auto& g : app.state().ArrayGift)
       if (hit == g->clip.get())
-        GTEST_SKIP() << "B_Book is covered by the gift " << g->clip->symbol() << " of verse "
-                     << g->AlAeh;
+        FAIL() << "B_Book is covered by the gift " << g->clip->symbol() << " of verse " << g->AlAeh;
   }
   app.tap("B_Book");
   const auto& gifts = app.state().ArrayGift;

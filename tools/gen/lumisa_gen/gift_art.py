@@ -101,7 +101,16 @@ def gift_svgs():
             out.append((f"gifts/{name}/{name}_{fr + 1}.svg", gift_frame(name, fr)))
     for fr in range(gifts.FRAMES):
         out.append((f"gifts/G111001/G111001_flower_{fr + 1}.svg", flower_frame(fr)))
+    out.append(("gifts/G001001/G001001_touch.svg", verse_frame_touch_area()))
     return out
+
+
+def verse_frame_touch_area():
+    """Where a press takes the garland gift: an ordinary gift's square, drawn invisibly."""
+    from .svg import rect
+
+    return document(96, 96, rect(0, 0, 96, 96, 0, fill="#ffffff", fill_opacity=0.01),
+                    title="G001001 touch area")
 
 
 # ---------------------------------------------------------------------------------------------

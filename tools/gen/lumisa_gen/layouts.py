@@ -81,6 +81,13 @@ def gift_layouts():
     for name, (_, motion, _) in gifts.GIFTS.items():
         states = gifts.FRAMES * GIFT_HOLD
         children = frames([f"{name}_{i + 1}" for i in range(gifts.FRAMES)], GIFT_HOLD)
+        if name == "G001001":
+            # The garlands frame a whole verse card: were they pressable, a shuffled surah that
+            # puts this gift in an ordinary slot would lose the buttons under that card. A press
+            # lands on a gift-sized, invisible area at its centre instead, as on any other gift.
+            for child in children:
+                child["touchable"] = False
+            children.insert(0, picture("G001001_touch"))
         if name == "G111001":
             # The flower follows the pot's bounce, so that it stays planted while the gift plays.
             follow = []
