@@ -127,6 +127,17 @@ void SurahSelection::main1CLICK(Clip& clip) {
 void SurahSelection::select(const SelectionRow& row, int sub_button) {
   const auto selection = catalogue::selection_of(row, sub_button);
   if (!selection) return;
+  // A sub-menu opening or closing has been chosen for already, by the tap that started it: a
+  // tap during the animation must not undo that choice (the closing would then lead to a surah
+  // screen with AlSoura 0, and no way out of it).
+  if (row.has_parts()) {
+    const size_t i = static_cast<size_t>(&row - kSelectionRows.data());
+    if (const auto clip = i < clips_.size() ? clips_[i].lock() : nullptr) {
+      const ClipStates st = ClipStates::of(*clip);
+      const int now = clip->current_state();
+      if (now != st.closed && now != st.open) return;
+    }
+  }
   state::AppState& s = c_.state;
   if (selection->al_soura) s.AlSoura = *selection->al_soura;
   if (selection->part_of_soura) s.part_of_Soura = *selection->part_of_soura;

@@ -62,6 +62,23 @@ TEST(IndexFaults, APressDuringTheClosingKeepsTheChoiceMade) {
   EXPECT_EQ(app.state().part_of_Soura, 3);
 }
 
+// Found by the whole-app soak: a tap on the surah's own button while the sub-menu closes on a
+// chosen part must neither undo the choice nor leave the surah screen with AlSoura 0.
+TEST(IndexFaults, ATapOnTheSurahButtonDuringTheClosingKeepsTheChoiceMade) {
+  IndexApp app;
+  app.to_index();
+  app.tap("mainBtn1/btn1sub0");
+  app.ticks(catalogue::kOpeningAnimationSteps + 1);
+  app.tap("mainBtn1/btn1sub2");
+  app.ticks(3);
+  app.tap("mainBtn1/btn1sub0");
+  app.take_trace();
+  app.ticks(catalogue::kClosingAnimationSteps);
+  EXPECT_TRUE(IndexApp::contains(app.take_trace(), "enter SurahScreen surah-78"));
+  EXPECT_EQ(app.state().AlSoura, 78);
+  EXPECT_EQ(app.state().part_of_Soura, 2);
+}
+
 // A drag begun during the opening animation ends when the sub-menu is open; the strip stays at
 // the sub-menu's snap position however the finger goes on.
 TEST(IndexFaults, TheStripStaysPutOnceASubMenuIsOpen) {

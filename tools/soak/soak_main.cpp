@@ -5,7 +5,9 @@
 // no fault. Sanitizer reports, when built with them, end the run by themselves.
 //
 //   lumisa_soak --assets PACK [--seeds FIRST..LAST] [--events N] [--ads none|demo|test] [--real]
+//               [--commands FILE]
 //
+// --commands writes each seed's commands to FILE.SEED in script form, to replay a failure.
 // Prints one line of figures a seed and the totals; exits 1 when any check failed.
 
 #include <sys/resource.h>
@@ -50,6 +52,9 @@ struct Options {
   int64_t events = 1000;
   std::string ads = "test";
   bool real = false;
+  // Where to write every command in script form ("# restart" where the app started again), so
+  // that a failure can be replayed with lumisa --script.
+  std::filesystem::path commands;
 };
 
 struct Figures {
@@ -136,15 +141,12 @@ class Soak {
       headless_ = headless.get();
       backend_ = std::move(headless);
     }
-    stores_ = std::make_unique<platform::MemoryStoreProvider>(trace_);
-    platform::RunOptions run;
-    run.seed = seed;
-    run.ads = options.ads;
-    run.open_links = false;
-    runtime_ = std::make_unique<platform::Runtime>(*backend_, run, app::make_app_factory(),
-                                                   *stores_, trace_, pack_);
-    if (!runtime_->start()) throw std::runtime_error("the app could not start");
-    driver_ = std::make_unique<platform::Driver>(*runtime_, *backend_, trace_, headless_);
+    seed_ = seed;
+    if (!launch()) throw std::runtime_error("the app could not start");
+    if (!options.commands.empty()) {
+      commands_.open(options.commands.string() + "." + std::to_string(seed));
+      if (!commands_) throw std::runtime_error("cannot write " + options.commands.string());
+    }
   }
 
   Figures run() {
@@ -152,6 +154,7 @@ class Soak {
     for (int64_t i = 0; i < options_.events; ++i) {
       const Command command = next_command();
       last_.push_back(describe(command));
+      if (commands_) commands_ << last_.back() << "\n";
       if (last_.size() > 12) last_.erase(last_.begin());
       if (!execute(command)) {
         ++f.faults;
@@ -283,8 +286,25 @@ class Soak {
   }
 
   // As the script's restart does; the driver runs no command once the app has quit.
+  // A new process, as it were: a fresh store too, so that what follows a restart in the
+  // commands file replays exactly with lumisa --headless --seed SEED --script.
+  bool launch() {
+    driver_.reset();
+    runtime_.reset();
+    stores_ = std::make_unique<platform::MemoryStoreProvider>(trace_);
+    platform::RunOptions run;
+    run.seed = seed_;
+    run.ads = options_.ads;
+    run.open_links = false;
+    runtime_ = std::make_unique<platform::Runtime>(*backend_, run, app::make_app_factory(),
+                                                   *stores_, trace_, pack_);
+    if (!runtime_->start()) return false;
+    driver_ = std::make_unique<platform::Driver>(*runtime_, *backend_, trace_, headless_);
+    return true;
+  }
   bool restart() {
-    return runtime_->restart() && !runtime_->quit_requested();
+    if (commands_) commands_ << "# restart\n";
+    return launch() && !runtime_->quit_requested();
   }
 
   static std::string describe(const Command& c) {
@@ -357,7 +377,9 @@ class Soak {
   std::unique_ptr<platform::StoreProvider> stores_;
   std::unique_ptr<platform::Runtime> runtime_;
   std::unique_ptr<platform::Driver> driver_;
+  uint64_t seed_ = 1;
   std::vector<std::string> last_;
+  std::ofstream commands_;
   std::string fault_;
   int reported_ = 0;
 };
@@ -379,6 +401,8 @@ bool parse(int argc, char** argv, Options& o) {
       o.ads = value();
     } else if (a == "--real") {
       o.real = true;
+    } else if (a == "--commands") {
+      o.commands = value();
     } else {
       return false;
     }
@@ -395,7 +419,7 @@ int main(int argc, char** argv) {
   try {
     if (!parse(argc, argv, options)) {
       std::cerr << "usage: lumisa_soak --assets PACK [--seeds FIRST..LAST] [--events N] "
-                   "[--ads none|demo|test] [--real]\n";
+                   "[--ads none|demo|test] [--real] [--commands FILE]\n";
       return 2;
     }
   } catch (const std::exception&) {
