@@ -126,8 +126,19 @@ BUTTONS = {
 }
 
 
+def labelled_colour(colour):
+    """A labelled button's colour, deep enough that its white word reads at 4.5 : 1 where the
+    word stands, half way down the tile's lightening."""
+    c = colour
+    while contrast("#ffffff", lighten(c, 0.175)) < LABEL_CONTRAST and c != INK:
+        c = deepen_until(c, "#ffffff", contrast("#ffffff", c) + 0.2)
+    return c
+
+
 def button_svg(name, pressed):
     icon, colour, label, w, h = BUTTONS[name]
+    if label:
+        colour = labelled_colour(colour)
     d = Defs()
     pad = 6
     tile, dy = _candy(d, pad, pad, w - 2 * pad, h - 2 * pad, colour, pressed)
