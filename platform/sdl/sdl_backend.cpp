@@ -2,6 +2,8 @@
 
 #include <SDL_image.h>
 #ifdef __GLIBC__
+#include <dlfcn.h>
+#include <link.h>
 #include <malloc.h>
 #endif
 
@@ -23,6 +25,23 @@ constexpr int kDesignH = static_cast<int>(kDesignHeight);
 constexpr const char* kNoDisplayAdvice =
     "Run it on a display, in a virtual one (xvfb-run -a lumisa), or scripted with no window or "
     "sound card (lumisa --headless --script FILE; see --help)";
+
+#if defined(__SANITIZE_ADDRESS__)
+// LeakSanitizer looks for leaks at exit, after SDL has unloaded the GL driver it loaded: the
+// driver's own leaks would then come from a module with no name, which no suppression can match.
+// In the sanitizer build every library loaded by now stays loaded, so its leaks carry its name.
+void keep_libraries_loaded() {
+  dl_iterate_phdr(
+      [](dl_phdr_info* info, size_t, void*) {
+        if (info->dlpi_name && *info->dlpi_name)
+          dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+        return 0;
+      },
+      nullptr);
+}
+#else
+void keep_libraries_loaded() {}
+#endif
 
 }  // namespace
 
@@ -138,6 +157,7 @@ SdlBackend::~SdlBackend() {
   // Textures belong to the renderer and the renderer to the window: in that order.
   audio_.reset();
   stage_renderer_.reset();
+  keep_libraries_loaded();
   if (renderer_) SDL_DestroyRenderer(renderer_);
   if (window_) SDL_DestroyWindow(window_);
   if (image_) IMG_Quit();
