@@ -70,7 +70,10 @@ void VerseCycle::getSound(int /*surah*/, int index) {
     sound = empty;
   }
   s.mySoundChanel1 = c_.services.audio.play(sound, 0);
-  s.mySoundChanel1.on_complete([this] { F_next_Aeh(); });
+  // The channel may outlive this showing of the surah screen: its completion then finds no one.
+  s.mySoundChanel1.on_complete([this, alive = std::weak_ptr<VerseCycle*>(alive_)] {
+    if (alive.lock()) F_next_Aeh();
+  });
   // The next verse runs on from this one's last sample; asked once this event is over, when
   // AlAeh tells whether the end of this verse leads on to it (a book-mode replay does not). The
   // screen may be gone by then: only the state and the audio are used.

@@ -7,6 +7,8 @@
 // Order of one verse: picture, then sound, then gift (the gift's show rule counts the recitation
 // list that the sound step chose).
 
+#include <memory>
+
 #include "recitation/gift_maker.h"
 #include "recitation/surah_context.h"
 
@@ -32,6 +34,7 @@ class VerseCycle {
 
   SurahContext& c_;
   GiftMaker& gifts_;
+  std::shared_ptr<VerseCycle*> alive_ = std::make_shared<VerseCycle*>(this);
 };
 
 }  // namespace lumisa::recitation

@@ -385,6 +385,22 @@ TEST(Navigation, AStoppedVerseNeverAdvancesEvenWithItsCompletionQueued) {
   EXPECT_TRUE(AppFixture::starting_with(app.take_trace(), "sound-complete").empty());
 }
 
+TEST(Navigation, AVerseStillPlayingWhenTheScreenGoesNeverReachesTheScreenThatIsGone) {
+  AppFixture app;
+  app.enter(112, 1);
+  const int before = app.state().AlAeh;
+  // Off the surah screen without its clean-up: the verse plays on and ends with no screen to
+  // move on.
+  app.stage().deliver([&] { app.root().show_index(); });
+  app.take_trace();
+  app.advance_time_ms(60 * 1000);
+  app.turns(30);
+  const auto lines = app.take_trace();
+  EXPECT_TRUE(AppFixture::starting_with(lines, "sound-play").empty());
+  EXPECT_EQ(app.state().AlAeh, before);
+  EXPECT_NE(app.control("BL"), nullptr);
+}
+
 // Bad input ----------------------------------------------------------------------------------
 
 TEST(BadInput, ASurahOutsideTheTableLeavesOnlyTheEntryState) {
