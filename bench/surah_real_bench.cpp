@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/real_app.h"
 #include "platform/asset_pack.h"
 #include "platform/runtime.h"
 #include "platform/sdl/sdl_backend.h"
@@ -42,36 +43,10 @@ double cpu_ms() {
   return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
 }
 
-struct App {
-  std::unique_ptr<platform::SdlBackend> backend;
-  std::unique_ptr<platform::MemoryStoreProvider> stores;
-  std::unique_ptr<platform::Runtime> runtime;
-  shell::Root* root = nullptr;
-};
+using App = bench::RealApp;
 
 bool make_app(App& app, platform::AssetPack& pack, platform::Trace& trace) {
-  std::string error;
-  platform::SdlOptions options;
-  options.windowed = true;
-  options.software_renderer = true;
-  app.backend = platform::SdlBackend::create(options, pack, trace, error);
-  if (!app.backend) {
-    std::fprintf(stderr, "surah_real_bench: %s\n", error.c_str());
-    return false;
-  }
-  app.stores = std::make_unique<platform::MemoryStoreProvider>(trace);
-  platform::RunOptions run;
-  run.open_links = false;
-  app.runtime = std::make_unique<platform::Runtime>(
-      *app.backend, run,
-      [&app](platform::Services& services) {
-        auto root = std::make_unique<shell::Root>(services);
-        app.root = root.get();
-        return root;
-      },
-      *app.stores, trace, pack);
-  app.runtime->start();
-  return true;
+  return bench::make_real_app(app, pack, trace, "surah_real_bench");
 }
 
 void enter(App& app, int surah, int part, int parts) {

@@ -26,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/real_app.h"
 #include "platform/asset_pack.h"
 #include "platform/runtime.h"
 #include "platform/sdl/sdl_audio_device.h"
@@ -43,12 +44,7 @@ namespace {
 constexpr double kFramesPerMs = platform::kMixRate / 1000.0;
 constexpr double kTurnMs = 1000.0 / 60.0;  // the loop as a person's run turns it
 
-struct App {
-  std::unique_ptr<platform::SdlBackend> backend;
-  std::unique_ptr<platform::MemoryStoreProvider> stores;
-  std::unique_ptr<platform::Runtime> runtime;
-  shell::Root* root = nullptr;
-
+struct App : bench::RealApp {
   state::AppState& state() { return root->state(); }
   platform::Stage& stage() { return runtime->stage(); }
   platform::sdl::SdlAudioDevice* device() {
@@ -58,31 +54,11 @@ struct App {
 };
 
 bool make_app(App& app, platform::AssetPack& pack, platform::Trace& trace) {
-  std::string error;
-  platform::SdlOptions options;
-  options.windowed = true;
-  options.software_renderer = true;
-  app.backend = platform::SdlBackend::create(options, pack, trace, error);
-  if (!app.backend) {
-    std::fprintf(stderr, "tafsir_real_bench: %s\n", error.c_str());
-    return false;
-  }
+  if (!bench::make_real_app(app, pack, trace, "tafsir_real_bench")) return false;
   if (!app.device()) {
     std::fprintf(stderr, "tafsir_real_bench: no audio device (SDL_AUDIODRIVER=disk?)\n");
     return false;
   }
-  app.stores = std::make_unique<platform::MemoryStoreProvider>(trace);
-  platform::RunOptions run;
-  run.open_links = false;
-  app.runtime = std::make_unique<platform::Runtime>(
-      *app.backend, run,
-      [&app](platform::Services& services) {
-        auto root = std::make_unique<shell::Root>(services);
-        app.root = root.get();
-        return root;
-      },
-      *app.stores, trace, pack);
-  app.runtime->start();
   return true;
 }
 

@@ -1,0 +1,53 @@
+#pragma once
+
+// The whole app on the real backend for a benchmark: a window on the software renderer, the
+// sound card (SDL_AUDIODRIVER=disk writes what it plays), a store in memory, and the app's own
+// root, started.
+
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "platform/asset_pack.h"
+#include "platform/runtime.h"
+#include "platform/sdl/sdl_backend.h"
+#include "platform/store.h"
+#include "shell/root.h"
+
+namespace lumisa::bench {
+
+struct RealApp {
+  std::unique_ptr<platform::SdlBackend> backend;
+  std::unique_ptr<platform::MemoryStoreProvider> stores;
+  std::unique_ptr<platform::Runtime> runtime;
+  shell::Root* root = nullptr;
+};
+
+// False, with a line naming `bench` on stderr, when the backend cannot be made.
+inline bool make_real_app(RealApp& app, platform::AssetPack& pack, platform::Trace& trace,
+                          const char* bench) {
+  std::string error;
+  platform::SdlOptions options;
+  options.windowed = true;
+  options.software_renderer = true;
+  app.backend = platform::SdlBackend::create(options, pack, trace, error);
+  if (!app.backend) {
+    std::fprintf(stderr, "%s: %s\n", bench, error.c_str());
+    return false;
+  }
+  app.stores = std::make_unique<platform::MemoryStoreProvider>(trace);
+  platform::RunOptions run;
+  run.open_links = false;
+  app.runtime = std::make_unique<platform::Runtime>(
+      *app.backend, run,
+      [&app](platform::Services& services) {
+        auto root = std::make_unique<shell::Root>(services);
+        app.root = root.get();
+        return root;
+      },
+      *app.stores, trace, pack);
+  app.runtime->start();
+  return true;
+}
+
+}  // namespace lumisa::bench
