@@ -18,6 +18,8 @@ test_packages=(
   desktop-file-utils appstream groff-base
   # The fuzz regression run (scripts/fuzz.sh): clang with libFuzzer's runtime.
   clang libclang-rt-14-dev
+  # The web build (scripts/web.sh) and its tests under node.
+  emscripten nodejs
 )
 
 case "${1:-}" in
