@@ -22,3 +22,5 @@ add_library(Threads::Threads INTERFACE IMPORTED)
 
 add_compile_options(-fexceptions)
 add_link_options(-fexceptions)
+# stb_image, which emscripten builds with -sSTB_IMAGE=1, decodes the pack's pictures in wasm.
+file(COPY ${EMSCRIPTEN_ROOT_PATH}/third_party/stb_image.h DESTINATION ${_web_include})

@@ -17,5 +17,6 @@ case "$what" in
 esac
 # em++ runs its JavaScript tools with node, which finds Debian's packaged modules only here.
 export NODE_PATH=${NODE_PATH:-/usr/share/nodejs}
-emcmake cmake -S . -B build-web -DCMAKE_BUILD_TYPE=Release -DLUMISA_WERROR=ON >/dev/null
+emcmake cmake -S . -B build-web -DCMAKE_BUILD_TYPE=Release -DLUMISA_WERROR=ON \
+  -DLUMISA_PREBUILT_PACK="${LUMISA_WEB_PACK:-$PWD/build/pack}" >/dev/null
 cmake --build build-web -j"${LUMISA_JOBS:-$(nproc)}" "${targets[@]}" "$@"
