@@ -18,8 +18,8 @@ test_packages=(
   desktop-file-utils appstream groff-base
   # The fuzz regression run (scripts/fuzz.sh): clang with libFuzzer's runtime.
   clang libclang-rt-14-dev
-  # The web build (scripts/web.sh) and its tests under node.
-  emscripten nodejs
+  # The web build (scripts/web.sh), its tests under node and in a real browser.
+  emscripten nodejs chromium
 )
 
 case "${1:-}" in
@@ -30,6 +30,11 @@ case "${1:-}" in
     exit 2
     ;;
 esac
+
+# npm comes inside some builds of nodejs; Debian's own nodejs has it in a package of its own.
+if [ "${1:-}" = --tests ] && ! command -v npm >/dev/null 2>&1; then
+  packages+=(npm)
+fi
 
 missing=()
 for p in "${packages[@]}"; do
