@@ -3,6 +3,7 @@
 # with --tests, also what the tests, the benchmarks and the project's checks use.
 #   bash scripts/setup.sh            # for scripts/run.sh
 #   bash scripts/setup.sh --tests    # for scripts/test.sh
+#   bash scripts/setup.sh --web      # for scripts/run.sh --web
 set -euo pipefail
 
 packages=(
@@ -25,8 +26,9 @@ test_packages=(
 case "${1:-}" in
   "") ;;
   --tests) packages+=("${test_packages[@]}") ;;
+  --web) packages+=(emscripten nodejs) ;;
   *)
-    echo "usage: bash scripts/setup.sh [--tests]" >&2
+    echo "usage: bash scripts/setup.sh [--tests|--web]" >&2
     exit 2
     ;;
 esac
