@@ -1,18 +1,24 @@
 // lumisa in a browser: the page's main(). Opens the pack preloaded into the page's file system,
 // makes the browser backend and the store in IndexedDB, and hands the loop to the page's
 // requestAnimationFrame. The page passes its query as options (platform/web/index.html):
-// --seed N, --debug, and --trace - to write every trace line to the console as "trace: LINE".
+// --seed N, --debug, --trace - to write every trace line to the console as "trace: LINE", and
+// --script FILE for a script the page fetched from beside itself: it runs on real time first
+// (each wait gives the page back to the browser, which draws and plays meanwhile), then the page
+// goes on as a person's run.
 
 #include <emscripten.h>
 
 #include <cstdio>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 
 #include "app/app_factory.h"
 #include "app/options.h"
+#include "platform/headless/driver.h"
+#include "platform/headless/script.h"
 #include "platform/runtime.h"
 #include "platform/store.h"
 #include "platform/web/web_backend.h"
@@ -70,7 +76,16 @@ int main(int argc, char** argv) {
     return 2;
   }
   auto page = std::make_unique<Page>();
-  if (options.trace) page->trace.set_output(&page->console);
+  if (options.trace || options.script) page->trace.set_output(&page->console);
+  std::optional<platform::Script> script;
+  if (options.script) {
+    platform::ScriptFault fault;
+    script = platform::load_script(*options.script, fault);
+    if (!script) {
+      page->trace.line("error " + fault.describe());
+      return 2;
+    }
+  }
   page->pack = platform::AssetPack::open_checked(kPackDir, error);
   if (!page->pack) {
     std::cerr << "lumisa: cannot open the asset pack: " << error << "\n";
@@ -86,12 +101,23 @@ int main(int argc, char** argv) {
   platform::RunOptions run;
   run.debug = options.debug;
   run.seed = options.seed;
-  run.first_tick_at_launch = true;
+  run.first_tick_at_launch = !script;
+  // A scripted run never opens a window of the browser; its links are traced as `url` lines.
+  run.open_links = !script;
   page->runtime = std::make_unique<platform::Runtime>(*page->backend, run, app::make_app_factory(),
                                                       *page->stores, page->trace, *page->pack);
   if (!page->runtime->start()) {
     std::cerr << "lumisa: the app could not start\n";
     return 1;
+  }
+  if (script) {
+    page->backend->set_waits_yield(true);
+    platform::Driver driver(*page->runtime, *page->backend, page->trace, nullptr);
+    const platform::DriverResult result = driver.run(*script);
+    page->backend->set_waits_yield(false);
+    std::printf("lumisa: the script ended with status %d%s%s\n", result.status,
+                result.error.empty() ? "" : ": ", result.error.c_str());
+    if (page->runtime->quit_requested()) return result.status;
   }
   // 0 frames a second: the browser's own frame rate, through requestAnimationFrame.
   emscripten_set_main_loop_arg(turn, page.release(), 0, 0);

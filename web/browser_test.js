@@ -3,8 +3,11 @@
 // tafsir track and a seek on it, and back to the index. The title and the index are compared
 // with the desktop program's screenshots of the same moments.
 //
+// A scripted run in the page (index.html?script=NAME) writes the same trace lines as the headless
+// program does for the same script, tick numbers aside (the page runs on real time).
+//
 //   LUMISA_SITE=build-web/site LUMISA=build/app/lumisa LUMISA_PACK=build/pack \
-//     node --test web/browser_test.js
+//     LUMISA_SCRIPT=build/tests/journeys/parts/part_112_1.lumisa node --test web/browser_test.js
 //
 // Screenshots are left in LUMISA_SHOTS (default: a temporary folder, printed).
 "use strict";
@@ -20,6 +23,7 @@ const { launch, traceOf, comparePngs } = require("./browser");
 const site = process.env.LUMISA_SITE;
 const lumisa = process.env.LUMISA;
 const pack = process.env.LUMISA_PACK;
+const scriptFile = process.env.LUMISA_SCRIPT;
 const shots = process.env.LUMISA_SHOTS || fs.mkdtempSync(path.join(os.tmpdir(), "lumisa-shots-"));
 fs.mkdirSync(shots, { recursive: true });
 
@@ -157,6 +161,40 @@ test("title, index, surah 112, tafsir seek and back, in chromium", { timeout: 24
     await tap(page, 48, 205);  // button_Return3
     await trace.waitFor("enter IndexScreen index", 5000, atReturn);
     assert.deepStrictEqual(errors, []);
+  } finally {
+    await browser.close();
+    server.s.close();
+  }
+});
+
+test("a script in the page writes the headless program's trace lines", { timeout: 120000 },
+     async () => {
+  assert.ok(site && lumisa && pack && scriptFile, "LUMISA_SCRIPT must be set too");
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), "lumisa-script-"));
+  const traceFile = path.join(dir, "trace.txt");
+  execFileSync(lumisa, ["--headless", "--script", scriptFile, "--trace", traceFile, "--seed", "1",
+                        "--assets", pack], { timeout: 60000 });
+  const expected = fs.readFileSync(traceFile, "utf8").split("\n").filter((l) => l)
+                     .map((l) => l.replace(/^\d+ /, ""));
+  fs.rmSync(dir, { recursive: true, force: true });
+  assert.ok(expected.includes("enter SurahScreen surah-112"), "the script must reach surah 112");
+
+  // Served beside the page, as a script must be.
+  fs.mkdirSync(path.join(site, "scripts"), { recursive: true });
+  fs.copyFileSync(scriptFile, path.join(site, "scripts", "journey.lumisa"));
+  const server = await new Promise((resolve) => serve(site, 0, (s, port) => resolve({ s, port })));
+  const browser = await launch();
+  try {
+    const page = await browser.newPage();
+    const trace = traceOf(page);
+    const ended = new Promise((resolve) => page.on("console", (m) => {
+      if (m.text().startsWith("lumisa: the script ended")) resolve([trace.lines.length, m.text()]);
+    }));
+    await page.goto(`http://127.0.0.1:${server.port}/index.html?script=scripts/journey.lumisa` +
+                    "&seed=1&no-offline");
+    const [count, message] = await ended;
+    assert.strictEqual(message, "lumisa: the script ended with status 0");
+    assert.deepStrictEqual(trace.lines.slice(0, count), expected);
   } finally {
     await browser.close();
     server.s.close();

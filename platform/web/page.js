@@ -169,7 +169,12 @@ Module["lumisa"] = (function () {
     unlockOnGesture();
   }
 
-  return { drawText: drawText, decodeSound: decodeSound, openAudio: openAudio };
+  function audioRunning() {
+    return audio && audio.state === "running" ? 1 : 0;
+  }
+
+  return { drawText: drawText, decodeSound: decodeSound, openAudio: openAudio,
+           audioRunning: audioRunning };
 })();
 
 // Before main(): the fonts, and the store's folder from IndexedDB. Written back every few

@@ -9,6 +9,7 @@
 EM_JS(void, lumisa_web_decode_sound, (void* loader, int request, const void* bytes, int size),
       { Module["lumisa"].decodeSound(loader, request, HEAPU8.slice(bytes, bytes + size).buffer); });
 EM_JS(void, lumisa_web_open_audio, (void* device), { Module["lumisa"].openAudio(device); });
+EM_JS(int, lumisa_web_audio_running, (), { return Module["lumisa"].audioRunning(); });
 
 extern "C" {
 EMSCRIPTEN_KEEPALIVE void lumisa_web_sound_decoded(void* loader, int request, int channels,
@@ -128,7 +129,7 @@ size_t WebSoundLoader::decoded_sounds() const {
                                            [](const auto& e) { return e.second->decoded; }));
 }
 
-WebAudioDevice::WebAudioDevice() {
+WebAudioDevice::WebAudioDevice(std::function<double()> now_ms) : now_ms_(std::move(now_ms)) {
   lumisa_web_open_audio(this);
 }
 
@@ -202,11 +203,29 @@ void WebAudioDevice::admit() {
 }
 
 std::vector<DeviceCompletion> WebAudioDevice::take_completions() {
+  keep_time();
   admit();
   mixer_.take_finished();
   std::vector<DeviceCompletion> out;
   out.swap(completions_);
   return out;
+}
+
+void WebAudioDevice::keep_time() {
+  if (lumisa_web_audio_running()) {
+    silent_to_ms_ = -1;
+    return;
+  }
+  const double now = now_ms_();
+  if (silent_to_ms_ < 0) silent_to_ms_ = now;
+  // Whole frames, so that no time is lost between calls; at most a second at once (a page that
+  // was hidden does not race through what it missed).
+  const double frames = std::floor((now - silent_to_ms_) * kMixRate / 1000);
+  if (frames <= 0) return;
+  silent_to_ms_ = frames > kMixRate ? now : silent_to_ms_ + frames * 1000 / kMixRate;
+  const int n = static_cast<int>(std::min<double>(frames, kMixRate));
+  unheard_.resize(static_cast<size_t>(n) * 2);
+  mix(unheard_.data(), n);
 }
 
 void WebAudioDevice::mix(int16_t* out, int frames) {

@@ -10,8 +10,13 @@
 // A play asked for before its sound is decoded waits, standing at its start position, and goes
 // into the mixer as soon as the PCM is there; a sound that cannot be read or decoded ends at
 // once and says why, as an unreadable file does on the desktop.
+//
+// Until the page's audio runs (before the first gesture, or where the browser gives none), the
+// mixer is moved on by the clock instead, unheard: sounds still take their real time and complete,
+// as on a desktop with no sound card.
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -52,7 +57,8 @@ class WebSoundLoader : public SoundLoader {
 
 class WebAudioDevice : public AudioDevice {
  public:
-  WebAudioDevice();
+  // `now_ms` is the page's clock, for the time the mixer keeps while the page's audio is silent.
+  explicit WebAudioDevice(std::function<double()> now_ms);
   void start(ChannelId id, const SoundPtr& sound, int64_t from_frame) override;
   bool set_follow_on(ChannelId id, ChannelId next, const SoundPtr& sound) override;
   void stop(ChannelId id) override;
@@ -73,8 +79,13 @@ class WebAudioDevice : public AudioDevice {
   // Plays whose sounds are ready go into the mixer; those that failed end.
   void admit();
   bool open_into_mixer(ChannelId id, const SoundPtr& sound, int64_t from);
+  // While the page's audio does not run: mixes, unheard, what the time since the last call covers.
+  void keep_time();
 
   Mixer mixer_;
+  std::function<double()> now_ms_;
+  double silent_to_ms_ = -1;  // where keep_time() has mixed to
+  std::vector<int16_t> unheard_;
   std::vector<Waiting> waiting_;
   std::vector<DeviceCompletion> completions_;
 };

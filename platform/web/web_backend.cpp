@@ -88,7 +88,8 @@ std::unique_ptr<WebBackend> WebBackend::create(const AssetPack& pack, Trace& tra
   std::unique_ptr<WebBackend> backend(new WebBackend(pack, trace));
   backend->context_ = context;
   backend->renderer_ = std::make_unique<GlStageRenderer>(pack);
-  backend->audio_ = std::make_unique<WebAudioDevice>();
+  backend->audio_ =
+      std::make_unique<WebAudioDevice>([raw = backend.get()] { return raw->now_ms(); });
   void* self = backend.get();
   emscripten_set_mousedown_callback(kCanvas, self, EM_TRUE, on_mouse);
   emscripten_set_mouseup_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, self, EM_TRUE, on_mouse);
@@ -150,7 +151,11 @@ double WebBackend::now_ms() const {
   return emscripten_get_now() - epoch_;
 }
 
-void WebBackend::wait_until(double) {}
+void WebBackend::wait_until(double ms) {
+  if (!waits_yield_) return;
+  const double left = ms - now_ms();
+  emscripten_sleep(left > 0 ? static_cast<unsigned>(std::ceil(left)) : 0);
+}
 
 bool WebBackend::frame_wanted(const Stage& stage, int width, int height) const {
   // The stage cannot say yet whether anything on it changed since the last frame, so every frame

@@ -4,7 +4,7 @@
 // units through the same letterbox as the drawing, Escape as the back key and the context-menu
 // key as the menu key, Web Audio fed by our mixer, sounds decoded by the browser, downloads
 // through emscripten_fetch, links through window.open. The page's own loop (requestAnimationFrame)
-// turns the runtime, so wait_until() never sleeps.
+// turns the runtime, so wait_until() sleeps only in a scripted run.
 //
 // One backend per page: it registers its handlers on the canvas `#canvas` and keeps them for the
 // page's life.
@@ -45,6 +45,10 @@ class WebBackend : public Backend {
                       double& h) override;
   std::unique_ptr<LinkOpener> make_link_opener(Trace& trace, DebugLog& log) override;
 
+  // With it, wait_until() gives the page back to the browser until then (a scripted run's waits,
+  // built with asyncify); without it the page's own loop turns the runtime and nothing waits.
+  void set_waits_yield(bool yield) { waits_yield_ = yield; }
+
   // Page events, in CSS pixels of the canvas (called by the handlers).
   void pointer(InputKind kind, double css_x, double css_y);
   void key(Key key);
@@ -65,6 +69,7 @@ class WebBackend : public Backend {
   std::deque<InputEvent> input_;
   double epoch_ = 0;
   int drawn_width_ = 0, drawn_height_ = 0;
+  bool waits_yield_ = false;
 };
 
 }  // namespace lumisa::platform::web
