@@ -14,10 +14,10 @@
 #include <memory>
 #include <string>
 
+#include "catalogue/selection_table.h"
 #include "index/index_context.h"
 #include "index/strip.h"
 #include "platform/clip.h"
-#include "recitation/catalogue/selection_table.h"
 
 namespace lumisa::index {
 

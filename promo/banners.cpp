@@ -4,7 +4,7 @@
 #include <cmath>
 #include <memory>
 
-#include "recitation/catalogue/screen_controls.h"
+#include "catalogue/screen_controls.h"
 
 namespace lumisa::promo {
 
@@ -27,11 +27,8 @@ int fl_GenerateRandomNumber(platform::RandomSource& random, int n) {
 
 const std::vector<std::string>* banner_store_ids(const platform::Settings& settings,
                                                  std::string_view symbol) {
-  if (symbol == "ADRandom1_145") return &settings.store_ids_ADRandom1_145;
-  if (symbol == "ADRandom2_143") return &settings.store_ids_ADRandom2_143;
-  if (symbol == "ADRandom4_147") return &settings.store_ids_ADRandom4_147;
-  if (symbol == "ADRandom5_149") return &settings.store_ids_ADRandom5_149;
-  return nullptr;
+  const auto ids = settings.banner_store_ids.find(symbol);
+  return ids == settings.banner_store_ids.end() ? nullptr : &ids->second;
 }
 
 std::string listing_page(const platform::Settings& settings, std::string_view symbol, int entry) {

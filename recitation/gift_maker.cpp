@@ -4,8 +4,8 @@
 #include <string>
 #include <utility>
 
-#include "recitation/catalogue/gift_table.h"
-#include "recitation/catalogue/surah_entry.h"
+#include "catalogue/gift_table.h"
+#include "catalogue/surah_entry.h"
 
 namespace lumisa::recitation {
 

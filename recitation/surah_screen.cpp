@@ -2,10 +2,10 @@
 
 #include <string>
 
-#include "recitation/catalogue/asset_names.h"
-#include "recitation/catalogue/layout_table.h"
-#include "recitation/catalogue/screen_controls.h"
-#include "recitation/catalogue/surah_catalogue.h"
+#include "catalogue/asset_names.h"
+#include "catalogue/layout_table.h"
+#include "catalogue/screen_controls.h"
+#include "catalogue/surah_catalogue.h"
 
 namespace lumisa::recitation {
 

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "recitation/catalogue/asset_names.h"
-#include "recitation/catalogue/surah_catalogue.h"
+#include "catalogue/asset_names.h"
+#include "catalogue/surah_catalogue.h"
 #include "recitation/gift_press.h"
 
 namespace lumisa::recitation {
