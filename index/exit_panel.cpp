@@ -2,9 +2,9 @@
 
 #include <string_view>
 
+#include "catalogue/screen_controls.h"
 #include "platform/layout.h"
 #include "platform/stage.h"
-#include "catalogue/screen_controls.h"
 
 namespace lumisa::index {
 
@@ -86,14 +86,16 @@ void ExitPanel::setup(Clip& panel) {
     slot.loadit_xxd = c_.services.http.get_text(slot.url_xxd, std::move(text));
   }
   for (Slot& slot : slots_) {
-    if (Node* box = panel.find(cat::promo_slot_control(cat::kSlotBoxPrefix, slot.k, cat::kSlotBoxSuffix)))
+    if (Node* box =
+            panel.find(cat::promo_slot_control(cat::kSlotBoxPrefix, slot.k, cat::kSlotBoxSuffix)))
       box->on(EventType::Release, "fl_ClickToGoToWebPage" + std::to_string(slot.k),
               [this, &slot](const PointerEvent&) { fl_ClickToGoToWebPage(slot); });
   }
   for (Slot& slot : slots_) {
     slot.loader = true;
     start_image(slot);
-    if (Node* arrow = panel.find(cat::promo_slot_control(cat::kSlotArrowPrefix, slot.k, cat::kSlotBoxSuffix)))
+    if (Node* arrow =
+            panel.find(cat::promo_slot_control(cat::kSlotArrowPrefix, slot.k, cat::kSlotBoxSuffix)))
       arrow->on(EventType::Click, "doLoad" + std::to_string(slot.k) + "Ax",
                 [this, &slot](const PointerEvent&) { doLoad(slot); });
     set_info(kClickToLoadText);
@@ -168,7 +170,8 @@ void ExitPanel::doLoad(Slot& slot) {
   if (!slot.loader) return;
   start_image(slot);
   set_info(kLoadingStartsText);
-  if (Node* arrow = control(cat::promo_slot_control(cat::kSlotArrowPrefix, slot.k, cat::kSlotBoxSuffix))) {
+  if (Node* arrow =
+          control(cat::promo_slot_control(cat::kSlotArrowPrefix, slot.k, cat::kSlotBoxSuffix))) {
     arrow->off(EventType::Click, "doLoad" + std::to_string(slot.k) + "Ax");
     arrow->set_visible(false);
   }
@@ -187,13 +190,14 @@ void ExitPanel::doneLoad(Slot& slot, const std::vector<uint8_t>& body) {
   Node* box = control(cat::promo_slot_control(cat::kSlotBoxPrefix, slot.k, cat::kSlotBoxSuffix));
   if (!panel || !box) return;
   // Bytes that are no image, or too large a picture, are a failed download like any other.
-  auto image = c_.services.images.make_picture("promo_image_" + std::to_string(slot.k), body,
-                                               cat::promo_slot_control(cat::kSlotImagePrefix, slot.k, cat::kSlotBoxSuffix));
+  auto image = c_.services.images.make_picture(
+      "promo_image_" + std::to_string(slot.k), body,
+      cat::promo_slot_control(cat::kSlotImagePrefix, slot.k, cat::kSlotBoxSuffix));
   if (!image) {
     loadingError();
     return;
   }
-  panel->add_child(image);
+  c_.objects.put_inside(*panel, image);
   const platform::Rect b = box->own_bounds();
   const double s = box->scale();
   image->set_position(box->x() + b.x * s, box->y() + b.y * s);

@@ -9,7 +9,7 @@ using platform::EventType;
 using platform::PointerEvent;
 }  // namespace
 
-IndexScreen::IndexScreen(IndexContext& context)
+IndexScreen::IndexScreen(state::AppContext& context)
     : c_(context), strip_(context), selection_(context, strip_) {}
 
 platform::ClipPtr IndexScreen::make_clip() {

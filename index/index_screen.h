@@ -9,17 +9,17 @@
 #include <memory>
 
 #include "index/exit_panel.h"
-#include "index/index_context.h"
 #include "index/selection.h"
 #include "index/strip.h"
 #include "platform/clip.h"
+#include "state/app_context.h"
 #include "state/screen.h"
 
 namespace lumisa::index {
 
 class IndexScreen : public state::Screen {
  public:
-  explicit IndexScreen(IndexContext& context);
+  explicit IndexScreen(state::AppContext& context);
   IndexScreen(const IndexScreen&) = delete;
   IndexScreen& operator=(const IndexScreen&) = delete;
 
@@ -45,7 +45,7 @@ class IndexScreen : public state::Screen {
   void make_exit_panel(platform::Clip& panel);
   void drop_exit_panel();
 
-  IndexContext& c_;
+  state::AppContext& c_;
   std::weak_ptr<platform::Clip> clip_;
   IndexStrip strip_;
   SurahSelection selection_;

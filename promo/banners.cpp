@@ -41,7 +41,7 @@ void bind_banners(platform::LayoutLibrary& layouts, platform::RandomSource& rand
                   const platform::Settings& settings, state::OutboundLinks& links) {
   for (const catalogue::BannerKind& kind : catalogue::kBanners) {
     layouts.bind_symbol(std::string(kind.symbol), [&random, &settings, &links, kind](Clip& banner) {
-      // The link field (p1_url, p1_ur3ur3) lives with the clip's set-ups and handlers.
+      // The address the shown entry opens; its set-ups write it and the press handler reads it.
       auto link = std::make_shared<std::string>();
       const std::string symbol(kind.symbol);
       const int entries = std::min(kind.entries, banner.state_count());

@@ -99,7 +99,7 @@ void VerseCycle::F_next_Aeh() {
 
 void VerseCycle::finish() {
   state::AppState& s = c_.state;
-  const bool just_finished = s.AlAeh != kFinished;
+  const bool just_finished = s.AlAeh != state::kAlAehNoNextVerse;
   if (just_finished) {
     c_.objects.take_off_screen(s.groupstars);
     if (platform::ClipPtr stars =
@@ -113,7 +113,7 @@ void VerseCycle::finish() {
       c_.objects.put_on_screen(stars);
     }
   }
-  s.AlAeh = kFinished;
+  s.AlAeh = state::kAlAehNoNextVerse;
   c_.services.audio.stop_all();
   c_.objects.take_off_screen(s.displaypicture);
   if (!just_finished) return;
