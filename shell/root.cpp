@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "catalogue/surah_catalogue.h"
 #include "index/exit_panel.h"
 #include "index/index_screen.h"
 #include "promo/banners.h"
@@ -16,6 +17,13 @@ namespace lumisa::shell {
 namespace {
 constexpr const char* kKeyHandler = "onKeyDown1";
 
+std::vector<std::pair<int, int>> every_part() {
+  std::vector<std::pair<int, int>> parts;
+  for (const catalogue::SurahEntry& entry : catalogue::kSurahRows)
+    for (int part = 1; part <= entry.part_count; ++part) parts.emplace_back(entry.number, part);
+  return parts;
+}
+
 std::shared_ptr<promo::ParentalGate> make_gate(platform::Services& sv) {
   if (!sv.settings.parental_gate) return nullptr;
   return std::make_shared<promo::ParentalGate>(sv.stage, sv.layouts, sv.random);
@@ -27,7 +35,10 @@ Root::Root(platform::Services& services)
       objects_(services.stage, services.trace),
       ads_(services.ads, services.log, services.audio, services.settings, state_),
       links_out_(services.links, make_gate(services)),
-      context_{services, state_, objects_, *this, ads_, links_out_} {
+      progress_(services.stores, services.trace, every_part()),
+      preferences_(services.stores),
+      context_{services, state_, objects_, *this, ads_, links_out_, progress_, preferences_} {
+  if (services.settings.repeat) preferences_.set_repeat(*services.settings.repeat);
   index::bind_exit_hints(services.layouts, services.stage);
   promo::bind_banners(services.layouts, services.random, services.settings, links_out_);
 }

@@ -62,6 +62,8 @@ class Root : public platform::AppRoot, public state::ScreenFlow {
   state::ScreenObjects objects_;
   promo::Advertising ads_;
   promo::LinkOut links_out_;
+  state::Progress progress_;
+  state::Preferences preferences_;
   state::AppContext context_;
   std::shared_ptr<state::Screen> shown_;
   std::weak_ptr<platform::Node> shown_node_;
