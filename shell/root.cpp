@@ -9,6 +9,7 @@
 #include "promo/parental_gate.h"
 #include "recitation/surah_screen.h"
 #include "shell/help_screen.h"
+#include "shell/parents_screen.h"
 #include "shell/title_screen.h"
 #include "state/state_fields.h"
 
@@ -35,6 +36,8 @@ Root::Root(platform::Services& services)
       objects_(services.stage, services.trace),
       ads_(services.ads, services.log, services.audio, services.settings, state_),
       links_out_(services.links, make_gate(services)),
+      parents_gate_(
+          std::make_shared<promo::ParentalGate>(services.stage, services.layouts, services.random)),
       progress_(services.stores, services.trace, every_part()),
       preferences_(services.stores),
       context_{services, state_, objects_, *this, ads_, links_out_, progress_, preferences_} {
@@ -94,6 +97,13 @@ void Root::show_surah_entry() {
 void Root::show_help_first_page() {
   if (showing_a<HelpScreen>()) return;
   show(std::make_shared<HelpScreen>(context_));
+}
+
+void Root::show_parents() {
+  if (showing_a<ParentsScreen>()) return;
+  parents_gate_->ask([this] {
+    if (!showing_a<ParentsScreen>()) show(std::make_shared<ParentsScreen>(context_));
+  });
 }
 
 // The back and menu keys belong to the app: the platform never acts on them. They act only where
