@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 #include <span>
 
+#include "platform/draw_order.h"
 #include "platform/image_header.h"
 #include "stb_image.h"
 
@@ -143,34 +144,14 @@ void GlStageRenderer::draw(const Node& root, int width, int height) {
   glScissor(left, height - top - h, w, h);  // GL counts rows from the bottom
   glUseProgram(program_);
   glUniform2f(u_viewport_, static_cast<float>(width), static_cast<float>(height));
-  draw_node(root, Transform{}, 1.0);
-  evict();
-}
-
-void GlStageRenderer::draw_node(const Node& node, const Transform& parent, double parent_alpha) {
-  if (!node.visible()) return;
-  const double alpha = parent_alpha * std::clamp(node.alpha(), 0.0, 1.0);
-  if (alpha <= 0) return;
-  const Transform world = parent * node.local_transform();
-  switch (node.kind()) {
-    case NodeKind::Marker:
-      return;
-    case NodeKind::Text:
+  for_each_drawn(root, [this](const Node& node, const Transform& world, double alpha,
+                              const std::string* asset) {
+    if (asset)
+      draw_image(*asset, node, world, alpha);
+    else
       draw_text(static_cast<const TextField&>(node), world, alpha);
-      break;
-    case NodeKind::Button: {
-      const auto& button = static_cast<const Button&>(node);
-      const bool down = button.held() && !button.down_asset().empty();
-      draw_image(down ? button.down_asset() : button.asset(), node, world, alpha);
-      break;
-    }
-    case NodeKind::Picture:
-    case NodeKind::Clip:
-    case NodeKind::Group:
-      if (!node.asset().empty()) draw_image(node.asset(), node, world, alpha);
-      break;
-  }
-  for (const auto& child : node.children()) draw_node(*child, world, alpha);
+  });
+  evict();
 }
 
 void GlStageRenderer::draw_image(const std::string& asset, const Node& node, const Transform& world,

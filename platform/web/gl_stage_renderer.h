@@ -63,7 +63,6 @@ class GlStageRenderer {
     double w = 0, h = 0;
   };
 
-  void draw_node(const Node& node, const Transform& parent, double parent_alpha);
   void draw_image(const std::string& asset, const Node& node, const Transform& world, double alpha);
   void draw_text(const TextField& field, const Transform& world, double alpha);
   void quad(GLuint texture, Rect bounds, const Transform& world, double alpha);
