@@ -147,14 +147,16 @@ test("title, index, surah 112, tafsir seek and back, in chromium", { timeout: 24
     await tap(page, 802, 305);  // B_Tafser
     await trace.waitFor("sound-play T_112_01 0", 5000, atTafsir);
     await sleep(300);
-    // Taken on the track at 128 and let go at 500, as in a headless run where that seek lands at
-    // 17887.16 ms. On real time the knob has moved on by the time it is taken (about 1 s of the
-    // 28.4 s track a second), and keeps its offset from the finger: later by that much, no earlier.
+    // Taken on the track at 128 and let go at 500, as in a headless run where the knob, one tick
+    // into the 28.4 s track, is taken and the seek lands at 17887.16 ms. The knob keeps its offset
+    // from the finger: taken where it starts (the track still being decoded), the seek lands one
+    // tick earlier, at 17853.83 ms; taken later on real time, later by that much (about 1 s of
+    // the track a second).
     await drag(page, 128, 80, 500, 80);
     await trace.waitFor("sound-stop T_112_01", 5000, atTafsir);
     const seek = await trace.waitFor(/^sound-play T_112_01 [1-9]/, 5000, atTafsir);
     const ms = Number(seek.split(" ")[2]);
-    assert.ok(ms >= 17887.16 && ms < 17887.16 + 2500, `the seek went to ${ms} ms`);
+    assert.ok(ms >= 17853.8 && ms < 17887.16 + 2500, `the seek went to ${ms} ms`);
     await page.screenshot({ path: path.join(shots, "browser-tafsir.png") });
 
     const atReturn = trace.lines.length;

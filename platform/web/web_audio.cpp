@@ -29,11 +29,19 @@ namespace lumisa::platform::web {
 
 namespace {
 
-// The sounds of one surah: its verses _SSSVVV and its tafsir tracks T_SSS_PP.
+// The verses of one surah, _SSSVVV, are decoded together; a tafsir track (T_SSS_PP, long) only
+// when it is asked for. The opening verse _001001 starts every part of every surah: it is decoded
+// as the page starts and kept.
+constexpr std::string_view kOpeningVerse = "_001001";
+
 std::string surah_of(std::string_view name) {
-  if (name.size() == 7 && name[0] == '_') return std::string(name.substr(1, 3));
-  if (name.size() == 8 && name.starts_with("T_")) return std::string(name.substr(2, 3));
+  if (name.size() == 7 && name[0] == '_' && name != kOpeningVerse)
+    return std::string(name.substr(1, 3));
   return {};
+}
+
+bool kept_across_surahs(std::string_view name) {
+  return name == kOpeningVerse;
 }
 
 // Keeps the loader's request and hands the mixer its samples once they are there.
@@ -89,10 +97,10 @@ SoundPtr WebSoundLoader::load(std::string_view name, std::string& error) {
   const std::string surah = surah_of(name);
   if (!surah.empty() && surah != surah_) {
     // A new surah: the one before is let go (what still plays keeps its own samples), and every
-    // sound of this one is decoded now, so that the verses after this one are ready when due.
+    // verse of this one is decoded now, so that the verses after this one are ready when due.
     surah_ = surah;
     std::erase_if(sounds_, [](const auto& entry) {
-      return !surah_of(entry.first).empty() && entry.second.use_count() == 1;
+      return !kept_across_surahs(entry.first) && entry.second.use_count() == 1;
     });
     for (const std::string& other : pack_.sound_names())
       if (surah_of(other) == surah) request(other);
@@ -122,6 +130,10 @@ void WebSoundLoader::failed(int request, const std::string& why) {
   // Asked for again later, it is read and decoded again.
   sounds_.erase(it->second->name);
   in_flight_.erase(it);
+}
+
+WebSoundLoader::WebSoundLoader(const AssetPack& pack) : pack_(pack) {
+  if (pack_.sound(kOpeningVerse)) request(std::string(kOpeningVerse));
 }
 
 size_t WebSoundLoader::decoded_sounds() const {

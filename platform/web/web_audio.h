@@ -2,10 +2,12 @@
 
 // Sound in the browser. The page decodes each sound file of the preloaded pack with
 // decodeAudioData (Ogg Opus included) into 48 kHz PCM, a surah at a time: asking for one verse
-// starts the decoding of every sound of its surah, and the PCM of the surah before goes once
-// nothing plays it. The output is a Web Audio graph fed by our own Mixer from a script processor on
-// the page's one thread, so the mixing, the positions and the gapless follow-on are the desktop's.
-// Browsers start audio only after a gesture: the page resumes it on the first touch, click or key.
+// starts the decoding of every verse of its surah, and the PCM of the surah before goes once
+// nothing plays it (tafsir tracks are decoded when asked for; the opening verse of every part is
+// decoded at start and kept). The output is a Web Audio graph fed by our own Mixer from a script
+// processor on the page's one thread, so the mixing, the positions and the gapless follow-on are
+// the desktop's. Browsers start audio only after a gesture: the page resumes it on the first touch,
+// click or key.
 //
 // A play asked for before its sound is decoded waits, standing at its start position, and goes
 // into the mixer as soon as the PCM is there; a sound that cannot be read or decoded ends at
@@ -38,7 +40,8 @@ struct BrowserDecoded {
 
 class WebSoundLoader : public SoundLoader {
  public:
-  explicit WebSoundLoader(const AssetPack& pack) : pack_(pack) {}
+  // Starts decoding the opening verse that every part begins with.
+  explicit WebSoundLoader(const AssetPack& pack);
   // A sound whose length is the manifest's; its samples follow when the page has decoded them.
   SoundPtr load(std::string_view name, std::string& error) override;
   // The page's answers (platform/web/page.js).
