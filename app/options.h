@@ -28,6 +28,11 @@ struct Options {
   std::optional<std::string> promo_base;
   std::optional<std::string> developer_page;
   AdsKind ads = AdsKind::None;
+  // Recordings into the data folder (recitation_import/importer.h), then exit.
+  std::optional<std::filesystem::path> import_recitations;
+  std::optional<std::filesystem::path> import_tafsir;
+  std::optional<std::string> reciter;  // the import's name, or the reciter to play (remembered)
+  bool list_reciters = false;
 };
 
 // `args` without the program name. False with `error` set (one line, no program name) when an

@@ -341,7 +341,23 @@ std::unique_ptr<AssetPack> AssetPack::open_root(const fs::path& root, std::strin
 }
 
 bool AssetPack::check_file(const fs::path& file, std::string& why) const {
+  if (!real_sounds_dir_.empty() && regular_file_inside(real_sounds_dir_, file, why)) return true;
   return regular_file_inside(real_dir_, file, why);
+}
+
+int AssetPack::use_sounds(const fs::path& dir,
+                          const std::map<std::string, SoundInfo, std::less<>>& sounds) {
+  std::error_code ec;
+  real_sounds_dir_ = fs::canonical(dir, ec);
+  if (ec) real_sounds_dir_ = dir;
+  int replaced = 0;
+  for (const auto& [name, info] : sounds) {
+    const auto it = sounds_.find(name);
+    if (it == sounds_.end()) continue;
+    it->second = info;
+    ++replaced;
+  }
+  return replaced;
 }
 
 const ImageInfo* AssetPack::image(std::string_view name) const {
