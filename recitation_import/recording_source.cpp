@@ -19,10 +19,10 @@ namespace {
 
 constexpr int kMaxFolderDepth = 4;
 
-// A WAV of the longest length allowed at 96 kHz, 32 bits, 8 channels is about this much; nothing
+// A WAV of the longest length allowed at 96 kHz, 32 bits, in stereo is about this much; nothing
 // a recording needs comes near.
 uint64_t bytes_for(double seconds) {
-  return static_cast<uint64_t>(seconds * 96000 * 4 * 8) + (1u << 20);
+  return static_cast<uint64_t>(seconds * 96000 * 4 * 2) + (1u << 20);
 }
 
 std::string megabytes(uint64_t bytes) {
@@ -31,7 +31,7 @@ std::string megabytes(uint64_t bytes) {
 
 class FolderSource : public RecordingSource {
  public:
-  explicit FolderSource(fs::path dir) : dir_(std::move(dir)) {}
+  FolderSource(fs::path dir, RecordingKind kind) : dir_(std::move(dir)), kind_(kind) {}
 
   SourceListing list() override {
     SourceListing out;
@@ -40,10 +40,16 @@ class FolderSource : public RecordingSource {
         fs::recursive_directory_iterator(dir_, fs::directory_options::skip_permission_denied, ec);
     for (; !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
       std::error_code e2;
-      if (it->is_directory(e2) && !it->is_symlink(e2)) {
+      const bool folder = it->is_directory(e2) && !it->is_symlink(e2);
+      const bool named_as_recording =
+          match_recording_name(it->path().filename().string(), kind_).result ==
+          NameMatch::Result::kRecording;
+      if (folder && !named_as_recording) {
         if (it.depth() >= kMaxFolderDepth - 1) it.disable_recursion_pending();
         continue;
       }
+      // A folder named as a recording is reported as what it is, not searched.
+      if (folder) it.disable_recursion_pending();
       SourceEntry entry;
       entry.file = it->path();
       entry.shown = it->path().lexically_relative(dir_).string();
@@ -58,6 +64,7 @@ class FolderSource : public RecordingSource {
 
  private:
   fs::path dir_;
+  RecordingKind kind_;
 };
 
 // A name inside a zip that could mean a place outside the folder it is unpacked to.
@@ -180,7 +187,7 @@ std::unique_ptr<RecordingSource> RecordingSource::open(const fs::path& path, Rec
                                                        std::string& error) {
   std::error_code ec;
   const fs::file_status status = fs::status(path, ec);
-  if (fs::is_directory(status)) return std::make_unique<FolderSource>(path);
+  if (fs::is_directory(status)) return std::make_unique<FolderSource>(path, kind);
   std::string ext = path.extension().string();
   for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   if (!fs::exists(status)) {

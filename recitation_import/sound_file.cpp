@@ -131,8 +131,12 @@ void set_serial(const fs::path& tmp, const fs::path& file) {
               static_cast<std::streamsize>(bytes.size()));
     ok = static_cast<bool>(out.flush());
   }
-  if (!ok)
-    throw std::runtime_error(file.string() + ": the encoder wrote no well-formed Ogg stream");
+  // libsndfile reports no failed write of the pages it buffered; a stream cut short shows here.
+  if (!ok) {
+    throw std::runtime_error(file.string() +
+                             ": could not be written in full (is the disk full, or the file "
+                             "larger than this program may write?)");
+  }
 }
 
 SndfilePtr open_opus_writer(const fs::path& tmp, const fs::path& file, double compression) {
@@ -207,14 +211,16 @@ WrittenSound convert_recording(const fs::path& in, const fs::path& out, double m
   }
   if (info.channels <= 0 || info.samplerate <= 0) throw RecordingError("holds no audio");
   const double limit_frames = max_seconds * info.samplerate;
-  const auto too_long = [&](double frames) {
-    return RecordingError("lasts " + minutes(frames / info.samplerate) + ", longer than the " +
-                          minutes(max_seconds) + " it may last");
+  const auto too_long = [&](std::string length) {
+    return RecordingError("lasts " + length + ", longer than the " + minutes(max_seconds) +
+                          " it may last");
   };
   // An mp3's count is an estimate: refuse up front only what is clearly too long, and count the
-  // rest while decoding.
-  if (info.frames > 0 && static_cast<double>(info.frames) > limit_frames * 1.05)
-    throw too_long(static_cast<double>(info.frames));
+  // rest while decoding. Other formats know their length exactly.
+  const bool estimated = (info.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_MPEG;
+  const auto frames_known = static_cast<double>(info.frames);
+  if (info.frames > 0 && frames_known > limit_frames * (estimated ? 1.05 : 1.0))
+    throw too_long((estimated ? "about " : "") + minutes(frames_known / info.samplerate));
 
   SoxrPtr resampler;
   if (info.samplerate != kPackSampleRate) {
@@ -262,7 +268,7 @@ WrittenSound convert_recording(const fs::path& in, const fs::path& out, double m
         mono[static_cast<std::size_t>(i)] = static_cast<float>(sum / channels);
       }
       frames += static_cast<double>(got);
-      if (frames > limit_frames) throw too_long(frames);
+      if (frames > limit_frames) throw too_long("more than " + minutes(max_seconds));
       emit(mono.data(), static_cast<std::size_t>(got), false);
       if (got < kBlock) break;
     }

@@ -98,16 +98,19 @@ TEST_F(PackBuild, ImportsRecordingsAndListsWhatKeptItsPlaceholder) {
   write_recording(recitations / "112001.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1.0);
   write_recording(recitations / "112003.mp3", SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III, 2.5);
   write_recording(recitations / "113001.mp3", SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III, 0.5);
-  fs::create_directories(tafsir);
+  write_recording(recitations / "112-002.mp3", SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III, 0.5);
+  write_recording(tafsir / "T_112_02.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 0.5);
   BuildOptions o = options();
   o.recitations = recitations;
   o.tafsir = tafsir;
 
   const BuildReport report = build_pack(o, nullptr);
   EXPECT_EQ(report.imported_recitations, 2);
-  EXPECT_EQ(report.imported_tafsir, 0);
-  EXPECT_EQ(report.missing_recitations, (std::vector<std::string>{"_112002", "_112004"}));
-  EXPECT_EQ(report.missing_tafsir, (std::vector<std::string>{"T_112_01"}));
+  EXPECT_EQ(report.imported_tafsir, 0) << "surah 112 has one part";
+  // The files to add, as a person would name them, and the file that was named otherwise.
+  EXPECT_EQ(report.missing_recitations, (std::vector<std::string>{"112002.mp3", "112004.mp3"}));
+  EXPECT_EQ(report.missing_tafsir, (std::vector<std::string>{"T_112_01.mp3"}));
+  EXPECT_EQ(report.misnamed_recitations, (std::vector<std::string>{"112-002.mp3"}));
 
   const json sounds = manifest().at("sounds");
   EXPECT_FALSE(sounds.at("_112001").at("placeholder").get<bool>());
@@ -271,6 +274,21 @@ INSTANTIATE_TEST_SUITE_P(
                   [](const fs::path&, const fs::path& root, BuildOptions& o) {
                     o.tafsir = root / "no-such-folder";
                     return root / "no-such-folder";
+                  }},
+        // It would turn every recording of the pack back into a tone.
+        BadSource{"import folder with only misnamed files",
+                  [](const fs::path&, const fs::path& root, BuildOptions& o) {
+                    write_text(root / "rec" / "112_001.mp3", "x");
+                    write_text(root / "rec" / "Al-Ikhlas 01.mp3", "x");
+                    o.recitations = root / "rec";
+                    return root / "rec";
+                  }},
+        BadSource{"recording too long for a verse",
+                  [](const fs::path&, const fs::path& root, BuildOptions& o) {
+                    write_recording(root / "rec" / "112001.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16,
+                                    181);
+                    o.recitations = root / "rec";
+                    return root / "rec" / "112001.wav";
                   }}),
     [](const ::testing::TestParamInfo<BadSource>& info) {
       std::string name = info.param.what;
