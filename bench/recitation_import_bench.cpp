@@ -67,6 +67,7 @@ struct Measured {
 
 // Runs the program on CPUs 0 and 1, its output thrown away.
 Measured run(const std::vector<std::string>& args, bool two_cores) {
+  std::fflush(stdout);  // or the child's copy of the buffer is written again
   const auto start = std::chrono::steady_clock::now();
   const pid_t pid = fork();
   if (pid == 0) {
@@ -156,34 +157,41 @@ int main(int argc, char** argv) {
     if (e.is_regular_file()) reciter_bytes += e.file_size();
   std::printf("reciter: %.1f MB\n", reciter_bytes / 1e6);
 
-  // Start-up: launch to the title and quit, headless, with and without the reciter (the choice is
-  // remembered in the data folder, so the run without it uses a data folder of its own).
+  // Start-up: launch to the title and quit, with the reciter chosen (remembered in the data
+  // folder, as a family's app starts) and without (a data folder of its own), on the headless
+  // backend and on the real one (offscreen window, dummy sound card).
   const fs::path script = root / "start.lumisa";
   std::ofstream(script) << "wait 1\n";
   const fs::path plain = root / "plain";
-  const std::vector<std::string> start{"--headless", "--script", script.string(), "--assets",
-                                       LUMISA_BENCH_PACK};
-  auto with = start, without = start;
-  with.insert(with.end(), {"--data-dir", data.string(), "--reciter", "Reciter"});
-  without.insert(without.end(), {"--data-dir", plain.string()});
-  std::vector<double> t_with, t_without;
-  long rss_with = 0, rss_without = 0;
-  run(with, false);
-  run(without, false);  // warm the caches alike
-  for (int i = 0; i < runs; ++i) {
-    const Measured a = run(without, false), b = run(with, false);
-    t_without.push_back(a.seconds * 1000);
-    t_with.push_back(b.seconds * 1000);
-    rss_without = std::max(rss_without, a.max_rss_kb);
-    rss_with = std::max(rss_with, b.max_rss_kb);
+  run({"--headless", "--script", script.string(), "--assets", LUMISA_BENCH_PACK, "--data-dir",
+       data.string(), "--reciter", "Reciter"},
+      false);
+  setenv("SDL_VIDEODRIVER", "offscreen", 0);
+  setenv("SDL_AUDIODRIVER", "dummy", 0);
+  for (const bool headless : {true, false}) {
+    std::vector<std::string> start{"--script", script.string(), "--assets", LUMISA_BENCH_PACK};
+    if (headless) start.insert(start.begin(), "--headless");
+    auto with = start, without = start;
+    with.insert(with.end(), {"--data-dir", data.string()});
+    without.insert(without.end(), {"--data-dir", plain.string()});
+    std::vector<double> t_with, t_without;
+    long rss_with = 0, rss_without = 0;
+    run(with, false);
+    run(without, false);  // warm the caches alike
+    for (int i = 0; i < runs; ++i) {
+      const Measured a = run(without, false), b = run(with, false);
+      t_without.push_back(a.seconds * 1000);
+      t_with.push_back(b.seconds * 1000);
+      rss_without = std::max(rss_without, a.max_rss_kb);
+      rss_with = std::max(rss_with, b.max_rss_kb);
+    }
+    const double mw = median(t_with), mo = median(t_without);
+    std::printf(
+        "start-up, %s backend, median of %d: without %.1f ms, with the reciter %.1f ms "
+        "(%+.1f%%; goal within 10%%); peak RSS %.1f / %.1f MB\n",
+        headless ? "headless" : "real (offscreen)", runs, mo, mw, (mw - mo) / mo * 100,
+        rss_without / 1024.0, rss_with / 1024.0);
   }
-  const double mw = median(t_with), mo = median(t_without);
-  std::printf(
-      "start-up (headless, median of %d): without %.1f ms, with the reciter %.1f ms (%+.1f%%; goal "
-      "within 10%%)\n",
-      runs, mo, mw, (mw - mo) / mo * 100);
-  std::printf("  peak RSS without %.1f MB, with %.1f MB\n", rss_without / 1024.0,
-              rss_with / 1024.0);
   fs::remove_all(root);
   return 0;
 }
