@@ -3,8 +3,8 @@
 #include <array>
 #include <cctype>
 
-#include "recitation/catalogue/asset_names.h"
-#include "recitation/catalogue/surah_catalogue.h"
+#include "catalogue/asset_names.h"
+#include "catalogue/surah_catalogue.h"
 
 namespace lumisa::recitation_import {
 namespace {

@@ -3,8 +3,8 @@
 #include <memory>
 #include <utility>
 
+#include "catalogue/screen_controls.h"
 #include "platform/text_field.h"
-#include "recitation/catalogue/screen_controls.h"
 
 namespace lumisa::shell {
 
