@@ -1,6 +1,8 @@
 #include "platform/reciters.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <charconv>
@@ -25,17 +27,6 @@ uint32_t name_hash(std::string_view name) {
   return hash;
 }
 
-std::vector<std::string_view> words(std::string_view line) {
-  std::vector<std::string_view> out;
-  size_t start = 0;
-  while (start <= line.size()) {
-    const size_t space = std::min(line.find(' ', start), line.size());
-    out.push_back(line.substr(start, space - start));
-    start = space + 1;
-  }
-  return out;
-}
-
 template <class T>
 bool whole(std::string_view word, T& out) {
   const auto [end, ec] = std::from_chars(word.data(), word.data() + word.size(), out);
@@ -54,7 +45,7 @@ std::optional<std::vector<SoundLine>> sound_lines(const PackIndex& index, const 
                                                   std::string& error) {
   std::vector<SoundLine> out;
   for (const auto& [line, text] : index.table()) {
-    const std::vector<std::string_view> w = words(text);
+    const std::vector<std::string_view> w = index_words(text);
     SoundLine s;
     if (w.size() != 5 || w[0] != "sound" || !whole(w[2], s.ms) || s.ms < 0 || s.ms > kMaxSoundMs ||
         !whole(w[4], s.mtime) || !index.find(w[3])) {
@@ -162,11 +153,21 @@ std::optional<ReciterSounds> ReciterLibrary::open(std::string_view name, std::st
   out.name = std::string(name);
   out.dir = dir;
   std::string bytes;
+  // One stat per file, relative to the folder so that its path is walked once.
+  const int dir_fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir_fd < 0) {
+    error = dir.string() + ": cannot be opened";
+    return std::nullopt;
+  }
+  struct CloseDir {
+    int fd;
+    ~CloseDir() { ::close(fd); }
+  } close_dir{dir_fd};
   for (const SoundLine& s : *lines) {
     const fs::path file = dir / s.file;
     const IndexedFile* entry = index->find(s.file);
     struct stat st {};
-    if (::lstat(file.c_str(), &st) != 0) {
+    if (::fstatat(dir_fd, s.file.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
       error = file.string() + ": removed since the reciter was imported";
       return std::nullopt;
     }
