@@ -336,6 +336,10 @@ bool AssetPack::check_file(const fs::path& file, std::string& why) const {
 
 int AssetPack::use_sounds(const fs::path& dir,
                           const std::map<std::string, SoundInfo, std::less<>>& sounds) {
+  if (!pack_sounds_) pack_sounds_ = sounds_;
+  sounds_ = *pack_sounds_;
+  real_sounds_dir_.clear();
+  if (sounds.empty()) return 0;
   std::error_code ec;
   real_sounds_dir_ = fs::canonical(dir, ec);
   if (ec) real_sounds_dir_ = dir;

@@ -79,7 +79,9 @@ class AssetPack {
   void add_image(std::string name, ImageInfo info);
   // A reciter's recordings (platform/reciters.h) play in place of the pack's sounds of the same
   // names; names the pack has no sound of are left out. Their files lie in `dir`, outside the
-  // pack, which check_file() then accepts as well. Returns how many sounds were replaced.
+  // pack, which check_file() then accepts as well. Each call starts again from the pack's own
+  // sounds, so a later choice (another reciter, or an empty `sounds` for the pack alone) replaces
+  // an earlier one. Returns how many sounds were replaced.
   int use_sounds(const std::filesystem::path& dir,
                  const std::map<std::string, SoundInfo, std::less<>>& sounds);
 
@@ -94,6 +96,7 @@ class AssetPack {
   std::map<std::string, ImageInfo, std::less<>> images_;
   std::map<std::string, std::filesystem::path, std::less<>> images_1x_;
   std::map<std::string, SoundInfo, std::less<>> sounds_;
+  std::optional<std::map<std::string, SoundInfo, std::less<>>> pack_sounds_;  // before use_sounds
   std::map<std::string, std::filesystem::path, std::less<>> layouts_;
 };
 

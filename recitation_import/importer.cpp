@@ -213,7 +213,9 @@ ImportReport import_recordings(const ImportRequest& request, ImportProgress* pro
   std::set<std::string> have;
   if (fs::is_directory(target, ec)) {
     std::string why;
-    if (std::optional<platform::ReciterSounds> old = library.open(report.reciter, why)) {
+    std::optional<platform::ReciterSounds> old = library.open(report.reciter, why);
+    if (!old) report.not_kept = why;
+    if (old) {
       for (const auto& [name, info] : old->sounds) {
         if (is_tafsir_name(name) == (kind == RecordingKind::kTafsir)) continue;
         const fs::path to = sounds / info.file.filename();
@@ -313,6 +315,9 @@ std::string describe(const ImportReport& report, RecordingKind kind) {
   out << "reciter \"" << report.reciter << "\": " << report.imported << " " << what << " imported";
   if (!report.folder.empty()) out << " into " << report.folder.string();
   out << "\n";
+  if (!report.not_kept.empty())
+    out << "  the reciter's " << (verses ? "tafsir tracks" : "verses")
+        << " there were are not kept: " << report.not_kept << "\n";
   if (report.kept > 0)
     out << "  kept from before: " << report.kept << (verses ? " tafsir tracks\n" : " verses\n");
   if (!report.missing.empty()) {

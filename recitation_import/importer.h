@@ -35,9 +35,10 @@ struct FileProblem {
 
 struct ImportReport {
   std::string reciter;
-  std::filesystem::path folder;        // where the reciter is, once imported
-  int imported = 0;                    // recordings of this import
-  int kept = 0;                        // of the other kind, kept from the reciter there was
+  std::filesystem::path folder;  // where the reciter is, once imported
+  int imported = 0;              // recordings of this import
+  int kept = 0;                  // of the other kind, kept from the reciter there was
+  std::string not_kept;          // why they could not be kept (the reciter there was is damaged)
   std::vector<std::string> missing;    // file names to create for the sounds still without one
   std::vector<FileProblem> unmatched;  // named like no verse (or part) of the app
   std::vector<FileProblem> refused;    // named right, but not a recording that can be used
