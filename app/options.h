@@ -28,7 +28,8 @@ struct Options {
   std::optional<std::string> promo_base;
   std::optional<std::string> developer_page;
   AdsKind ads = AdsKind::None;
-  std::optional<int> repeat;  // 1..5
+  std::optional<int> repeat;            // 1..5
+  std::optional<std::string> language;  // a code of catalogue/languages.h
   // Recordings into the data folder (recitation_import/importer.h), then exit.
   std::optional<std::filesystem::path> import_recitations;
   std::optional<std::filesystem::path> import_tafsir;
