@@ -15,31 +15,24 @@
 //   soak_memory_bench [--events N] [--mode both|restarts|none] [--seed S] [--max-wait TICKS]
 //                     [--renderer default|software] [--pack DIR]
 
-#include <malloc.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <random>
-#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "bench/memory_figures.h"
+#include "bench/promo_server_process.h"
 #include "bench/real_app.h"
 #include "platform/ads_fake.h"
 #include "platform/headless/driver.h"
 #include "platform/headless/script.h"
 #include "platform/node.h"
 #include "platform/stage.h"
-#include "tests/sdl/http_test_server.h"
 
 namespace {
 
@@ -48,60 +41,6 @@ using namespace lumisa;
 using platform::Command;
 using platform::CommandKind;
 using platform::Point;
-
-double heap_in_use_mb() {
-  const struct mallinfo2 m = mallinfo2();
-  return static_cast<double>(m.uordblks + m.hblkhd) / (1024.0 * 1024.0);
-}
-
-double resident_mb() {
-  std::ifstream in("/proc/self/status");
-  std::string line;
-  while (std::getline(in, line))
-    if (line.rfind("VmRSS:", 0) == 0) return std::atof(line.c_str() + 6) / 1024.0;
-  return -1;
-}
-
-std::string read_file(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
-
-// The promotion server in a process of its own, so that its threads and buffers are not counted
-// with the app's memory. Its base address, or empty when it could not start.
-struct PromoServer {
-  pid_t pid = -1;
-  std::string base;
-  PromoServer() {
-    int ports[2];
-    if (pipe(ports) != 0) return;
-    pid = fork();
-    if (pid == 0) {
-      close(ports[0]);
-      platform::sdl::testing::TestHttpServer server;
-      const fs::path sample = fs::path(LUMISA_PROMO_SAMPLE) / "drive";
-      for (const char* file : {"1.txt", "2.txt", "3.txt", "1.jpg", "2.jpg", "3.jpg"}) {
-        platform::sdl::testing::Response r;
-        r.body = read_file(sample / file);
-        server.route(std::string("/promo/drive/") + file, std::move(r));
-      }
-      const std::string url = server.url("/promo/");
-      if (write(ports[1], url.data(), url.size()) != static_cast<ssize_t>(url.size())) _exit(1);
-      close(ports[1]);
-      for (;;) pause();
-    }
-    close(ports[1]);
-    char buf[256] = {};
-    const ssize_t got = pid > 0 ? read(ports[0], buf, sizeof buf - 1) : 0;
-    close(ports[0]);
-    if (got > 0) base.assign(buf, static_cast<size_t>(got));
-  }
-  ~PromoServer() {
-    if (pid <= 0) return;
-    kill(pid, SIGTERM);
-    waitpid(pid, nullptr, 0);
-  }
-};
 
 bool on_stage(Point p) {
   return p.x >= 0 && p.y >= 0 && p.x < platform::kDesignWidth && p.y < platform::kDesignHeight;
@@ -186,11 +125,11 @@ class Run {
         const auto now = std::chrono::steady_clock::now();
         const double ms = std::chrono::duration<double, std::milli>(now - block_start).count();
         block_start = now;
-        last = resident_mb();
+        last = bench::resident_mb();
         if (i == 2000) at_2000 = last;
         std::printf("  %7lld %7.1f MB %7.1f MB %9.2f %9lld %9lld\n", static_cast<long long>(i),
-                    last, heap_in_use_mb(), ms / 1000.0, static_cast<long long>(restarts_done_),
-                    static_cast<long long>(faults_));
+                    last, bench::heap_in_use_mb(), ms / 1000.0,
+                    static_cast<long long>(restarts_done_), static_cast<long long>(faults_));
         std::fflush(stdout);
       }
     }
@@ -344,8 +283,8 @@ int main(int argc, char** argv) {
   setenv("SDL_DISKAUDIOFILE", "/dev/null", 0);
   setenv("SDL_DISKAUDIODELAY", "1", 0);
 
-  PromoServer server;
-  if (server.base.empty()) {
+  bench::PromoServerProcess server(LUMISA_PROMO_SAMPLE);
+  if (server.base().empty()) {
     std::fprintf(stderr, "soak_memory_bench: the loopback promotion server did not start\n");
     return 1;
   }
@@ -360,7 +299,7 @@ int main(int argc, char** argv) {
   for (const bool restarts : {true, false}) {
     if (options.mode == (restarts ? "none" : "restarts")) continue;
     Run run(options, restarts);
-    if (run.go(*pack, server.base) != 0) return 1;
+    if (run.go(*pack, server.base()) != 0) return 1;
   }
   return 0;
 }
