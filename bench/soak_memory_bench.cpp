@@ -28,7 +28,6 @@
 #include "bench/memory_figures.h"
 #include "bench/promo_server_process.h"
 #include "bench/real_app.h"
-#include "platform/ads_fake.h"
 #include "platform/headless/driver.h"
 #include "platform/headless/script.h"
 #include "platform/node.h"
