@@ -21,7 +21,9 @@
 #include <cstring>
 #include <filesystem>
 #include <random>
+#include <sstream>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -85,6 +87,7 @@ class Run {
  public:
   Run(const Options& options, bool restarts) : options_(options), restarts_(restarts) {
     random_.seed(options.seed);
+    trace_.set_output(&sink_);
   }
 
   int go(platform::AssetPack& pack, const std::string& promo_base) {
@@ -116,6 +119,7 @@ class Run {
       // A script fault (a tap the app refused) is counted; the run goes on.
       if (driver_->run(script).status == 2) ++faults_;
       if (app_.runtime->quit_requested()) restart();
+      count_reached();
       if (buttons_in_reach(app_.runtime->stage()).empty()) {
         ++dead_ends_;
         restart();
@@ -135,6 +139,11 @@ class Run {
     if (at_2000 > 0)
       std::printf("  resident grown from 2,000 events to %lld: %+.1f MB (goal within 10)\n",
                   static_cast<long long>(options_.events), last - at_2000);
+    std::printf(
+        "  reached: title %lld, help %lld, index %lld, surah layouts %lld, verse plays "
+        "%lld, tafsir plays %lld, book taps %lld, downloads %lld, advert lines %lld\n",
+        reached_.title, reached_.help, reached_.index, reached_.surah, reached_.verses,
+        reached_.tafsir, reached_.book, reached_.downloads, reached_.adverts);
     std::printf("  dead ends %lld, advert events %lld\n", static_cast<long long>(dead_ends_),
                 static_cast<long long>(ads_));
     driver_.reset();
@@ -149,6 +158,25 @@ class Run {
     app_.runtime->restart();
     driver_ = std::make_unique<platform::Driver>(*app_.runtime, *app_.backend, trace_, nullptr);
     ++restarts_done_;
+  }
+
+  // What the trace says was reached, then the trace is dropped.
+  void count_reached() {
+    std::istringstream lines(sink_.str());
+    std::string line;
+    while (std::getline(lines, line)) {
+      const std::string_view event = std::string_view(line).substr(line.find(' ') + 1);
+      const auto starts = [&](std::string_view what) { return event.rfind(what, 0) == 0; };
+      reached_.title += starts("enter TitleScreen title");
+      reached_.help += starts("enter HelpScreen page-1");
+      reached_.index += starts("enter IndexScreen");
+      reached_.surah += starts("enter SurahScreen surah-");
+      reached_.verses += starts("sound-play _");
+      reached_.tafsir += starts("sound-play T_");
+      reached_.downloads += starts("http-get");
+      reached_.adverts += starts("ad ");
+    }
+    sink_.str("");
   }
 
   // True where the command's touch would land on one of the two controls that end the app: the
@@ -196,6 +224,7 @@ class Run {
       // restarts it is never done: see quits().)
       if ((chosen.first == "exit_btn2" || chosen.first == "button_yes") && pick(8) != 0)
         chosen = one();
+      reached_.book += chosen.first == "B_Book";
       return touch(CommandKind::Tap, chosen.second);
     }
     if (roll < 53) {
@@ -237,7 +266,12 @@ class Run {
   const Options& options_;
   const bool restarts_;
   std::mt19937_64 random_;
+  std::ostringstream sink_;
   platform::Trace trace_;
+  struct {
+    long long title = 0, help = 0, index = 0, surah = 0, verses = 0, tafsir = 0, book = 0,
+              downloads = 0, adverts = 0;
+  } reached_;
   bench::RealApp app_;
   std::unique_ptr<platform::Driver> driver_;
   int64_t restarts_done_ = 0, faults_ = 0, dead_ends_ = 0, ads_ = 0;
