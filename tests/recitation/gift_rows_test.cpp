@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -336,6 +337,60 @@ INSTANTIATE_TEST_SUITE_P(AllParts, GiftRows, ::testing::ValuesIn(every_part()),
                            return "S" + std::to_string(info.param.row->surah) + "P" +
                                   std::to_string(info.param.part);
                          });
+
+// The shuffle of a seed, worked out apart from the app from the rule and the random source's
+// published generator: xoshiro256** seeded through splitmix64, each number its top 53 bits over
+// 2^53. Each gift takes a fresh copy of the listed pool and makes 10 x L swaps of the entries at
+// floor(u x L) and floor(u' x L), two numbers per swap; the verse index then picks the entry. The
+// source is seeded as the surah is entered, so the title screen's draws before do not count.
+struct ShuffleCase {
+  int surah, part;
+  uint64_t seed;
+  Pool recited, book;  // the assets of ArrayGift, in order, after each pass
+  Pool last_pool;      // Array_G as the last gift of the book shuffled it
+};
+
+std::vector<std::string> assets_of(testing::AppFixture& app) {
+  std::vector<std::string> out;
+  for (const auto& g : app.state().ArrayGift) out.push_back(g->clip->symbol());
+  return out;
+}
+
+TEST(GiftShuffle, ASeedGivesTheLayoutWorkedOutFromTheRule) {
+  const ShuffleCase cases[] = {
+      // Two verses, 200 numbers a gift: 400 recited, 400 more in the book.
+      {85,
+       2,
+       7,
+       {"G078002", "G078004"},
+       {"G078003", "G078001"},
+       {"G078004", "G078002", "G078001", "G078001", "G078002", "G078003", "G078003", "G078001",
+        "G078002", "G078004"}},
+      // The opening verse too; G001001 is one of the ten entries shuffled.
+      {104,
+       1,
+       1,
+       {"G078003", "G078001", "G078001", "G078001", "G078003", "G078001", "G078003", "G078001",
+        "G078003", "G078002"},
+       {},
+       {"G078001", "G078003", "G078003", "G078001", "G078001", "G001001", "G078002", "G078003",
+        "G078002", "G078002"}},
+  };
+  for (const ShuffleCase& c : cases) {
+    SCOPED_TRACE("surah " + std::to_string(c.surah) + " seed " + std::to_string(c.seed));
+    testing::AppFixture app;
+    app.services().random.reseed(c.seed);
+    app.enter(c.surah, c.part);
+    app.finish_part();
+    ASSERT_EQ(app.state().AlAeh, 1000);
+    EXPECT_EQ(assets_of(app), c.recited);
+    if (!c.book.empty()) {
+      app.tap("B_Book");
+      EXPECT_EQ(assets_of(app), c.book);
+    }
+    EXPECT_EQ(app.state().Array_G, c.last_pool);
+  }
+}
 
 }  // namespace
 }  // namespace lumisa
