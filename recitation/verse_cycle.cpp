@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "recitation/catalogue/asset_names.h"
-#include "recitation/catalogue/surah_catalogue.h"
+#include "catalogue/asset_names.h"
+#include "catalogue/surah_catalogue.h"
 #include "recitation/gift_press.h"
 
 namespace lumisa::recitation {
@@ -99,7 +99,7 @@ void VerseCycle::F_next_Aeh() {
 
 void VerseCycle::finish() {
   state::AppState& s = c_.state;
-  const bool just_finished = s.AlAeh != kFinished;
+  const bool just_finished = s.AlAeh != state::kAlAehNoNextVerse;
   if (just_finished) {
     c_.objects.take_off_screen(s.groupstars);
     if (platform::ClipPtr stars =
@@ -113,7 +113,7 @@ void VerseCycle::finish() {
       c_.objects.put_on_screen(stars);
     }
   }
-  s.AlAeh = kFinished;
+  s.AlAeh = state::kAlAehNoNextVerse;
   c_.services.audio.stop_all();
   c_.objects.take_off_screen(s.displaypicture);
   if (!just_finished) return;

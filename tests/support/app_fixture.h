@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "recitation/catalogue/surah_catalogue.h"
+#include "catalogue/surah_catalogue.h"
 #include "tests/support/headless_app.h"
 
 namespace lumisa::testing {

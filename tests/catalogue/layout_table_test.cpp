@@ -1,6 +1,6 @@
 // The layout table: markers and slot counts, the buttons each layout must hold, and its
 // agreement with the catalogue.
-#include "recitation/catalogue/layout_table.h"
+#include "catalogue/layout_table.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "recitation/catalogue/surah_catalogue.h"
+#include "catalogue/surah_catalogue.h"
 
 namespace lumisa::catalogue {
 namespace {

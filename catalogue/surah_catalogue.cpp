@@ -1,6 +1,6 @@
-#include "recitation/catalogue/surah_catalogue.h"
+#include "catalogue/surah_catalogue.h"
 
-#include "recitation/catalogue/asset_names.h"
+#include "catalogue/asset_names.h"
 
 namespace lumisa::catalogue {
 namespace {

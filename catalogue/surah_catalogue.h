@@ -6,8 +6,8 @@
 #include <span>
 #include <string_view>
 
-#include "recitation/catalogue/surah_entry.h"
-#include "recitation/catalogue/surah_table.h"
+#include "catalogue/surah_entry.h"
+#include "catalogue/surah_table.h"
 
 namespace lumisa::catalogue {
 

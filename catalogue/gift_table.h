@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "recitation/catalogue/gift_table_rows.h"
-#include "recitation/catalogue/gift_types.h"
-#include "recitation/catalogue/surah_catalogue.h"
+#include "catalogue/gift_table_rows.h"
+#include "catalogue/gift_types.h"
+#include "catalogue/surah_catalogue.h"
 
 namespace lumisa::catalogue {
 

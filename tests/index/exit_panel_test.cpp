@@ -9,7 +9,7 @@
 
 #include "platform/text_field.h"
 #include "tests/index/index_fixture.h"
-#include "tests/shell/promo_bytes.h"
+#include "tests/support/promo_bytes.h"
 
 namespace lumisa::testing {
 namespace {

@@ -13,7 +13,7 @@
 
 #include <array>
 
-#include "recitation/catalogue/surah_entry.h"
+#include "catalogue/surah_entry.h"
 
 namespace lumisa::catalogue {
 namespace surah_table_detail {

@@ -22,7 +22,7 @@
 #include "platform/text_field.h"
 #include "state/app_context.h"
 
-namespace lumisa::shell {
+namespace lumisa::index {
 
 inline constexpr const char* kClickToLoadText = "Click the arrow button to load an image.";
 inline constexpr const char* kLoadErrorText =
@@ -88,4 +88,4 @@ class ExitPanel {
 // layout places them: the lead one starts the follow-up, which shows the panel's hint again.
 void bind_exit_hints(platform::LayoutLibrary& layouts, platform::Stage& stage);
 
-}  // namespace lumisa::shell
+}  // namespace lumisa::index

@@ -1,8 +1,8 @@
-#include "recitation/catalogue/asset_inventory.h"
+#include "catalogue/asset_inventory.h"
 
-#include "recitation/catalogue/asset_names.h"
-#include "recitation/catalogue/gift_table.h"
-#include "recitation/catalogue/surah_catalogue.h"
+#include "catalogue/asset_names.h"
+#include "catalogue/gift_table.h"
+#include "catalogue/surah_catalogue.h"
 
 namespace lumisa::catalogue {
 

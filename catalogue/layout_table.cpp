@@ -1,4 +1,4 @@
-#include "recitation/catalogue/layout_table.h"
+#include "catalogue/layout_table.h"
 
 namespace lumisa::catalogue {
 

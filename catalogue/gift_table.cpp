@@ -1,6 +1,6 @@
-#include "recitation/catalogue/gift_table.h"
+#include "catalogue/gift_table.h"
 
-#include "recitation/catalogue/asset_names.h"
+#include "catalogue/asset_names.h"
 
 namespace lumisa::catalogue {
 

@@ -1,6 +1,6 @@
 // The gift tables: the pools' own listed figures, the pool and slot bounds over every surah and
 // part, the placement and turn rows against the catalogue, and the edge cases.
-#include "recitation/catalogue/gift_table.h"
+#include "catalogue/gift_table.h"
 
 #include <gtest/gtest.h>
 
@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "recitation/catalogue/layout_table.h"
-#include "recitation/catalogue/surah_catalogue.h"
-#include "tests/recitation/catalogue/test_support.h"
+#include "catalogue/layout_table.h"
+#include "catalogue/surah_catalogue.h"
+#include "tests/catalogue/test_support.h"
 
 namespace lumisa::catalogue {
 namespace {

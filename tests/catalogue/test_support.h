@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "recitation/catalogue/surah_catalogue.h"
+#include "catalogue/surah_catalogue.h"
 
 namespace lumisa::catalogue {
 

@@ -1,6 +1,6 @@
 // The catalogue: its invariants over every surah and part, its worked rows
 // and edge cases, and the asset inventory the pack linter uses.
-#include "recitation/catalogue/surah_catalogue.h"
+#include "catalogue/surah_catalogue.h"
 
 #include <gtest/gtest.h>
 
@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "recitation/catalogue/asset_inventory.h"
-#include "tests/recitation/catalogue/test_support.h"
+#include "catalogue/asset_inventory.h"
+#include "tests/catalogue/test_support.h"
 
 namespace lumisa::catalogue {
 namespace {

@@ -1,4 +1,4 @@
-#include "recitation/catalogue/selection_table.h"
+#include "catalogue/selection_table.h"
 
 namespace lumisa::catalogue {
 namespace {

@@ -1,11 +1,11 @@
 // The index clips' selection table against its selection rules and the catalogue.
-#include "recitation/catalogue/selection_table.h"
+#include "catalogue/selection_table.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "recitation/catalogue/surah_catalogue.h"
+#include "catalogue/surah_catalogue.h"
 
 namespace lumisa::catalogue {
 namespace {

@@ -1,4 +1,4 @@
-#include "recitation/catalogue/asset_names.h"
+#include "catalogue/asset_names.h"
 
 #include <cassert>
 

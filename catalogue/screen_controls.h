@@ -2,6 +2,7 @@
 // layouts in the pack carry the same names; the pack linter checks that they do.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 namespace lumisa::catalogue {
@@ -56,6 +57,12 @@ inline constexpr std::string_view kSlotBoxSuffix = "Ax";
 inline constexpr std::string_view kSlotArrowPrefix = "btnLoad";  // btnLoad1Ax..btnLoad3Ax
 inline constexpr std::string_view kSlotImagePrefix = "image";    // image1Ax..image3Ax
 
+// The name of slot k's control: its prefix, k, and the suffix where it has one.
+inline std::string promo_slot_control(std::string_view prefix, int k,
+                                      std::string_view suffix = {}) {
+  return std::string(prefix) + std::to_string(k) + std::string(suffix);
+}
+
 // The cross-promotion banners: symbol, entries, pressable control.
 struct BannerKind {
   std::string_view symbol;
@@ -63,10 +70,9 @@ struct BannerKind {
   std::string_view button;
 };
 inline constexpr BannerKind kBanners[] = {
-    {"ADRandom1_145", 29, "p1_Button"},
-    {"ADRandom2_143", 11, "p1_Button"},
-    {"ADRandom4_147", 10, "p3_Button"},
-    {"ADRandom5_149", 1, "p3_Button"},
+#define BANNER(symbol, entries, button) {#symbol, entries, #button},
+#include "catalogue/banner_table.def"
+#undef BANNER
 };
 
 // Help screen.

@@ -13,8 +13,8 @@
 
 #include <array>
 
-#include "recitation/catalogue/gift_types.h"
-#include "recitation/catalogue/layout_table.h"
+#include "catalogue/gift_types.h"
+#include "catalogue/layout_table.h"
 
 namespace lumisa::catalogue {
 namespace gift_rows_detail {

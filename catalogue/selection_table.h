@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-#include "recitation/catalogue/surah_entry.h"
+#include "catalogue/surah_entry.h"
 
 namespace lumisa::catalogue {
 

@@ -1,12 +1,12 @@
-#include "shell/exit_panel.h"
+#include "index/exit_panel.h"
 
 #include <string_view>
 
+#include "catalogue/screen_controls.h"
 #include "platform/layout.h"
 #include "platform/stage.h"
-#include "recitation/catalogue/screen_controls.h"
 
-namespace lumisa::shell {
+namespace lumisa::index {
 
 namespace {
 using platform::Clip;
@@ -14,10 +14,6 @@ using platform::EventType;
 using platform::Node;
 using platform::PointerEvent;
 namespace cat = catalogue;
-
-std::string slot_name(std::string_view prefix, int k, std::string_view suffix = {}) {
-  return std::string(prefix) + std::to_string(k) + std::string(suffix);
-}
 
 // The plain text of a slot is its address; the blank around it is how text files end, not part
 // of the address.
@@ -90,14 +86,16 @@ void ExitPanel::setup(Clip& panel) {
     slot.loadit_xxd = c_.services.http.get_text(slot.url_xxd, std::move(text));
   }
   for (Slot& slot : slots_) {
-    if (Node* box = panel.find(slot_name(cat::kSlotBoxPrefix, slot.k, cat::kSlotBoxSuffix)))
+    if (Node* box =
+            panel.find(cat::promo_slot_control(cat::kSlotBoxPrefix, slot.k, cat::kSlotBoxSuffix)))
       box->on(EventType::Release, "fl_ClickToGoToWebPage" + std::to_string(slot.k),
               [this, &slot](const PointerEvent&) { fl_ClickToGoToWebPage(slot); });
   }
   for (Slot& slot : slots_) {
     slot.loader = true;
     start_image(slot);
-    if (Node* arrow = panel.find(slot_name(cat::kSlotArrowPrefix, slot.k, cat::kSlotBoxSuffix)))
+    if (Node* arrow =
+            panel.find(cat::promo_slot_control(cat::kSlotArrowPrefix, slot.k, cat::kSlotBoxSuffix)))
       arrow->on(EventType::Click, "doLoad" + std::to_string(slot.k) + "Ax",
                 [this, &slot](const PointerEvent&) { doLoad(slot); });
     set_info(kClickToLoadText);
@@ -156,12 +154,12 @@ void ExitPanel::fl_GoogolePlayButtonm2() {
 
 void ExitPanel::completeHandler_xxd(Slot& slot, const std::vector<uint8_t>& body) {
   // The field's own parser keeps only the safe subset of markup and makes the text valid UTF-8.
-  if (auto* field = text_control(slot_name(cat::kSlotTextPrefix, slot.k)))
+  if (auto* field = text_control(cat::promo_slot_control(cat::kSlotTextPrefix, slot.k)))
     field->set_html(std::string_view(reinterpret_cast<const char*>(body.data()), body.size()));
 }
 
 void ExitPanel::fl_ClickToGoToWebPage(Slot& slot) {
-  auto* field = text_control(slot_name(cat::kSlotTextPrefix, slot.k));
+  auto* field = text_control(cat::promo_slot_control(cat::kSlotTextPrefix, slot.k));
   if (!field) return;
   const std::string address = trimmed(field->plain_text());
   if (address.empty()) return;
@@ -172,7 +170,8 @@ void ExitPanel::doLoad(Slot& slot) {
   if (!slot.loader) return;
   start_image(slot);
   set_info(kLoadingStartsText);
-  if (Node* arrow = control(slot_name(cat::kSlotArrowPrefix, slot.k, cat::kSlotBoxSuffix))) {
+  if (Node* arrow =
+          control(cat::promo_slot_control(cat::kSlotArrowPrefix, slot.k, cat::kSlotBoxSuffix))) {
     arrow->off(EventType::Click, "doLoad" + std::to_string(slot.k) + "Ax");
     arrow->set_visible(false);
   }
@@ -188,16 +187,17 @@ void ExitPanel::loadingError() {
 
 void ExitPanel::doneLoad(Slot& slot, const std::vector<uint8_t>& body) {
   auto panel = panel_.lock();
-  Node* box = control(slot_name(cat::kSlotBoxPrefix, slot.k, cat::kSlotBoxSuffix));
+  Node* box = control(cat::promo_slot_control(cat::kSlotBoxPrefix, slot.k, cat::kSlotBoxSuffix));
   if (!panel || !box) return;
   // Bytes that are no image, or too large a picture, are a failed download like any other.
-  auto image = c_.services.images.make_picture("promo_image_" + std::to_string(slot.k), body,
-                                               slot_name(cat::kSlotImagePrefix, slot.k, "Ax"));
+  auto image = c_.services.images.make_picture(
+      "promo_image_" + std::to_string(slot.k), body,
+      cat::promo_slot_control(cat::kSlotImagePrefix, slot.k, cat::kSlotBoxSuffix));
   if (!image) {
     loadingError();
     return;
   }
-  panel->add_child(image);
+  c_.objects.put_inside(*panel, image);
   const platform::Rect b = box->own_bounds();
   const double s = box->scale();
   image->set_position(box->x() + b.x * s, box->y() + b.y * s);
@@ -237,4 +237,4 @@ void bind_exit_hints(platform::LayoutLibrary& layouts, platform::Stage& stage) {
   });
 }
 
-}  // namespace lumisa::shell
+}  // namespace lumisa::index
