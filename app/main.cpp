@@ -193,6 +193,7 @@ int run(const app::Options& options) {
   run_options.open_links = !options.script;
   if (options.promo_base) run_options.settings.promo_base = *options.promo_base;
   if (options.developer_page) run_options.settings.developer_page = *options.developer_page;
+  run_options.settings.repeat = options.repeat;
   // A person sees the title answer at once; scripts keep the tick grid their waits count on.
   run_options.first_tick_at_launch = !options.script;
 

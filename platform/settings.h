@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,8 @@ struct Settings {
   std::map<std::string, std::vector<std::string>, std::less<>> banner_store_ids;
   // Ask an adult a small task before any link leaves the app.
   bool parental_gate = false;
+  // Each verse heard this many times, asked for on the command line; the app remembers it.
+  std::optional<int> repeat;
 };
 
 // The compiled-in defaults.

@@ -32,6 +32,8 @@ class VerseCycle {
 
   state::AppContext& c_;
   GiftMaker& gifts_;
+  // Which hearing of the current verse is playing, from 1.
+  int hearing_ = 1;
   std::shared_ptr<VerseCycle*> alive_ = std::make_shared<VerseCycle*>(this);
 };
 
