@@ -3,6 +3,7 @@
 #include <string>
 
 #include "catalogue/screen_controls.h"
+#include "platform/layout.h"
 #include "platform/text_field.h"
 #include "state/preferences.h"
 
@@ -47,12 +48,23 @@ void ParentsScreen::setup(platform::Clip& corner) {
   for (int k = state::kMinRepeat; k <= state::kMaxRepeat; ++k)
     on_click(numbered(cat::kRepeatButtonPrefix, k), "chooseRepeat",
              [this, k] { choose_repeat(k); });
+  for (size_t k = 0; k < cat::kLanguages.size(); ++k)
+    on_click(numbered(cat::kLanguageButtonPrefix, static_cast<int>(k + 1)), "chooseLanguage",
+             [this, code = cat::kLanguages[k].code] { c_.flow.choose_language(code); });
   on_click(cat::kResetButton, "askReset", [this] { ask_reset(); });
   on_click(cat::kResetYesButton, "resetYes", [this] { answer_reset(true); });
   on_click(cat::kResetNoButton, "resetNo", [this] { answer_reset(false); });
   on_click(cat::kParentsReturnButton, "parentsReturn", [this] { c_.flow.show_title_startup(); });
+  show_language();
   show_repeat();
-  show_question("", false);
+  show_question(nullptr, false);
+}
+
+void ParentsScreen::show_language() {
+  const std::string& now = c_.services.layouts.language();
+  for (size_t k = 0; k < cat::kLanguages.size(); ++k)
+    if (platform::Node* lit = control(numbered(cat::kLanguageLitPrefix, static_cast<int>(k + 1))))
+      lit->set_visible(cat::kLanguages[k].code == now);
 }
 
 void ParentsScreen::back_key() {
@@ -73,27 +85,30 @@ void ParentsScreen::show_repeat() {
 
 void ParentsScreen::ask_reset() {
   reset_confirmations_ = 0;
-  show_question(kResetAskFirst, true);
+  show_question(&kResetAskFirst, true);
 }
 
 void ParentsScreen::answer_reset(bool yes) {
   if (!yes) {
     reset_confirmations_ = 0;
-    show_question("", false);
+    show_question(nullptr, false);
     return;
   }
   if (++reset_confirmations_ < 2) {
-    show_question(kResetAskAgain, true);
+    show_question(&kResetAskAgain, true);
     return;
   }
   reset_confirmations_ = 0;
   c_.progress.reset();
-  show_question(kResetDone, false);
+  show_question(&kResetDone, false);
 }
 
-void ParentsScreen::show_question(const char* text, bool answers) {
-  if (auto* message = dynamic_cast<platform::TextField*>(control(cat::kParentsMessage)))
-    message->set_text(text);
+void ParentsScreen::show_question(const catalogue::Words* words, bool answers) {
+  platform::LayoutLibrary& layouts = c_.services.layouts;
+  if (auto* message = dynamic_cast<platform::TextField*>(control(cat::kParentsMessage))) {
+    message->set_right_to_left(layouts.right_to_left());
+    message->set_text(words ? (*words)(layouts.language()) : std::string_view{});
+  }
   for (std::string_view name : {cat::kResetYes, cat::kResetNo})
     if (platform::Node* node = control(name)) node->set_visible(answers);
 }
