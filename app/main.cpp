@@ -89,17 +89,14 @@ OpenedPack open_pack(const app::Options& options, bool stats_later = false) {
   return out;
 }
 
-// A person's run: turn the loop until the app quits, presenting about 60 times a second (the
-// backend's vsync may already hold each frame; the sleep covers a backend without it).
+// A person's run: turn the loop until the app quits. Between turns it sleeps until the next tick
+// that has work, or until input or a sound's end wakes it; a still screen costs nothing.
 void run_main_loop(platform::Runtime& runtime, platform::Backend& backend) {
-  constexpr double kFrameMs = 1000.0 / 60.0;
-  double next_frame = backend.now_ms();
   while (!runtime.quit_requested()) {
+    runtime.count_idle_ticks();
     runtime.turn();
-    next_frame += kFrameMs;
-    const double now = backend.now_ms();
-    if (next_frame < now - 4 * kFrameMs) next_frame = now;  // fell behind: do not race
-    backend.wait_until(next_frame);
+    if (runtime.quit_requested()) break;
+    backend.wait_for_input_until(runtime.next_wake_ms());
   }
 }
 

@@ -84,6 +84,7 @@ class TextField : public Node {
   std::string font_ = "sans";
   std::optional<uint32_t> background_;
   void rebuild();
+  void revised();
 
   std::string source_;
   bool html_ = false;

@@ -23,7 +23,8 @@ std::unique_ptr<PcmStream> level(int16_t value, int frames) {
 
 std::vector<int16_t> mix(Mixer& m, int frames, std::vector<ChannelId>* ended = nullptr) {
   std::vector<int16_t> out(static_cast<size_t>(frames) * 2, 0x5555);  // junk: all must be written
-  auto e = m.mix(out.data(), frames);
+  m.mix(out.data(), frames);
+  const auto e = m.take_completions();
   if (ended) {
     ended->clear();
     for (const auto& c : e) ended->push_back(c.id);
