@@ -95,6 +95,12 @@ void Node::set_asset(std::string asset) {
   looks_changed();
 }
 
+void Node::set_position(double x, double y) {
+  if (x == x_ && y == y_) return;
+  x_ = x, y_ = y;
+  looks_changed();
+}
+
 void Node::set_own_bounds(Rect r) {
   if (r.x == own_bounds_.x && r.y == own_bounds_.y && r.w == own_bounds_.w && r.h == own_bounds_.h)
     return;

@@ -56,7 +56,7 @@ class Node : public std::enable_shared_from_this<Node> {
 
   double x() const { return x_; }
   double y() const { return y_; }
-  void set_position(double x, double y) { update(x_, x), update(y_, y); }
+  void set_position(double x, double y);
   void set_x(double x) { update(x_, x); }
   void set_y(double y) { update(y_, y); }
   double rotation() const { return rotation_; }

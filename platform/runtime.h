@@ -65,10 +65,9 @@ class Runtime {
   // while downloads are under way, at the next tick while a tick has work (platform/stage.h);
   // otherwise infinity: only input or a sound's end can change anything, and they wake the loop.
   double next_wake_ms() const;
-  // The main loop's turn after a sleep: ticks that fell due while it slept and had nothing to run
-  // are counted first, as though each had been run in its turn, leaving the last to turn() (after
-  // the input that woke the loop, as a turn always does). The tick grid and every trace line come
-  // out as they would with a loop that never slept.
+  // Before the main loop's turn after a sleep: the ticks that fell due while it slept, with nothing
+  // to run, are counted as though each had run when it fell due, before the input that woke the
+  // loop. The tick grid and every trace line come out as they would with a loop that never slept.
   void count_idle_ticks();
   // Ticks of every run so far: the trace's clock, which goes on across restarts.
   uint64_t tick_count() const;

@@ -483,8 +483,8 @@ void TextField::set_font(std::string f) {
 }
 
 void TextField::set_box(double w, double h) {
-  set_own_bounds(Rect{0, 0, w, h});
-  revised();
+  set_own_bounds(Rect{0, 0, w, h});  // a new box is seen through the bounds
+  ++revision_;
 }
 
 void TextField::rebuild() {

@@ -216,5 +216,28 @@ TEST(Mixer, AFollowOnRunsBesideOtherVoicesAndChainsOn) {
   EXPECT_EQ(m.position(2), 8);
 }
 
+// The queue back to the main thread has room for the most that can end at once: every voice and
+// its follow-on in one buffer. A start past the voice limit is not heard and completes at once.
+TEST(Mixer, EveryVoiceAndFollowOnEndingInOneBufferAllReachTheMainThread) {
+  Mixer m;
+  std::vector<ChannelId> expected;
+  for (ChannelId v = 1; v <= Mixer::kMaxVoices; ++v) {
+    m.start(v, level(1, 1), 0);
+    ASSERT_TRUE(m.set_follow_on(v, 100 + v, level(0, 1)));
+  }
+  m.start(99, level(1, 1), 0);  // one too many
+  EXPECT_EQ(m.voices(), Mixer::kMaxVoices);
+  std::vector<ChannelId> ended;
+  const std::vector<int16_t> heard = left(mix(m, 4, &ended));
+  EXPECT_EQ(heard, (std::vector<int16_t>{static_cast<int16_t>(Mixer::kMaxVoices), 0, 0, 0}));
+  expected.push_back(99);
+  for (ChannelId v = 1; v <= Mixer::kMaxVoices; ++v) {
+    expected.push_back(v);
+    expected.push_back(100 + v);
+  }
+  EXPECT_EQ(ended, expected);
+  EXPECT_EQ(m.voices(), 0u);
+}
+
 }  // namespace
 }  // namespace lumisa::platform
