@@ -89,17 +89,6 @@ OpenedPack open_pack(const app::Options& options, bool stats_later = false) {
   return out;
 }
 
-// A person's run: turn the loop until the app quits. Between turns it sleeps until the next tick
-// that has work, or until input or a sound's end wakes it; a still screen costs nothing.
-void run_main_loop(platform::Runtime& runtime, platform::Backend& backend) {
-  while (!runtime.quit_requested()) {
-    runtime.count_idle_ticks();
-    runtime.turn();
-    if (runtime.quit_requested()) break;
-    backend.wait_for_input_until(runtime.next_wake_ms());
-  }
-}
-
 int run(const app::Options& options) {
   // The trace first: a script fault goes to it.
   std::ofstream trace_file;
@@ -217,7 +206,7 @@ int run(const app::Options& options) {
   }
 #endif
   if (!script) {
-    run_main_loop(runtime, *backend);
+    runtime.run_loop();
     if (trace.failed()) {
       std::cerr << "lumisa: cannot write the trace to " << *options.trace << "\n";
       return kExitCannotStart;

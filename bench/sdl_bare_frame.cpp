@@ -1,9 +1,12 @@
 // The reference of sdl_startup_bench: the least an SDL program does to put a frame on the screen
 // (init, a window, a software renderer, one clear and present). It links SDL and nothing else.
+// Like the app, it stamps its present into LUMISA_PRESENT_LOG when that is set.
 
 #include <SDL.h>
+#include <time.h>
 
 #include <cstdio>
+#include <cstdlib>
 
 int main(int, char**) {
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
@@ -21,6 +24,14 @@ int main(int, char**) {
   SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
   SDL_RenderClear(renderer);
   SDL_RenderPresent(renderer);
+  if (const char* log = std::getenv("LUMISA_PRESENT_LOG")) {
+    timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    if (std::FILE* f = std::fopen(log, "a")) {
+      std::fprintf(f, "%.3f\n", ts.tv_sec * 1e3 + ts.tv_nsec / 1e6);
+      std::fclose(f);
+    }
+  }
   SDL_DestroyRenderer(renderer);
   SDL_DestroyWindow(window);
   SDL_Quit();

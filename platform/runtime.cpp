@@ -309,6 +309,15 @@ void Runtime::count_idle_ticks() {
   run_->stage->skip_idle_ticks(static_cast<uint64_t>(behind / kTickMs) + 1);
 }
 
+void Runtime::run_loop(double until_ms) {
+  while (!quit_requested() && backend_.now_ms() < until_ms) {
+    count_idle_ticks();
+    turn();
+    if (quit_requested()) break;
+    backend_.wait_for_input_until(std::min(next_wake_ms(), until_ms));
+  }
+}
+
 Stage& Runtime::stage() {
   return *run_->stage;
 }

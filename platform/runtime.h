@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -69,6 +70,10 @@ class Runtime {
   // to run, are counted as though each had run when it fell due, before the input that woke the
   // loop. The tick grid and every trace line come out as they would with a loop that never slept.
   void count_idle_ticks();
+  // A person's run on a real backend: turns the loop until the app quits (or, for a benchmark,
+  // until `until_ms`), sleeping between turns until next_wake_ms() or until input or a sound's
+  // end wakes it. A still screen costs nothing.
+  void run_loop(double until_ms = std::numeric_limits<double>::infinity());
   // Ticks of every run so far: the trace's clock, which goes on across restarts.
   uint64_t tick_count() const;
 

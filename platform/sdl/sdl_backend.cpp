@@ -1,6 +1,9 @@
 #include "platform/sdl/sdl_backend.h"
 
 #include <SDL_image.h>
+#include <fcntl.h>
+#include <time.h>
+#include <unistd.h>
 #ifdef __GLIBC__
 #include <dlfcn.h>
 #include <link.h>
@@ -10,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <thread>
 
@@ -61,7 +65,11 @@ std::unique_ptr<SdlBackend> SdlBackend::open_window(const SdlOptions& options, T
   return backend;
 }
 
-SdlBackend::SdlBackend(Trace& trace) : http_(trace), epoch_(std::chrono::steady_clock::now()) {}
+SdlBackend::SdlBackend(Trace& trace) : http_(trace), epoch_(std::chrono::steady_clock::now()) {
+  // Benchmarks time presents from outside: each one appends its CLOCK_MONOTONIC time there.
+  if (const char* log = std::getenv("LUMISA_PRESENT_LOG"); log && *log)
+    present_log_ = ::open(log, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+}
 
 void SdlBackend::use_pack(const AssetPack& pack) {
   if (image_loading_.joinable()) image_loading_.join();
@@ -137,7 +145,20 @@ bool SdlBackend::open(const SdlOptions& options, std::string& error) {
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
   SDL_RenderClear(renderer_);
   SDL_RenderPresent(renderer_);
+  note_present();
   return true;
+}
+
+void SdlBackend::note_present() {
+  presented_ms_ = now_ms();
+  if (present_log_ < 0) return;
+  timespec ts;
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  char line[64];
+  const int n = std::snprintf(line, sizeof line, "%.3f\n", ts.tv_sec * 1e3 + ts.tv_nsec / 1e6);
+  if (n > 0 && write(present_log_, line, static_cast<size_t>(n)) < 0) {
+    // A benchmark's log that cannot be written only loses its figures.
+  }
 }
 
 void SdlBackend::set_window_icon(std::span<const unsigned char> png) {
@@ -193,6 +214,7 @@ SdlBackend::~SdlBackend() {
   if (image_) IMG_Quit();
   if (video_) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
   if (SDL_WasInit(0) == 0) SDL_Quit();
+  if (present_log_ >= 0) ::close(present_log_);
 }
 
 Letterbox SdlBackend::window_letterbox() const {
@@ -308,7 +330,7 @@ void SdlBackend::draw_frame(const Stage& stage) {
   SDL_GetRendererOutputSize(renderer_, &w, &h);
   stage_renderer_->draw(stage.root(), Letterbox::fit(w, h));
   SDL_RenderPresent(renderer_);
-  presented_ms_ = now_ms();
+  note_present();
   drawn_w_ = w, drawn_h_ = h;
   gate_.drawn(stage);
 }

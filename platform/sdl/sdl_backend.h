@@ -26,6 +26,9 @@
 // time and complete. SDL_AUDIODRIVER=disk plays into SDL_DISKAUDIOFILE.
 //
 // The backend owns SDL: make one at a time, and destroy it before making another.
+//
+// With LUMISA_PRESENT_LOG=FILE in the environment every present appends its CLOCK_MONOTONIC time
+// in milliseconds to FILE, one a line: the start-up benchmark times frames by it.
 
 #include <SDL.h>
 
@@ -107,6 +110,7 @@ class SdlBackend : public Backend {
   void open_audio();
   void set_window_icon(std::span<const unsigned char> png);
   void note_window_event(const SDL_Event& e);
+  void note_present();
   // Sleeps until `ms` or a sound's end (and with `for_input`, input too).
   void sleep(double ms, bool for_input);
   void start_waker();
@@ -129,6 +133,7 @@ class SdlBackend : public Backend {
   FrameGate gate_;
   int drawn_w_ = 0, drawn_h_ = 0;  // the output size of the last frame presented
   double presented_ms_ = -1e9;     // when it was presented
+  int present_log_ = -1;           // LUMISA_PRESENT_LOG, for benchmarks
   // Where SDL can wait for the display's events, a thread turns each sound's end (the audio
   // thread's semaphore, which is all the audio thread may touch) into an SDL event of ours.
   bool display_events_ = false;
