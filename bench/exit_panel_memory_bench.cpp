@@ -21,12 +21,13 @@
 #include <string>
 #include <thread>
 
+#include "bench/promo_server.h"
+#include "bench/real_app.h"
 #include "platform/runtime.h"
 #include "platform/sdl/sdl_backend.h"
 #include "platform/store.h"
 #include "platform/trace.h"
 #include "shell/root.h"
-#include "tests/sdl/http_test_server.h"
 
 namespace {
 
@@ -48,17 +49,6 @@ long resident_kb() {
   return -1;
 }
 
-platform::sdl::testing::Response answer(std::string body) {
-  platform::sdl::testing::Response r;
-  r.body = std::move(body);
-  return r;
-}
-
-std::string read_file(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
-
 class App {
  public:
   App(platform::Backend& backend, platform::AssetPack& pack, platform::StoreProvider& stores,
@@ -78,20 +68,7 @@ class App {
     }
     return done();
   }
-  bool tap(const char* control) {
-    platform::Node* screen = runtime_.stage().screen();
-    platform::Node* node = screen ? screen->find(control) : nullptr;
-    if (!node) return false;
-    const platform::Rect r = node->stage_bounds();
-    for (platform::InputKind kind : {platform::InputKind::Press, platform::InputKind::Release}) {
-      platform::InputEvent e;
-      e.kind = kind;
-      e.point = {r.x + r.w / 2, r.y + r.h / 2};
-      backend_.inject(e);
-      runtime_.turn(false);
-    }
-    return true;
-  }
+  bool tap(const char* control) { return bench::tap(runtime_, backend_, control); }
   platform::Node* in_panel(const std::string& name) {
     platform::Node* screen = runtime_.stage().screen();
     platform::Node* panel = screen ? screen->find("ExitClipe") : nullptr;
@@ -135,35 +112,9 @@ int main(int argc, char** argv) {
   if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
 
-  // The server runs in a process of its own, so that its threads and buffers are not counted
-  // with the app's memory.
-  int ports[2];
-  if (pipe(ports) != 0) return 1;
-  const pid_t server_pid = fork();
-  if (server_pid == 0) {
-    close(ports[0]);
-    platform::sdl::testing::TestHttpServer server;
-    const fs::path sample = fs::path(LUMISA_PROMO_SAMPLE) / "drive";
-    for (const char* file : {"1.txt", "2.txt", "3.txt", "1.jpg", "2.jpg", "3.jpg"})
-      server.route(std::string("/promo/drive/") + file, answer(read_file(sample / file)));
-    const std::string base = server.url("/promo/");
-    if (write(ports[1], base.data(), base.size()) != static_cast<ssize_t>(base.size())) _exit(1);
-    close(ports[1]);
-    for (;;) pause();
-  }
-  close(ports[1]);
-  char buf[256] = {};
-  const ssize_t got = read(ports[0], buf, sizeof buf - 1);
-  close(ports[0]);
-  if (got <= 0) return 1;
-  const std::string base(buf, static_cast<size_t>(got));
-  struct ServerProcess {
-    pid_t pid;
-    ~ServerProcess() {
-      kill(pid, SIGTERM);
-      waitpid(pid, nullptr, 0);
-    }
-  } server_process{server_pid};
+  const bench::PromoServer server(LUMISA_PROMO_SAMPLE);
+  if (server.base().empty()) return 1;
+  const std::string& base = server.base();
 
   std::string error;
   auto pack = platform::AssetPack::open(pack_dir, error);

@@ -23,9 +23,27 @@ struct RealApp {
   shell::Root* root = nullptr;
 };
 
-// False, with a line naming `bench` on stderr, when the backend cannot be made.
+// A finger's tap on the centre of a control of the screen shown now, handled at once; false when
+// the screen has no such control.
+inline bool tap(platform::Runtime& runtime, platform::Backend& backend, const char* control) {
+  platform::Node* screen = runtime.stage().screen();
+  platform::Node* node = screen ? screen->find(control) : nullptr;
+  if (!node) return false;
+  const platform::Rect r = node->stage_bounds();
+  for (platform::InputKind kind : {platform::InputKind::Press, platform::InputKind::Release}) {
+    platform::InputEvent e;
+    e.kind = kind;
+    e.point = {r.x + r.w / 2, r.y + r.h / 2};
+    backend.inject(e);
+    runtime.turn(false);
+  }
+  return true;
+}
+
+// False, with a line naming `bench` on stderr, when the backend cannot be made. `promo_base`,
+// when given, is where the exit panel downloads from.
 inline bool make_real_app(RealApp& app, platform::AssetPack& pack, platform::Trace& trace,
-                          const char* bench) {
+                          const char* bench, const std::string& promo_base = {}) {
   std::string error;
   platform::SdlOptions options;
   options.windowed = true;
@@ -38,6 +56,7 @@ inline bool make_real_app(RealApp& app, platform::AssetPack& pack, platform::Tra
   app.stores = std::make_unique<platform::MemoryStoreProvider>(trace);
   platform::RunOptions run;
   run.open_links = false;
+  if (!promo_base.empty()) run.settings.promo_base = promo_base;
   app.runtime = std::make_unique<platform::Runtime>(
       *app.backend, run,
       [&app](platform::Services& services) {

@@ -41,11 +41,14 @@ std::unique_ptr<SdlAudioDevice> SdlAudioDevice::open(std::string& error) {
             " frames a buffer";
     return nullptr;  // the destructor closes it
   }
-  // Opened paused: it starts with the first sound.
+  // Opened paused, and held so: its thread sleeps until the first sound.
+  device->paused_ = false;
+  device->pause_if_silent();
   return device;
 }
 
 SdlAudioDevice::~SdlAudioDevice() {
+  resume();  // closing waits for the audio thread, which must not be held
   if (device_ != 0) {
     SDL_CloseAudioDevice(device_);
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
@@ -86,19 +89,26 @@ void SdlAudioDevice::start(ChannelId id, const SoundPtr& sound, int64_t from_fra
   release_finished();
 }
 
+// SDL 2's audio thread goes on writing silence to a paused device, waking for every buffer. So
+// the main thread also holds the device lock while paused: the audio thread then sleeps on it
+// before its next buffer (the card runs dry on silence, which is not heard), and wakes when the
+// lock is let go, straight into the callback of the sound that resumed it. The lock is SDL's
+// recursive one, so the main thread's own calls meanwhile go through.
 void SdlAudioDevice::resume() {
-  if (!paused_) return;
+  if (!paused_ || device_ == 0) return;
   SDL_PauseAudioDevice(device_, 0);
+  SDL_UnlockAudioDevice(device_);
   paused_ = false;
 }
 
 void SdlAudioDevice::pause_if_silent() {
-  if (paused_ || mixer_.voices_now() != 0) return;
+  if (paused_ || device_ == 0 || mixer_.voices_now() != 0) return;
   // Checked again under the lock: a voice that is still being heard out counts.
   SDL_LockAudioDevice(device_);
   if (mixer_.voices() == 0) {
     SDL_PauseAudioDevice(device_, 1);
-    paused_ = true;
+    paused_ = true;  // the lock stays taken until resume()
+    return;
   }
   SDL_UnlockAudioDevice(device_);
 }

@@ -8,9 +8,9 @@
 // through the mixer's fixed-size queue, and the callback posts a semaphore so that a sleeping main
 // loop can wake (wait_for_end(), or the backend's own waker on end_signal()).
 //
-// While no voice plays the device is paused (pause_if_silent(), called by the loop before it
-// sleeps), and the next start resumes it: the callback then runs again from the next buffer, as
-// soon as it would have mixed the sound had it never paused.
+// While no voice plays the device is paused and its thread asleep (pause_if_silent(), called by
+// the loop before it sleeps), and the next start resumes it: the callback then runs at once, no
+// later than it would have mixed the sound had the device never paused.
 
 #include <SDL.h>
 
@@ -75,7 +75,7 @@ class SdlAudioDevice : public AudioDevice {
   SDL_AudioSpec obtained_{};
   Mixer mixer_;  // its voices touched only under the device lock (the callback runs under it)
   SDL_sem* ended_ = nullptr;
-  bool paused_ = true;                      // main thread
+  bool paused_ = false;                     // main thread; while true it holds the device lock
   std::vector<DeviceCompletion> unopened_;  // main thread: starts whose stream did not open
   std::atomic<uint64_t> callbacks_{0}, frames_{0}, nanoseconds_{0};
 };

@@ -3,8 +3,10 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <string>
 #include <thread>
 #include <tuple>
 #include <utility>
@@ -40,6 +42,23 @@ bool wait_for_completion(AudioDevice& device, ChannelId id, double seconds,
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
   return false;
+}
+
+// Context switches of SDL's audio thread so far: how often it has slept and woken.
+long audio_thread_switches() {
+  long total = -1;
+  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+    std::ifstream comm(task.path() / "comm");
+    std::string name;
+    std::getline(comm, name);
+    if (name.rfind("SDLAudio", 0) != 0) continue;
+    std::ifstream status(task.path() / "status");
+    total = 0;
+    for (std::string line; std::getline(status, line);)
+      if (line.find("ctxt_switches:") != std::string::npos)
+        total += std::atol(line.c_str() + line.find(':') + 1);
+  }
+  return total;
 }
 
 class SdlAudioDeviceTest : public ::testing::Test {
@@ -117,8 +136,16 @@ TEST_F(SdlAudioDeviceTest, SilentItIsPausedAndAPlayResumesItWithNothingLost) {
                                       std::tuple{ChannelId{2}, int16_t{2000}, 50}}) {
     SCOPED_TRACE(id);
     const uint64_t idle = device->stats().callbacks;
-    std::this_thread::sleep_for(std::chrono::milliseconds(60));
+    long switches = audio_thread_switches();
+    for (int i = 0; i < 100 && switches < 0; ++i) {  // the thread names itself once it runs
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      switches = audio_thread_switches();
+    }
+    ASSERT_GE(switches, 0) << "no audio thread found";
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
     EXPECT_EQ(device->stats().callbacks, idle) << "nothing mixed while paused";
+    // Running, it would have woken for each of about ten buffers.
+    EXPECT_LE(audio_thread_switches() - switches, 2) << "the audio thread sleeps";
 
     device->start(id, constant_sound("s", value, ms), 0);
     EXPECT_FALSE(device->paused());
