@@ -92,6 +92,7 @@ const Node* Node::root() const {
 void Node::set_asset(std::string asset) {
   if (asset == asset_) return;
   asset_ = std::move(asset);
+  render_handle_ = 0;
   looks_changed();
 }
 

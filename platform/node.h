@@ -50,6 +50,10 @@ class Node : public std::enable_shared_from_this<Node> {
   // The artwork drawn for this node itself (picture and button faces); empty for none.
   const std::string& asset() const { return asset_; }
   void set_asset(std::string asset);
+  // What a renderer resolved for this artwork, in its own numbering (0: nothing yet), so that the
+  // artwork is looked up by name once, not every frame. New artwork clears it.
+  uint32_t render_handle() const { return render_handle_; }
+  void set_render_handle(uint32_t handle) const { render_handle_ = handle; }
   // The artwork's rectangle in the node's own coordinates (its registration point is 0,0).
   const Rect& own_bounds() const { return own_bounds_; }
   void set_own_bounds(Rect r);
@@ -143,6 +147,7 @@ class Node : public std::enable_shared_from_this<Node> {
   bool touchable_ = true;
   bool stage_root_ = false;
   uint64_t generation_ = 0;
+  mutable uint32_t render_handle_ = 0;
   Node* parent_ = nullptr;
   std::vector<std::shared_ptr<Node>> children_;
   std::vector<HandlerEntry> handlers_;

@@ -303,9 +303,9 @@ double Runtime::next_wake_ms() const {
 }
 
 void Runtime::count_idle_ticks() {
-  if (!run_ || run_->stage->has_tick_work()) return;
+  if (!run_) return;
   const double behind = backend_.now_ms() - next_tick_ms();
-  if (behind < 0) return;
+  if (behind < 0 || run_->stage->has_tick_work()) return;
   run_->stage->skip_idle_ticks(static_cast<uint64_t>(behind / kTickMs) + 1);
 }
 
