@@ -240,6 +240,11 @@ bool Node::has_handler(EventType type, std::string_view key) const {
                      [&](const HandlerEntry& e) { return e.type == type && e.key == key; });
 }
 
+bool Node::has_handlers(EventType type) const {
+  return std::any_of(handlers_.begin(), handlers_.end(),
+                     [&](const HandlerEntry& e) { return e.type == type; });
+}
+
 std::vector<std::string> Node::handler_keys(EventType type) const {
   std::vector<std::string> keys;
   for (const auto& e : handlers_)

@@ -114,6 +114,7 @@ class Node : public std::enable_shared_from_this<Node> {
   bool on(EventType type, std::string key, Handler handler);
   bool off(EventType type, std::string_view key);
   bool has_handler(EventType type, std::string_view key) const;
+  bool has_handlers(EventType type) const;
   std::vector<std::string> handler_keys(EventType type) const;
   // A copy of the current handlers of one event, in registration order; dispatch runs from such a
   // snapshot so that registrations made during a dispatch take effect after it.

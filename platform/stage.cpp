@@ -222,7 +222,7 @@ void Stage::tick() {
 }
 
 bool Stage::has_tick_work() const {
-  return !root_->handler_keys(EventType::Tick).empty() || any_playing(*root_);
+  return root_->has_handlers(EventType::Tick) || any_playing(*root_);
 }
 
 void Stage::skip_idle_ticks(uint64_t n) {
