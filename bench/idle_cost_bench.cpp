@@ -1,8 +1,9 @@
 // What the app costs at rest, on the real backend: CPU, wake-ups and presents per second over
 // SECONDS (10 by default) on the title, a help page, the index (its hint playing), the open exit
 // panel (its six downloads served from loopback and placed first) and a finished surah screen,
-// beside two bare SDL programs built with it (sdl_bare_idle: one that sleeps 16 ms a frame, one
-// that waits for events), all in one run; then the presents per second while a clip animates.
+// beside the bare SDL program built with it (sdl_bare_frame) in two shapes, one that sleeps 16 ms
+// a frame and one that waits for events, all in one run; then the presents per second while a
+// clip animates. The CPU column's ratio is to the bare program that sleeps.
 // The sound card's thread is counted apart (its wake-ups per second) where there is one.
 //
 // Run it on a display (xvfb-run -a idle_cost_bench): on SDL's offscreen driver there are no
@@ -104,10 +105,10 @@ bool bare(const char* mode, double seconds, Figures& out) {
   posix_spawn_file_actions_adddup2(&actions, pipe_fds[1], STDOUT_FILENO);
   posix_spawn_file_actions_addclose(&actions, pipe_fds[0]);
   const std::string secs = std::to_string(seconds);
-  char* argv[] = {const_cast<char*>(LUMISA_BARE_IDLE), const_cast<char*>(mode),
+  char* argv[] = {const_cast<char*>(LUMISA_BARE_FRAME), const_cast<char*>(mode),
                   const_cast<char*>(secs.c_str()), nullptr};
   pid_t pid = 0;
-  const int rc = posix_spawn(&pid, LUMISA_BARE_IDLE, &actions, nullptr, argv, environ);
+  const int rc = posix_spawn(&pid, LUMISA_BARE_FRAME, &actions, nullptr, argv, environ);
   posix_spawn_file_actions_destroy(&actions);
   close(pipe_fds[1]);
   if (rc != 0) {
