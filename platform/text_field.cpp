@@ -482,6 +482,11 @@ void TextField::set_font(std::string f) {
   revised();
 }
 
+void TextField::set_right_to_left(bool rtl) {
+  right_to_left_ = rtl;
+  revised();
+}
+
 void TextField::set_box(double w, double h) {
   set_own_bounds(Rect{0, 0, w, h});  // a new box is seen through the bounds
   ++revision_;

@@ -435,6 +435,8 @@ TEST(StageGeneration, MovesForEveryVisibleChangeAndForNothingElse) {
       {"text changed", [](Node&, Node&, Node&, TextField& t, Button&) { t.set_text("bye"); }, true},
       {"same text", [](Node&, Node&, Node&, TextField& t, Button&) { t.set_text("hi"); }, false},
       {"text box", [](Node&, Node&, Node&, TextField& t, Button&) { t.set_box(10, 10); }, true},
+      {"text right to left",
+       [](Node&, Node&, Node&, TextField& t, Button&) { t.set_right_to_left(true); }, true},
       {"button held", [](Node&, Node&, Node&, TextField&, Button& b) { b.set_held(true); }, true},
       {"under a hidden node",
        [](Node&, Node& h, Node&, TextField&, Button&) {
