@@ -26,7 +26,7 @@
 #include <string>
 #include <vector>
 
-#include "bench/promo_server.h"
+#include "bench/promo_server_process.h"
 #include "bench/real_app.h"
 #include "platform/asset_pack.h"
 #include "platform/layout.h"
@@ -195,7 +195,7 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  const bench::PromoServer server(LUMISA_PROMO_SAMPLE);
+  bench::PromoServerProcess server(LUMISA_PROMO_SAMPLE);
   std::string error;
   auto pack = platform::AssetPack::open(pack_dir, error);
   if (!pack || server.base().empty()) {
@@ -204,7 +204,9 @@ int main(int argc, char** argv) {
   }
   platform::Trace trace;
   bench::RealApp app;
-  if (!bench::make_real_app(app, *pack, trace, "idle_cost_bench", server.base())) return 1;
+  platform::RunOptions run;
+  run.settings.promo_base = server.base();
+  if (!bench::make_real_app(app, *pack, trace, "idle_cost_bench", run)) return 1;
   Bench b(app);
   const double bare_cpu = sleeper.cpu_percent;
 

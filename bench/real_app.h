@@ -40,23 +40,21 @@ inline bool tap(platform::Runtime& runtime, platform::Backend& backend, const ch
   return true;
 }
 
-// False, with a line naming `bench` on stderr, when the backend cannot be made. `promo_base`,
-// when given, is where the exit panel downloads from.
+// False, with a line naming `bench` on stderr, when the backend cannot be made. Links are never
+// opened; `software` false lets SDL choose the renderer, as the app does.
 inline bool make_real_app(RealApp& app, platform::AssetPack& pack, platform::Trace& trace,
-                          const char* bench, const std::string& promo_base = {}) {
+                          const char* bench, platform::RunOptions run = {}, bool software = true) {
   std::string error;
   platform::SdlOptions options;
   options.windowed = true;
-  options.software_renderer = true;
+  options.software_renderer = software;
   app.backend = platform::SdlBackend::create(options, pack, trace, error);
   if (!app.backend) {
     std::fprintf(stderr, "%s: %s\n", bench, error.c_str());
     return false;
   }
   app.stores = std::make_unique<platform::MemoryStoreProvider>(trace);
-  platform::RunOptions run;
   run.open_links = false;
-  if (!promo_base.empty()) run.settings.promo_base = promo_base;
   app.runtime = std::make_unique<platform::Runtime>(
       *app.backend, run,
       [&app](platform::Services& services) {
