@@ -242,7 +242,9 @@ void WebAudioDevice::keep_time() {
 
 void WebAudioDevice::mix(int16_t* out, int frames) {
   admit();
-  std::vector<DeviceCompletion> ended = mixer_.mix(out, frames);
+  // One thread: what ended is taken at once, in the order it ended.
+  mixer_.mix(out, frames);
+  std::vector<DeviceCompletion> ended = mixer_.take_completions();
   completions_.insert(completions_.end(), ended.begin(), ended.end());
 }
 

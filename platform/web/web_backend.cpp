@@ -157,15 +157,6 @@ void WebBackend::wait_until(double ms) {
   emscripten_sleep(left > 0 ? static_cast<unsigned>(std::ceil(left)) : 0);
 }
 
-bool WebBackend::frame_wanted(const Stage& stage, int width, int height) const {
-  // The stage cannot say yet whether anything on it changed since the last frame, so every frame
-  // is drawn; a new size always is.
-  (void)stage;
-  (void)width;
-  (void)height;
-  return true;
-}
-
 void WebBackend::present(const Stage& stage) {
   // The drawing buffer follows the canvas's size on the screen in device pixels, so the picture is
   // as sharp as the screen.
@@ -174,11 +165,14 @@ void WebBackend::present(const Stage& stage) {
   const double ratio = emscripten_get_device_pixel_ratio();
   const int w = std::max(1, static_cast<int>(std::lround(css_w * ratio)));
   const int h = std::max(1, static_cast<int>(std::lround(css_h * ratio)));
-  if (!frame_wanted(stage, w, h)) return;
+  // A still stage draws nothing; the browser keeps showing the last frame.
+  if (w != drawn_width_ || h != drawn_height_) gate_.redraw();
+  if (!gate_.due(stage)) return;
   int current_w = 0, current_h = 0;
   emscripten_get_canvas_element_size(kCanvas, &current_w, &current_h);
   if (current_w != w || current_h != h) emscripten_set_canvas_element_size(kCanvas, w, h);
   renderer_->draw(stage.root(), w, h);
+  gate_.drawn(stage);
   drawn_width_ = w;
   drawn_height_ = h;
 }
@@ -191,6 +185,7 @@ bool WebBackend::screenshot(const Stage&, const std::filesystem::path& file, std
 bool WebBackend::register_image(const std::string& name, const std::vector<uint8_t>& bytes,
                                 double& w, double& h) {
   std::string error;
+  gate_.redraw();  // what showed the image before it came may show it now
   return renderer_->register_image(name, bytes, w, h, error);
 }
 

@@ -14,6 +14,7 @@
 
 #include "platform/asset_pack.h"
 #include "platform/backend.h"
+#include "platform/frame_gate.h"
 #include "platform/letterbox.h"
 #include "platform/links.h"
 #include "platform/web/gl_stage_renderer.h"
@@ -53,9 +54,8 @@ class WebBackend : public Backend {
   void pointer(InputKind kind, double css_x, double css_y);
   void key(Key key);
 
-  // Whether a frame is worth drawing now: the canvas changed size, or the stage may have changed.
-  // Every frame for now, until the stage can say that nothing on it has changed.
-  bool frame_wanted(const Stage& stage, int width, int height) const;
+  // Frames drawn so far: only when the stage changed, the canvas's size did, or an image came.
+  uint64_t frames_drawn() const { return gate_.frames(); }
 
  private:
   WebBackend(const AssetPack& pack, Trace& trace);
@@ -68,6 +68,7 @@ class WebBackend : public Backend {
   WebHttpClient http_;
   std::deque<InputEvent> input_;
   double epoch_ = 0;
+  FrameGate gate_;
   int drawn_width_ = 0, drawn_height_ = 0;
   bool waits_yield_ = false;
 };
