@@ -44,7 +44,7 @@ Root::Root(platform::Services& services)
       context_{services, state_, objects_, *this, ads_, links_out_, progress_, preferences_} {
   if (services.settings.repeat) preferences_.set_repeat(*services.settings.repeat);
   apply_language(starting_language());
-  services.audio.set_gain(preferences_.muted() ? 0 : 1);
+  services.audio.set_gain(preferences_.gain());
   index::bind_exit_hints(services.layouts, services.stage);
   promo::bind_banners(services.layouts, services.random, services.settings, links_out_);
 }
@@ -147,7 +147,7 @@ void Root::onKeyDown1(platform::KeyEvent& event) {
     // Every sound goes on playing and ending on time, unheard; the choice is kept.
     const bool muted = !preferences_.muted();
     preferences_.set_muted(muted);
-    sv_.audio.set_gain(muted ? 0 : 1);
+    sv_.audio.set_gain(preferences_.gain());
     sv_.log.write(muted ? "sound muted" : "sound on");
     event.handled = true;
     return;

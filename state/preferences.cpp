@@ -9,6 +9,7 @@ namespace {
 constexpr const char* kRepeatKey = "repeat";
 constexpr const char* kLanguageKey = "language";
 constexpr const char* kMutedKey = "muted";
+constexpr const char* kVolumeKey = "volume";
 }  // namespace
 
 Preferences::Preferences(platform::StoreProvider& stores) : store_(stores.open(kPreferencesStore)) {
@@ -17,6 +18,7 @@ Preferences::Preferences(platform::StoreProvider& stores) : store_(stores.open(k
   store_.get(kRepeatKey);
   store_.get(kLanguageKey);
   store_.get(kMutedKey);
+  store_.get(kVolumeKey);
 }
 
 int Preferences::repeat() const {
@@ -49,6 +51,18 @@ bool Preferences::muted() const {
 
 void Preferences::set_muted(bool muted) {
   store_.set(kMutedKey, muted ? 1 : 0);
+  store_.flush();
+}
+
+int Preferences::volume() const {
+  const auto stored = store_.get(kVolumeKey);
+  if (!stored || !(*stored >= 25 && *stored <= 100)) return 100;
+  // Only the four levels the corner offers: a hand-edited 0 must not silence the app unseen.
+  return static_cast<int>(std::lround(*stored / 25)) * 25;
+}
+
+void Preferences::set_volume(int percent) {
+  store_.set(kVolumeKey, std::clamp((percent + 12) / 25 * 25, 25, 100));
   store_.flush();
 }
 

@@ -29,6 +29,11 @@ class Preferences {
   // All sound off (the desktop's `m`), until turned on again.
   bool muted() const;
   void set_muted(bool muted);
+  // The sound level a parent chose, in percent: 25, 50, 75 or 100 (the default).
+  int volume() const;
+  void set_volume(int percent);
+  // What everything is heard at: 0 when muted, else the level.
+  double gain() const { return muted() ? 0 : volume() / 100.0; }
 
  private:
   platform::LocalStore& store_;
