@@ -66,6 +66,7 @@ class WebAudioDevice : public AudioDevice {
   bool set_follow_on(ChannelId id, ChannelId next, const SoundPtr& sound) override;
   void stop(ChannelId id) override;
   void stop_all() override;
+  void set_gain(double gain) override { mixer_.set_gain(gain); }
   int64_t position_frames(ChannelId id) const override;
   std::vector<DeviceCompletion> take_completions() override;
   // The page's script processor asks for `frames` stereo frames.
