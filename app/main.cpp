@@ -24,9 +24,13 @@
 #include "platform/headless/script.h"
 #include "platform/reciters.h"
 #include "platform/runtime.h"
-#include "platform/sdl/sdl_backend.h"
 #include "platform/store.h"
+#if LUMISA_HAVE_IMPORT
 #include "recitation_import/importer.h"
+#endif
+#if LUMISA_HAVE_SDL_BACKEND
+#include "platform/sdl/sdl_backend.h"
+#endif
 
 namespace fs = std::filesystem;
 using namespace lumisa;
@@ -97,6 +101,12 @@ fs::path data_folder(const app::Options& options) {
 
 // --import-recitations / --import-tafsir: the summary on standard output, progress on a terminal.
 int import_recordings(const app::Options& options) {
+#if !LUMISA_HAVE_IMPORT
+  // The headless program for node (scripts/web.sh) has no decoders for recordings.
+  (void)options;
+  std::cerr << "lumisa: this build imports no recordings\n";
+  return kExitCannotStart;
+#else
   namespace ri = recitation_import;
   ri::ImportRequest request;
   request.kind = options.import_tafsir ? ri::RecordingKind::kTafsir : ri::RecordingKind::kVerse;
@@ -113,6 +123,7 @@ int import_recordings(const app::Options& options) {
   }
   std::cout << "Start with it: lumisa --reciter '" << report.reciter << "'\n";
   return kExitOk;
+#endif
 }
 
 int list_reciters(const app::Options& options) {
@@ -186,7 +197,9 @@ int run(const app::Options& options) {
   std::future<bool> files_checked;  // the pack's stats, on the real backend (ends before those two)
   std::unique_ptr<platform::Backend> backend;
   platform::HeadlessBackend* headless = nullptr;
+#if LUMISA_HAVE_SDL_BACKEND
   platform::SdlBackend* sdl_backend = nullptr;
+#endif
   if (options.headless) {
     OpenedPack opened = open_pack(options);
     if (!opened.pack) {
@@ -198,6 +211,7 @@ int run(const app::Options& options) {
     headless = made.get();
     backend = std::move(made);
   } else {
+#if LUMISA_HAVE_SDL_BACKEND
     // The window and its first frame need nothing of the pack: they come first, while the pack is
     // checked against its index on a thread of its own.
     auto checking = std::async(std::launch::async, [&options] { return open_pack(options, true); });
@@ -224,6 +238,11 @@ int run(const app::Options& options) {
     window->use_pack(*pack);
     sdl_backend = window.get();
     backend = std::move(window);
+#else
+    // The headless program for node (scripts/web.sh) has no window to open.
+    std::cerr << "lumisa: this build has no real backend; run with --headless --script FILE\n";
+    return kExitCannotStart;
+#endif
   }
 
   std::unique_ptr<platform::StoreProvider> stores;
@@ -265,6 +284,7 @@ int run(const app::Options& options) {
     std::cerr << "lumisa: the app could not start\n";
     return kExitCannotStart;
   }
+#if LUMISA_HAVE_SDL_BACKEND
   if (sdl_backend) {
     sdl_backend->prefetch(runtime.stage());
     if (!files_checked.get()) {
@@ -272,6 +292,7 @@ int run(const app::Options& options) {
       return kExitCannotStart;
     }
   }
+#endif
   if (!script) {
     runtime.run_loop();
     if (trace.failed()) {

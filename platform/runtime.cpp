@@ -95,9 +95,11 @@ std::unique_ptr<AdvertisingExtension> make_ads(const std::string& kind,
   return std::make_unique<UnsupportedAds>();
 }
 
-std::unique_ptr<LinkOpener> make_links(bool open_links, Trace& trace, DebugLog& log) {
-  if (open_links) return std::make_unique<SystemLinkOpener>(trace, log);
-  return std::make_unique<RecordingLinkOpener>(trace, log);
+std::unique_ptr<LinkOpener> make_links(bool open_links, Backend& backend, Trace& trace,
+                                       DebugLog& log) {
+  if (!open_links) return std::make_unique<RecordingLinkOpener>(trace, log);
+  if (auto own = backend.make_link_opener(trace, log)) return own;
+  return std::make_unique<SystemLinkOpener>(trace, log);
 }
 
 // A real loop that fell this far behind (a suspended machine, a debugger) starts its tick grid
@@ -117,7 +119,7 @@ struct Runtime::Run {
         log(std::make_unique<DebugLog>(trace, options.debug)),
         audio(std::make_unique<Audio>(backend.audio_device(), backend.sound_loader(), trace,
                                       log.get())),
-        links(make_links(options.open_links, trace, *log)),
+        links(make_links(options.open_links, backend, trace, *log)),
         keys(std::make_unique<KeyHandlers>()),
         random(std::make_unique<RandomSource>(options.seed)),
         ad_placeholders(std::make_unique<DemoAdPlaceholders>(*stage)),

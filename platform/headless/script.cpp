@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/file_read.h"
+#include "platform/real_number.h"
 
 namespace lumisa::platform {
 
@@ -110,8 +111,7 @@ class LineParser {
   }
   bool real(std::string_view word, double& out) {
     double v = 0;
-    const auto [end, ec] = std::from_chars(word.data(), word.data() + word.size(), v);
-    if (ec != std::errc() || end != word.data() + word.size() || !std::isfinite(v)) {
+    if (!parse_real(word, v) || !std::isfinite(v)) {
       fail(in_quotes(word) + " is not a number");
       return false;
     }
@@ -144,8 +144,7 @@ class LineParser {
     }
     const std::string_view name = args_[0];
     double ignored = 0;
-    if (std::from_chars(name.data(), name.data() + name.size(), ignored).ptr ==
-        name.data() + name.size()) {
+    if (parse_real(name, ignored)) {
       fail("a point needs both X and Y");
       return false;
     }
