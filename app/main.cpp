@@ -17,6 +17,7 @@
 #include "app/options.h"
 #include "app/pack_location.h"
 #include "lumisa_settings_defaults.h"
+#include "platform/data_folder_lock.h"
 #include "platform/headless/driver.h"
 #include "platform/headless/headless_backend.h"
 #include "platform/headless/script.h"
@@ -133,6 +134,21 @@ int run(const app::Options& options) {
     }
   }
 
+  // One app per data folder, before any window opens: a second launch (a child tapping the
+  // launcher twice) says so and leaves. Headless runs without --data-dir keep their store in
+  // memory and lock nothing. Without a lock to be had the app runs, as it always has.
+  std::optional<fs::path> data_dir = options.data_dir;
+  if (!data_dir && !options.headless) data_dir = platform::FolderStoreProvider::default_dir();
+  std::optional<platform::DataFolderLock> folder_lock;
+  if (data_dir) {
+    folder_lock.emplace(*data_dir);
+    if (folder_lock->outcome() == platform::DataFolderLock::Outcome::Taken) {
+      std::cerr << "lumisa: Lumisa is already running on the data folder " << data_dir->string()
+                << "\n";
+      return kExitOk;
+    }
+  }
+
   std::unique_ptr<platform::AssetPack> pack;
   std::string files_error;
   std::future<bool> files_checked;  // the pack's stats, on the real backend (ends before those two)
@@ -186,13 +202,10 @@ int run(const app::Options& options) {
   }
 
   std::unique_ptr<platform::StoreProvider> stores;
-  if (options.data_dir)
-    stores = std::make_unique<platform::FolderStoreProvider>(*options.data_dir, trace);
-  else if (options.headless)
-    stores = std::make_unique<platform::MemoryStoreProvider>(trace);
+  if (data_dir)
+    stores = std::make_unique<platform::FolderStoreProvider>(*data_dir, trace);
   else
-    stores = std::make_unique<platform::FolderStoreProvider>(
-        platform::FolderStoreProvider::default_dir(), trace);
+    stores = std::make_unique<platform::MemoryStoreProvider>(trace);
 
   platform::RunOptions run_options;
   run_options.debug = options.debug;
@@ -202,6 +215,7 @@ int run(const app::Options& options) {
   run_options.open_links = !options.script;
   if (options.promo_base) run_options.settings.promo_base = *options.promo_base;
   if (options.developer_page) run_options.settings.developer_page = *options.developer_page;
+  run_options.settings.parental_gate = options.parental_gate;
   // A person sees the title answer at once; scripts keep the tick grid their waits count on.
   run_options.first_tick_at_launch = !options.script;
 
@@ -221,6 +235,10 @@ int run(const app::Options& options) {
 #endif
   if (!script) {
     run_main_loop(runtime, *backend);
+    if (const auto failure = runtime.failure()) {
+      std::cerr << "lumisa: " << *failure << "\n";
+      return kExitCannotStart;
+    }
     if (trace.failed()) {
       std::cerr << "lumisa: cannot write the trace to " << *options.trace << "\n";
       return kExitCannotStart;
@@ -229,6 +247,10 @@ int run(const app::Options& options) {
   }
   platform::Driver driver(runtime, *backend, trace, headless);
   const platform::DriverResult result = driver.run(*script);
+  if (const auto failure = runtime.failure()) {
+    std::cerr << "lumisa: " << *failure << "\n";
+    return kExitCannotStart;
+  }
   if (result.status != kExitOk)
     std::cerr << "lumisa: script " << options.script->string() << ": " << result.error << "\n";
   return result.status;

@@ -28,6 +28,7 @@ struct Options {
   std::optional<std::string> promo_base;
   std::optional<std::string> developer_page;
   AdsKind ads = AdsKind::None;
+  bool parental_gate = true;  // --parental-gate on|off
 };
 
 // `args` without the program name. False with `error` set (one line, no program name) when an

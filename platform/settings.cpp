@@ -15,7 +15,6 @@ Settings default_settings() {
   s.store_ids_ADRandom2_143 = LUMISA_STORE_IDS_ADRandom2_143;
   s.store_ids_ADRandom4_147 = LUMISA_STORE_IDS_ADRandom4_147;
   s.store_ids_ADRandom5_149 = LUMISA_STORE_IDS_ADRandom5_149;
-  s.parental_gate = LUMISA_PARENTAL_GATE;
   return s;
 }
 

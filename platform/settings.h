@@ -19,8 +19,9 @@ struct Settings {
   std::vector<std::string> store_ids_ADRandom2_143;
   std::vector<std::string> store_ids_ADRandom4_147;
   std::vector<std::string> store_ids_ADRandom5_149;
-  // Ask an adult a small task before any link leaves the app.
-  bool parental_gate = false;
+  // Ask an adult a small task before any link leaves the app. Always on in a build: app stores
+  // for children require it; scripted runs turn it off with --parental-gate off.
+  bool parental_gate = true;
 };
 
 // The compiled-in defaults.

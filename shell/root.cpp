@@ -18,7 +18,7 @@ constexpr const char* kKeyHandler = "onKeyDown1";
 
 std::shared_ptr<promo::ParentalGate> make_gate(platform::Services& sv) {
   if (!sv.settings.parental_gate) return nullptr;
-  return std::make_shared<promo::ParentalGate>(sv.stage, sv.layouts, sv.random);
+  return std::make_shared<promo::ParentalGate>(sv.stage, sv.layouts, sv.random, sv.log);
 }
 }  // namespace
 
@@ -52,6 +52,8 @@ void Root::show(std::shared_ptr<state::Screen> screen) {
   platform::ClipPtr clip = screen->make_clip();
   if (!clip) {
     sv_.log.write("screen layout missing: " + sv_.layouts.last_error());
+    // A screen with nothing on it leaves a child nothing to touch: the app ends, saying why.
+    sv_.application.fail("cannot show a screen: " + sv_.layouts.last_error());
     return;
   }
   if (exit_panel_) {

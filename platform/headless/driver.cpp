@@ -109,6 +109,7 @@ DriverResult Driver::run(const Script& script) {
     }
   }
   if (trace_.failed()) return DriverResult{1, "cannot write the trace (is the disk full?)"};
+  if (const auto failure = runtime_.failure()) return DriverResult{1, *failure};
   return DriverResult{0, {}};
 }
 
