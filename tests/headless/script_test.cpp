@@ -89,7 +89,7 @@ TEST(ScriptTest, ReadsEveryCommandWithCommentsBlankLinesAndCrlf) {
   ScriptFault fault;
   const auto script = parse_script(text, dir, fault);
   ASSERT_TRUE(script) << fault.describe();
-  const auto& c = script->commands;
+  const auto c = script->commands();
   ASSERT_EQ(c.size(), 17u);
 
   EXPECT_EQ(c[0].kind, CommandKind::Wait);
@@ -127,6 +127,36 @@ TEST(ScriptTest, ReadsEveryCommandWithCommentsBlankLinesAndCrlf) {
   EXPECT_EQ(c[15].file, dir / "1.txt");
   EXPECT_EQ(c[16].kind, CommandKind::NetFail);
   EXPECT_EQ(c[16].text, "drive/2.jpg");
+}
+
+// A long script is held as its text, not as a Command a line: 300,000 `wait 0` lines (2.1 MB)
+// once took some 100 MB. The resident memory it adds is held to 64 bytes a command, and every
+// command still comes out, in order, with its line.
+TEST(ScriptTest, ALongScriptTakesLittleMoreThanItsText) {
+  constexpr size_t kLines = 300'000;
+  std::string text;
+  for (size_t i = 0; i < kLines; ++i) text += "wait 0\n";
+  text += "finish\n";
+  const auto resident = [] {
+    long pages = 0, in_memory = 0;
+    std::ifstream("/proc/self/statm") >> pages >> in_memory;
+    return static_cast<size_t>(in_memory) * static_cast<size_t>(sysconf(_SC_PAGESIZE));
+  };
+  const size_t before = resident();
+  ScriptFault fault;
+  const auto script = parse_script(text, ".", fault);
+  ASSERT_TRUE(script) << fault.describe();
+  const size_t grown = resident() - std::min(before, resident());
+  EXPECT_LT(grown, 64 * kLines) << grown / kLines << " bytes a command";
+  ASSERT_EQ(script->size(), kLines + 1);
+  size_t seen = 0;
+  script->each([&](const Command& c) {
+    EXPECT_EQ(c.line, static_cast<int>(seen + 1));
+    EXPECT_EQ(c.kind, seen < kLines ? CommandKind::Wait : CommandKind::Finish);
+    ++seen;
+    return c.line == static_cast<int>(seen);  // stops at the first wrong one
+  });
+  EXPECT_EQ(seen, kLines + 1);
 }
 
 TEST(ScriptTest, ANulByteIsAFaultThatNamesIt) {

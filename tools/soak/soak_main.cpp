@@ -370,9 +370,7 @@ class Soak {
   }
 
   bool execute(const Command& command) {
-    platform::Script script;
-    script.commands.push_back(command);
-    const platform::DriverResult result = driver_->run(script);
+    const platform::DriverResult result = driver_->run(platform::Script({command}));
     fault_ = result.error;
     return result.status != 2;
   }
