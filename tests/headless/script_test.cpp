@@ -3,6 +3,9 @@
 #include <unistd.h>
 
 #include <gtest/gtest.h>
+#if !defined(__SANITIZE_ADDRESS__)
+#include <malloc.h>
+#endif
 
 #include <filesystem>
 #include <fstream>
@@ -129,24 +132,35 @@ TEST(ScriptTest, ReadsEveryCommandWithCommentsBlankLinesAndCrlf) {
   EXPECT_EQ(c[16].text, "drive/2.jpg");
 }
 
+// Bytes the heap holds for the program now (the sanitizer's own count under AddressSanitizer,
+// whose quarantine keeps freed blocks resident).
+#if defined(__SANITIZE_ADDRESS__)
+// The sanitizer runtime's own (GCC ships no header for it).
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
+#endif
+
+size_t heap_in_use() {
+#if defined(__SANITIZE_ADDRESS__)
+  return __sanitizer_get_current_allocated_bytes();
+#else
+  const struct mallinfo2 m = mallinfo2();
+  return m.uordblks + m.hblkhd;
+#endif
+}
+
 // A long script is held as its text, not as a Command a line: 300,000 `wait 0` lines (2.1 MB)
-// once took some 100 MB. The resident memory it adds is held to 64 bytes a command, and every
+// once took some 100 MB. What the parsed script holds is kept to 64 bytes a command, and every
 // command still comes out, in order, with its line.
 TEST(ScriptTest, ALongScriptTakesLittleMoreThanItsText) {
   constexpr size_t kLines = 300'000;
   std::string text;
   for (size_t i = 0; i < kLines; ++i) text += "wait 0\n";
   text += "finish\n";
-  const auto resident = [] {
-    long pages = 0, in_memory = 0;
-    std::ifstream("/proc/self/statm") >> pages >> in_memory;
-    return static_cast<size_t>(in_memory) * static_cast<size_t>(sysconf(_SC_PAGESIZE));
-  };
-  const size_t before = resident();
+  const size_t before = heap_in_use();
   ScriptFault fault;
   const auto script = parse_script(text, ".", fault);
   ASSERT_TRUE(script) << fault.describe();
-  const size_t grown = resident() - std::min(before, resident());
+  const size_t grown = heap_in_use() - std::min(before, heap_in_use());
   EXPECT_LT(grown, 64 * kLines) << grown / kLines << " bytes a command";
   ASSERT_EQ(script->size(), kLines + 1);
   size_t seen = 0;
