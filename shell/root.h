@@ -20,8 +20,6 @@
 
 namespace lumisa::shell {
 
-class ExitPanel;
-
 class Root : public platform::AppRoot, public state::ScreenFlow {
  public:
   explicit Root(platform::Services& services);
@@ -38,9 +36,6 @@ class Root : public platform::AppRoot, public state::ScreenFlow {
   void show_index() override;
   void show_surah_entry() override;
   void show_help_first_page() override;
-  void make_exit_panel(platform::Clip& panel) override;
-  void open_exit_panel() override;
-  bool exit_panel_open() const override;
 
   state::AppState& state() { return state_; }
   promo::Advertising& advertising() { return ads_; }
@@ -67,11 +62,11 @@ class Root : public platform::AppRoot, public state::ScreenFlow {
   state::ScreenObjects objects_;
   promo::Advertising ads_;
   promo::LinkOut links_out_;
+  state::Progress progress_;
+  state::Preferences preferences_;
   state::AppContext context_;
   std::shared_ptr<state::Screen> shown_;
   std::weak_ptr<platform::Node> shown_node_;
-  // The exit panel of the shown index screen; it goes when that screen leaves.
-  std::shared_ptr<ExitPanel> exit_panel_;
 };
 
 }  // namespace lumisa::shell

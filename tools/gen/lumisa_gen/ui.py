@@ -543,3 +543,16 @@ def help_page_svg(index):
                           fill="#ff6f91" if i == index else "#d8c8ff") for i in range(9))
     body += dots
     return document(w, h, body, d, title=f"help page {index + 1}")
+
+
+DONE_STAR = 24
+
+
+def done_star_svg():
+    """The small star the index puts on the corner of a finished part's button: gold with a deep
+    outline, so that it reads on every button colour and on the strip."""
+    d = Defs()
+    s = DONE_STAR
+    body = path(rounded_star(s / 2, s / 2 + 0.5, 11, 5.2), fill=d.lin(["#fff3a0", "#ffc21a"]),
+                stroke="#7a4a00", stroke_width=1.8, stroke_linejoin="round")
+    return document(s, s, body, d, title="finished part star")
