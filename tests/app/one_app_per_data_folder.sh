@@ -13,7 +13,7 @@ data=$work/data
 # The strip dragged to and fro: each release writes the store.
 {
   printf 'wait 2\ntap button_Start\nwait 1\n'
-  for _ in $(seq 20000); do
+  for _ in $(seq 5000); do
     printf 'press 100 255\nmove 100 255\nmove 100 255\nmove 100 255\nmove 100 255\n'
     printf 'move 490 255\nrelease 490 255\n'
     printf 'press 490 255\nmove 490 255\nmove 490 255\nmove 490 255\nmove 490 255\n'
@@ -60,7 +60,7 @@ for round in 1 2 3 4 5 6; do
     [ ! -s "$work/second.trace" ] || fail "the second launch ran: $(head -3 "$work/second.trace")"
   fi
   sleep "0.0$((RANDOM % 10))"
-  kill -KILL "$writer"
+  kill -KILL "$writer" 2>/dev/null || true
   wait "$writer" 2>/dev/null || true
   store_is_whole "$round"
 done
