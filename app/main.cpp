@@ -208,6 +208,17 @@ int run(const app::Options& options) {
   if (options.developer_page) run_options.settings.developer_page = *options.developer_page;
   run_options.settings.parental_gate = options.parental_gate;
   run_options.settings.repeat = options.repeat;
+  run_options.settings.language = options.language;
+  // A person's run follows the desktop's language; a scripted one stays as its script expects.
+  if (!options.script) {
+    for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+      const char* value = std::getenv(name);
+      if (value && *value) {
+        run_options.settings.system_locale = value;
+        break;
+      }
+    }
+  }
   // A person sees the title answer at once; scripts keep the tick grid their waits count on.
   run_options.first_tick_at_launch = !options.script;
 

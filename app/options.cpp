@@ -3,6 +3,7 @@
 #include <charconv>
 #include <string_view>
 
+#include "catalogue/languages.h"
 #include "platform/http.h"
 
 namespace lumisa::app {
@@ -45,6 +46,8 @@ std::string usage() {
          "  --ads none|demo|test  advertising extension (default none)\n"
          "  --parental-gate on|off  a grown-up's sum before any link leaves the app (default on)\n"
          "  --repeat N            hear each verse N times (1 to 5) before the next; remembered\n"
+         "  --lang CODE           language of the words around the verses: en, ar or fr\n"
+         "                        (default: the system's, else English); remembered\n"
          "  --debug               write the debug log to standard error\n"
          "  --software-renderer   draw without the graphics card\n"
          "  --help                show this help and exit\n"
@@ -143,6 +146,16 @@ bool parse_options(std::span<const char* const> args, Options& out, std::string&
         return false;
       }
       o.repeat = value[0] - '0';
+    } else if (arg == "--lang") {
+      if (!take_value()) return false;
+      if (!catalogue::find_language(value)) {
+        std::string codes;
+        for (const catalogue::Language& l : catalogue::kLanguages)
+          codes += (codes.empty() ? "" : ", ") + std::string(l.code);
+        error = "--lang: \"" + std::string(value) + "\" is not one of " + codes;
+        return false;
+      }
+      o.language = std::string(value);
     } else if (arg == "--ads") {
       if (!take_value()) return false;
       if (value == "none") {

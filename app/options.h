@@ -28,8 +28,9 @@ struct Options {
   std::optional<std::string> promo_base;
   std::optional<std::string> developer_page;
   AdsKind ads = AdsKind::None;
-  bool parental_gate = true;  // --parental-gate on|off
-  std::optional<int> repeat;  // 1..5
+  bool parental_gate = true;            // --parental-gate on|off
+  std::optional<int> repeat;            // 1..5
+  std::optional<std::string> language;  // a code of catalogue/languages.h
 };
 
 // `args` without the program name. False with `error` set (one line, no program name) when an

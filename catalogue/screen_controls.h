@@ -75,6 +75,24 @@ inline constexpr BannerKind kBanners[] = {
 #undef BANNER
 };
 
+// The parents' corner, reached by holding the title's logo; its repeat choices are numbered 1 to
+// 5, and the reset is asked twice.
+inline constexpr std::string_view kParentsScreen = "ParentsScreen";
+inline constexpr std::string_view kParentsState = "corner";
+inline constexpr std::string_view kTitleLogo = "titleLogo";
+inline constexpr int kParentsHoldTicks = 60;                                 // two seconds
+inline constexpr std::string_view kRepeatButtonPrefix = "repeatButton";      // repeatButton1..5
+inline constexpr std::string_view kRepeatLitPrefix = "repeatLit";            // repeatLit1..5
+inline constexpr std::string_view kLanguageButtonPrefix = "languageButton";  // 1.. in the order
+inline constexpr std::string_view kLanguageLitPrefix = "languageLit";        // of kLanguages
+inline constexpr std::string_view kResetButton = "resetProgressButton";
+inline constexpr std::string_view kResetYes = "resetYes";
+inline constexpr std::string_view kResetYesButton = "resetYesButton";
+inline constexpr std::string_view kResetNo = "resetNo";
+inline constexpr std::string_view kResetNoButton = "resetNoButton";
+inline constexpr std::string_view kParentsMessage = "parentsMessage";
+inline constexpr std::string_view kParentsReturnButton = "button_ReturnParents";
+
 // Help screen.
 inline constexpr std::string_view kHelpReturnButton = "button_Return4";
 inline constexpr std::string_view kHelpNextButton = "H_nextFrame";

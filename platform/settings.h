@@ -25,6 +25,11 @@ struct Settings {
   bool parental_gate = true;
   // Each verse heard this many times, asked for on the command line; the app remembers it.
   std::optional<int> repeat;
+  // The language asked for on the command line (remembered), and the one the system's locale
+  // names (LC_ALL, LC_MESSAGES or LANG; left empty in scripted runs, which stay in English
+  // unless told otherwise).
+  std::optional<std::string> language;
+  std::string system_locale;
 };
 
 // The compiled-in defaults.

@@ -39,4 +39,10 @@ void Progress::record(int surah, int part) {
   store_.flush();
 }
 
+void Progress::reset() {
+  for (const auto& [surah, part] : parts_)
+    if (finished(surah, part)) store_.set(progress_key(surah, part), 0);
+  store_.flush();
+}
+
 }  // namespace lumisa::state

@@ -26,6 +26,8 @@ class Progress {
   bool surah_finished(int surah, int part_count) const;
   // Traces `progress SSS PP` and writes it out; a part recorded already changes nothing.
   void record(int surah, int part);
+  // Forgets every part (written out at once).
+  void reset();
 
  private:
   platform::LocalStore& store_;

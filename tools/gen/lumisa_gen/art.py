@@ -45,6 +45,7 @@ def all_art(surah_names):
                             ui.part_button_svg(part, pressed, labels)))
     out.append(("index/index_close_badge.svg", ui.close_badge_svg()))
     out.append(("index/index_done_star.svg", ui.done_star_svg()))
+    out += ui.parents_svgs()
 
     out.append(("exit_panel/exit_dim.svg", ui.exit_dim_svg()))
     out.append(("exit_panel/exit_card.svg", ui.exit_card_svg()))
