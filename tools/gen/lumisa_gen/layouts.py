@@ -434,7 +434,7 @@ def parental_gate():
     cx, cy = 425, 240
     top = cy - promo_art.GATE_H / 2
     children = [picture("exit_dim", cx, cy), picture("gate_card", cx, cy),
-                text_field("gateQuestion", cx - 200, top + 78, 400, 34, size=24,
+                text_field("gateQuestion", cx - 210, top + 78, 420, 34, size=20,
                            text="For grown-ups: what is {a} + {b}?"),
                 text_field("gateEntry", cx - 60, top + 114, 120, 36, size=28),
                 button("gateClose", "btn_exit", cx + promo_art.GATE_W / 2 - 34, top + 34)]
