@@ -31,6 +31,11 @@ struct Options {
   bool parental_gate = true;            // --parental-gate on|off
   std::optional<int> repeat;            // 1..5
   std::optional<std::string> language;  // a code of catalogue/languages.h
+  // Recordings into the data folder (recitation_import/importer.h), then exit.
+  std::optional<std::filesystem::path> import_recitations;
+  std::optional<std::filesystem::path> import_tafsir;
+  std::optional<std::string> reciter;  // the import's name, or the reciter to play (remembered)
+  bool list_reciters = false;
 };
 
 // `args` without the program name. False with `error` set (one line, no program name) when an
