@@ -273,6 +273,7 @@ int run(const app::Options& options) {
   if (options.developer_page) run_options.settings.developer_page = *options.developer_page;
   run_options.settings.parental_gate = options.parental_gate;
   run_options.settings.repeat = options.repeat;
+  if (options.data_dir || !options.headless) run_options.settings.data_dir = data_folder(options);
   run_options.settings.language = options.language;
   // A person's run follows the desktop's language; a scripted one stays as its script expects.
   if (!options.script) {
