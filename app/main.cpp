@@ -19,6 +19,7 @@
 #include "app/options.h"
 #include "app/pack_location.h"
 #include "lumisa_settings_defaults.h"
+#include "platform/data_folder_lock.h"
 #include "platform/headless/driver.h"
 #include "platform/headless/headless_backend.h"
 #include "platform/headless/script.h"
@@ -192,6 +193,21 @@ int run(const app::Options& options) {
     }
   }
 
+  // One app per data folder, before any window opens: a second launch (a child tapping the
+  // launcher twice) says so and leaves. Headless runs without --data-dir keep their store in
+  // memory and lock nothing. Without a lock to be had the app runs, as it always has.
+  std::optional<fs::path> data_dir = options.data_dir;
+  if (!data_dir && !options.headless) data_dir = platform::FolderStoreProvider::default_dir();
+  std::optional<platform::DataFolderLock> folder_lock;
+  if (data_dir) {
+    folder_lock.emplace(*data_dir);
+    if (folder_lock->outcome() == platform::DataFolderLock::Outcome::Taken) {
+      std::cerr << "lumisa: Lumisa is already running on the data folder " << data_dir->string()
+                << "\n";
+      return kExitOk;
+    }
+  }
+
   std::unique_ptr<platform::AssetPack> pack;
   std::string files_error;
   std::future<bool> files_checked;  // the pack's stats, on the real backend (ends before those two)
@@ -246,13 +262,10 @@ int run(const app::Options& options) {
   }
 
   std::unique_ptr<platform::StoreProvider> stores;
-  if (options.data_dir)
-    stores = std::make_unique<platform::FolderStoreProvider>(*options.data_dir, trace);
-  else if (options.headless)
-    stores = std::make_unique<platform::MemoryStoreProvider>(trace);
+  if (data_dir)
+    stores = std::make_unique<platform::FolderStoreProvider>(*data_dir, trace);
   else
-    stores = std::make_unique<platform::FolderStoreProvider>(
-        platform::FolderStoreProvider::default_dir(), trace);
+    stores = std::make_unique<platform::MemoryStoreProvider>(trace);
   use_reciter(options, *pack, *stores);
 
   platform::RunOptions run_options;
@@ -263,6 +276,7 @@ int run(const app::Options& options) {
   run_options.open_links = !options.script;
   if (options.promo_base) run_options.settings.promo_base = *options.promo_base;
   if (options.developer_page) run_options.settings.developer_page = *options.developer_page;
+  run_options.settings.parental_gate = options.parental_gate;
   run_options.settings.repeat = options.repeat;
   if (options.data_dir || !options.headless) run_options.settings.data_dir = data_folder(options);
   run_options.settings.language = options.language;
@@ -295,6 +309,10 @@ int run(const app::Options& options) {
 #endif
   if (!script) {
     runtime.run_loop();
+    if (const auto failure = runtime.failure()) {
+      std::cerr << "lumisa: " << *failure << "\n";
+      return kExitCannotStart;
+    }
     if (trace.failed()) {
       std::cerr << "lumisa: cannot write the trace to " << *options.trace << "\n";
       return kExitCannotStart;
@@ -303,6 +321,10 @@ int run(const app::Options& options) {
   }
   platform::Driver driver(runtime, *backend, trace, headless);
   const platform::DriverResult result = driver.run(*script);
+  if (const auto failure = runtime.failure()) {
+    std::cerr << "lumisa: " << *failure << "\n";
+    return kExitCannotStart;
+  }
   if (result.status != kExitOk)
     std::cerr << "lumisa: script " << options.script->string() << ": " << result.error << "\n";
   return result.status;

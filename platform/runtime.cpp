@@ -130,7 +130,13 @@ struct Runtime::Run {
                        double& h) { return backend.register_image(name, bytes, w, h); })),
         services(std::make_unique<Services>(
             Services{*stage, *layouts, pack, *audio, stores, backend.http(), *images, *links, *keys,
-                     *random, *log, trace, *ads, options.settings, *application})) {}
+                     *random, *log, trace, *ads, options.settings, *application})) {
+    // A layout the pack lists but that cannot be used ends the run when it is first needed,
+    // rather than leaving a screen with nothing on it.
+    layouts->on_unusable([app = application.get()](const std::string& why) {
+      app->fail("cannot use a layout of the asset pack: " + why);
+    });
+  }
 
   ~Run() {
     root.reset();
@@ -214,6 +220,11 @@ void Runtime::note_quit() {
     run_->quit_traced = true;
     trace_.line("quit");
   }
+}
+
+std::optional<std::string> Runtime::failure() const {
+  if (!run_) return std::nullopt;
+  return run_->application->failure();
 }
 
 bool Runtime::quit_requested() const {
