@@ -1,6 +1,6 @@
 #include "platform/sdl/sdl_backend.h"
 
-#include <SDL_image.h>
+#include "platform/sdl/image_codec.h"
 #ifdef __GLIBC__
 #include <dlfcn.h>
 #include <link.h>
@@ -62,7 +62,6 @@ std::unique_ptr<SdlBackend> SdlBackend::open_window(const SdlOptions& options, T
 SdlBackend::SdlBackend(Trace& trace) : http_(trace), epoch_(std::chrono::steady_clock::now()) {}
 
 void SdlBackend::use_pack(const AssetPack& pack) {
-  if (image_loading_.joinable()) image_loading_.join();
   pack_ = &pack;
   sounds_ = std::make_unique<StreamingSoundLoader>(pack);
   set_window_icon(icon_png_);
@@ -76,10 +75,6 @@ bool SdlBackend::open(const SdlOptions& options, std::string& error) {
     return false;
   }
   video_ = true;
-  // SDL_image and its decoders are opened beside the window, for the first screen's pictures;
-  // after SDL's own start, which opens libraries too and would wait for the loader meanwhile.
-  image_loading_ = std::thread([] { IMG_Init(IMG_INIT_PNG); });
-  image_ = true;
   // With no display SDL falls back on its offscreen driver and the app would run where nobody
   // can see it: that driver is for those who ask for it.
   const char* driver = SDL_GetCurrentVideoDriver();
@@ -109,7 +104,7 @@ bool SdlBackend::open(const SdlOptions& options, std::string& error) {
     error = std::string("cannot open a window: ") + SDL_GetError();
     return false;
   }
-  icon_png_ = options.icon_png;  // set after the first frame: decoding it needs SDL_image
+  icon_png_ = options.icon_png;  // set after the first frame, which does not wait for its decoding
   if (options.software_renderer) {
     // Otherwise SDL may put the software renderer's frames on screen through OpenGL, which on a
     // machine without a GPU is a second software renderer doing the same work again.
@@ -139,7 +134,8 @@ bool SdlBackend::open(const SdlOptions& options, std::string& error) {
 void SdlBackend::set_window_icon(std::span<const unsigned char> png) {
   if (png.empty()) return;
   // A window without its icon still works: a bad icon is not worth refusing to start over.
-  SurfacePtr icon(IMG_Load_RW(SDL_RWFromConstMem(png.data(), static_cast<int>(png.size())), 1));
+  std::string error;
+  SurfacePtr icon = decode_image(std::span(png.data(), png.size()), error);
   if (icon) SDL_SetWindowIcon(window_, icon.get());
 }
 
@@ -153,14 +149,12 @@ void SdlBackend::open_audio() {
 }
 
 SdlBackend::~SdlBackend() {
-  if (image_loading_.joinable()) image_loading_.join();
   // Textures belong to the renderer and the renderer to the window: in that order.
   audio_.reset();
   stage_renderer_.reset();
   keep_libraries_loaded();
   if (renderer_) SDL_DestroyRenderer(renderer_);
   if (window_) SDL_DestroyWindow(window_);
-  if (image_) IMG_Quit();
   if (video_) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
   if (SDL_WasInit(0) == 0) SDL_Quit();
 }
@@ -248,10 +242,7 @@ bool SdlBackend::screenshot(const Stage& stage, const std::filesystem::path& fil
                                             surface->pixels, surface->pitch) == 0;
   if (!ok) error = file.string() + ": cannot read the drawing back: " + SDL_GetError();
   if (target) SDL_SetRenderTarget(renderer_, nullptr);
-  if (ok && IMG_SavePNG(surface.get(), file.string().c_str()) != 0) {
-    error = file.string() + ": " + IMG_GetError();
-    ok = false;
-  }
+  if (ok) ok = save_png(surface.get(), file.string(), error);
   return ok;
 }
 
