@@ -17,6 +17,7 @@
 #include "app/options.h"
 #include "app/pack_location.h"
 #include "lumisa_settings_defaults.h"
+#include "platform/debug_log.h"
 #include "platform/headless/driver.h"
 #include "platform/headless/headless_backend.h"
 #include "platform/headless/script.h"
@@ -40,13 +41,16 @@ bool has_manifest(const fs::path& dir) {
   return fs::is_regular_file(dir / "manifest.json", ec);
 }
 
+fs::path this_program() {
+  std::error_code ec;
+  return fs::read_symlink("/proc/self/exe", ec);
+}
+
 // Where a pack is looked for when --assets is not given (app/pack_location.h).
 std::vector<fs::path> pack_candidates() {
   app::PackSearch search;
-  std::error_code ec;
-  search.executable = fs::read_symlink("/proc/self/exe", ec);
-  search.build_binary_dir = LUMISA_BUILD_BINARY_DIR;
-  search.build_pack = LUMISA_BUILD_PACK_DIR;
+  search.executable = this_program();
+  search.build_pack = app::build_pack_beside(search.executable);
   search.installed_pack = LUMISA_INSTALLED_PACK_FROM_BINDIR;
   if (const char* xdg = std::getenv("XDG_DATA_DIRS")) search.xdg_data_dirs = xdg;
   return app::pack_candidates(search);
@@ -82,7 +86,7 @@ OpenedPack open_pack(const app::Options& options, bool stats_later = false) {
     }
     tried += "\n  " + dir.string();
   }
-  const bool in_build = dirs.size() == 1 && dirs.front() == fs::path(LUMISA_BUILD_PACK_DIR);
+  const bool in_build = !app::build_pack_beside(this_program()).empty();
   out.error = "lumisa: no asset pack found; looked in:" + tried +
               (in_build ? "\nBuild it (cmake --build)" : "\nInstall it again (cmake --install)") +
               " or give --assets DIR.";
@@ -136,6 +140,8 @@ int run(const app::Options& options) {
   std::unique_ptr<platform::AssetPack> pack;
   std::string files_error;
   std::future<bool> files_checked;  // the pack's stats, on the real backend (ends before those two)
+  std::string text_error;
+  std::future<bool> text_checked;  // whether text can be drawn, on the real backend
   std::unique_ptr<platform::Backend> backend;
   platform::HeadlessBackend* headless = nullptr;
 #if LUMISA_HAVE_SDL_BACKEND
@@ -177,6 +183,11 @@ int run(const app::Options& options) {
     files_checked = std::async(std::launch::async,
                                [&pack, &files_error] { return pack->check_files(files_error); });
     window->use_pack(*pack);
+    // Nothing draws text without Pango; it is opened now, beside the first screen, so that a
+    // missing one stops the start rather than the first help page.
+    text_checked = std::async(std::launch::async, [&text_error] {
+      return platform::sdl::TextRenderer::available(text_error);
+    });
     sdl_backend = window.get();
     backend = std::move(window);
 #else
@@ -186,13 +197,19 @@ int run(const app::Options& options) {
   }
 
   std::unique_ptr<platform::StoreProvider> stores;
-  if (options.data_dir)
+  if (options.data_dir) {
     stores = std::make_unique<platform::FolderStoreProvider>(*options.data_dir, trace);
-  else if (options.headless)
+  } else if (options.headless) {
     stores = std::make_unique<platform::MemoryStoreProvider>(trace);
-  else
-    stores = std::make_unique<platform::FolderStoreProvider>(
-        platform::FolderStoreProvider::default_dir(), trace);
+  } else if (const auto dir = platform::FolderStoreProvider::default_dir()) {
+    stores = std::make_unique<platform::FolderStoreProvider>(*dir, trace);
+  } else {
+    const std::string text =
+        "no home folder to save in; this run's settings and progress are kept until it ends";
+    std::cerr << "lumisa: " << text << "\n";
+    platform::DebugLog(trace).write(text);
+    stores = std::make_unique<platform::MemoryStoreProvider>(trace);
+  }
 
   platform::RunOptions run_options;
   run_options.debug = options.debug;
@@ -215,6 +232,10 @@ int run(const app::Options& options) {
     sdl_backend->prefetch(runtime.stage());
     if (!files_checked.get()) {
       std::cerr << "lumisa: cannot open the asset pack: " << files_error << "\n";
+      return kExitCannotStart;
+    }
+    if (!text_checked.get()) {
+      std::cerr << "lumisa: cannot draw text: " << text_error << "\n";
       return kExitCannotStart;
     }
   }
@@ -249,7 +270,7 @@ int main(int argc, char** argv) {
     return kExitOk;
   }
   if (options.version) {
-    std::cout << "lumisa " << LUMISA_VERSION << "\n";
+    std::cout << app::version_text(LUMISA_VERSION);
     return kExitOk;
   }
   try {
