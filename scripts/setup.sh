@@ -11,13 +11,18 @@ packages=(
   libsndfile1-dev libpango1.0-dev libcairo2-dev librsvg2-dev librsvg2-bin
   fonts-hosny-amiri fonts-dejavu-core fontconfig
   xdg-utils
+  # The README's run without a display (xvfb-run).
+  xvfb xauth
+  libpng-dev
 )
 test_packages=(
   git libgtest-dev googletest
-  xvfb xauth xdotool x11-utils imagemagick sox clang-format
+  xdotool x11-utils imagemagick sox clang-format
   desktop-file-utils appstream groff-base
   # The fuzz regression run (scripts/fuzz.sh): clang with libFuzzer's runtime.
   clang libclang-rt-14-dev
+  # The Debian package and its checks (scripts/check-package.sh); the sample promotion server.
+  debhelper lintian devscripts python3
 )
 
 case "${1:-}" in
