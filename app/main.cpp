@@ -22,10 +22,8 @@
 #include "platform/headless/headless_backend.h"
 #include "platform/headless/script.h"
 #include "platform/runtime.h"
-#include "platform/store.h"
-#if LUMISA_HAVE_SDL_BACKEND
 #include "platform/sdl/sdl_backend.h"
-#endif
+#include "platform/store.h"
 
 namespace fs = std::filesystem;
 using namespace lumisa;
@@ -144,9 +142,7 @@ int run(const app::Options& options) {
   std::future<bool> text_checked;  // whether text can be drawn, on the real backend
   std::unique_ptr<platform::Backend> backend;
   platform::HeadlessBackend* headless = nullptr;
-#if LUMISA_HAVE_SDL_BACKEND
   platform::SdlBackend* sdl_backend = nullptr;
-#endif
   if (options.headless) {
     OpenedPack opened = open_pack(options);
     if (!opened.pack) {
@@ -158,7 +154,6 @@ int run(const app::Options& options) {
     headless = made.get();
     backend = std::move(made);
   } else {
-#if LUMISA_HAVE_SDL_BACKEND
     // The window and its first frame need nothing of the pack: they come first, while the pack is
     // checked against its index on a thread of its own.
     auto checking = std::async(std::launch::async, [&options] { return open_pack(options, true); });
@@ -190,10 +185,6 @@ int run(const app::Options& options) {
     });
     sdl_backend = window.get();
     backend = std::move(window);
-#else
-    std::cerr << "lumisa: this build has no real backend; run with --headless --script FILE\n";
-    return kExitCannotStart;
-#endif
   }
 
   std::unique_ptr<platform::StoreProvider> stores;
@@ -219,6 +210,7 @@ int run(const app::Options& options) {
   run_options.open_links = !options.script;
   if (options.promo_base) run_options.settings.promo_base = *options.promo_base;
   if (options.developer_page) run_options.settings.developer_page = *options.developer_page;
+  run_options.settings.repeat = options.repeat;
   // A person sees the title answer at once; scripts keep the tick grid their waits count on.
   run_options.first_tick_at_launch = !options.script;
 
@@ -227,7 +219,6 @@ int run(const app::Options& options) {
     std::cerr << "lumisa: the app could not start\n";
     return kExitCannotStart;
   }
-#if LUMISA_HAVE_SDL_BACKEND
   if (sdl_backend) {
     sdl_backend->prefetch(runtime.stage());
     if (!files_checked.get()) {
@@ -239,7 +230,6 @@ int run(const app::Options& options) {
       return kExitCannotStart;
     }
   }
-#endif
   if (!script) {
     run_main_loop(runtime, *backend);
     if (trace.failed()) {

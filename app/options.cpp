@@ -44,6 +44,7 @@ std::string usage() {
          "  --promo-base URL      base address of the promotion server\n"
          "  --developer-page URL  the maker's page in the app store\n"
          "  --ads none|demo|test  advertising extension (default none)\n"
+         "  --repeat N            hear each verse N times (1 to 5) before the next; remembered\n"
          "  --debug               write the debug log to standard error\n"
          "  --software-renderer   draw without the graphics card\n"
          "  -h, --help            show this help and exit\n"
@@ -145,6 +146,13 @@ bool parse_options(std::span<const char* const> args, Options& out, std::string&
       } else {
         o.developer_page = std::string(value);
       }
+    } else if (arg == "--repeat") {
+      if (!take_value()) return false;
+      if (value.size() != 1 || value[0] < '1' || value[0] > '5') {
+        error = "--repeat: \"" + std::string(value) + "\" is not a number from 1 to 5";
+        return false;
+      }
+      o.repeat = value[0] - '0';
     } else if (arg == "--ads") {
       if (!take_value()) return false;
       if (value == "none") {

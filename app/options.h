@@ -29,6 +29,7 @@ struct Options {
   std::optional<std::string> promo_base;
   std::optional<std::string> developer_page;
   AdsKind ads = AdsKind::None;
+  std::optional<int> repeat;  // 1..5
 };
 
 // `args` without the program name. False with `error` set (one line, no program name) when an

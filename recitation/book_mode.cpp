@@ -26,7 +26,7 @@ void BookMode::fl_displayGift_DOWN(const platform::PointerEvent& event) {
   verses_.getpicture(s.AlSoura, pressed->AlAeh);
   verses_.getSound(s.AlSoura, pressed->AlAeh);
   // The verse plays alone: its end moves nothing on.
-  s.AlAeh = kFinished;
+  s.AlAeh = state::kAlAehNoNextVerse;
 }
 
 }  // namespace lumisa::recitation

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "recitation/catalogue/screen_controls.h"
+#include "catalogue/screen_controls.h"
 
 namespace lumisa::shell {
 

@@ -2,12 +2,14 @@
 
 #include <string>
 
+#include "catalogue/surah_catalogue.h"
+#include "index/exit_panel.h"
 #include "index/index_screen.h"
 #include "promo/banners.h"
 #include "promo/parental_gate.h"
 #include "recitation/surah_screen.h"
-#include "shell/exit_panel.h"
 #include "shell/help_screen.h"
+#include "shell/parents_screen.h"
 #include "shell/title_screen.h"
 #include "state/state_fields.h"
 
@@ -15,6 +17,13 @@ namespace lumisa::shell {
 
 namespace {
 constexpr const char* kKeyHandler = "onKeyDown1";
+
+std::vector<std::pair<int, int>> every_part() {
+  std::vector<std::pair<int, int>> parts;
+  for (const catalogue::SurahEntry& entry : catalogue::kSurahRows)
+    for (int part = 1; part <= entry.part_count; ++part) parts.emplace_back(entry.number, part);
+  return parts;
+}
 
 std::shared_ptr<promo::ParentalGate> make_gate(platform::Services& sv) {
   if (!sv.settings.parental_gate) return nullptr;
@@ -27,8 +36,13 @@ Root::Root(platform::Services& services)
       objects_(services.stage, services.trace),
       ads_(services.ads, services.log, services.audio, services.settings, state_),
       links_out_(services.links, make_gate(services)),
-      context_{services, state_, objects_, *this, ads_, links_out_} {
-  bind_exit_hints(services.layouts, services.stage);
+      parents_gate_(
+          std::make_shared<promo::ParentalGate>(services.stage, services.layouts, services.random)),
+      progress_(services.stores, services.trace, every_part()),
+      preferences_(services.stores),
+      context_{services, state_, objects_, *this, ads_, links_out_, progress_, preferences_} {
+  if (services.settings.repeat) preferences_.set_repeat(*services.settings.repeat);
+  index::bind_exit_hints(services.layouts, services.stage);
   promo::bind_banners(services.layouts, services.random, services.settings, links_out_);
 }
 
@@ -53,12 +67,6 @@ void Root::show(std::shared_ptr<state::Screen> screen) {
   if (!clip) {
     sv_.log.write("screen layout missing: " + sv_.layouts.last_error());
     return;
-  }
-  if (exit_panel_) {
-    // Its downloads end now; the object itself may be in the middle of a handler.
-    exit_panel_->cancel();
-    sv_.stage.release_later(std::move(exit_panel_));
-    exit_panel_.reset();
   }
   if (shown_) {
     shown_->leave();
@@ -91,20 +99,11 @@ void Root::show_help_first_page() {
   show(std::make_shared<HelpScreen>(context_));
 }
 
-void Root::make_exit_panel(platform::Clip& panel) {
-  if (exit_panel_) {
-    exit_panel_->cancel();
-    sv_.stage.release_later(std::move(exit_panel_));
-  }
-  exit_panel_ = std::make_shared<ExitPanel>(context_, panel);
-}
-
-void Root::open_exit_panel() {
-  if (exit_panel_) exit_panel_->open();
-}
-
-bool Root::exit_panel_open() const {
-  return exit_panel_ && exit_panel_->is_open();
+void Root::show_parents() {
+  if (showing_a<ParentsScreen>()) return;
+  parents_gate_->ask([this] {
+    if (!showing_a<ParentsScreen>()) show(std::make_shared<ParentsScreen>(context_));
+  });
 }
 
 // The back and menu keys belong to the app: the platform never acts on them. They act only where

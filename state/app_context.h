@@ -1,13 +1,15 @@
 #pragma once
 
 // What the screens above the shared record are handed: the services they may use, the app's state,
-// the traced objects that code puts on screen, the moves between screens, the banner and the links
-// that leave the app.
+// the traced objects that code puts on screen, the moves between screens, the banner, the links
+// that leave the app and the parts the child has finished.
 
 #include "platform/services.h"
 #include "state/adverts.h"
 #include "state/app_state.h"
 #include "state/outbound_links.h"
+#include "state/preferences.h"
+#include "state/progress.h"
 #include "state/screen_flow.h"
 #include "state/screen_objects.h"
 
@@ -20,6 +22,8 @@ struct AppContext {
   ScreenFlow& flow;
   Adverts& adverts;
   OutboundLinks& links;
+  Progress& progress;
+  Preferences& preferences;
 };
 
 }  // namespace lumisa::state

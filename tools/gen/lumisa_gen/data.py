@@ -1,6 +1,6 @@
 """The few catalogue figures the artwork and the layouts are drawn for.
 
-The app's own tables live in recitation/catalogue; the pack linter holds the generated layouts
+The app's own tables live in catalogue; the pack linter holds the generated layouts
 against them, so a slip here shows up as a lint failure rather than as a wrong screen.
 """
 

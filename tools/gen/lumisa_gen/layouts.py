@@ -162,7 +162,8 @@ def title_screen():
     title = (2, 2)
     children = [
         picture("bg_title", 425, 240),
-        picture("title_logo", 425, 128),
+        # Held for two seconds, it leads a grown-up to the parents' corner.
+        picture("title_logo", 425, 128, name="titleLogo"),
         button("button_Start", "btn_start", 425, 300, span=title),
         button("HELP_B", "btn_help", 250, 310, span=title),
         button("ourApps1", "btn_more_apps", 600, 310, span=title),
@@ -506,10 +507,46 @@ def surah_screen():
     return layout("SurahScreen", children, states=len(data.SURAHS) + 1, labels=labels)
 
 
+def parents_screen():
+    """The parents' corner: how many times each verse is heard, resetting the progress (asked
+    twice), and the way back to the title."""
+    cx, top = 425, 50
+    ink = "#2b2356"
+    children = [picture("bg_help", 425, 240), picture("parents_card", cx, top + 200),
+                text_field("parentsTitle", cx - 300, top + 18, 600, 44, size=30, color="#3a3490",
+                           text="Parents' corner", touchable=False),
+                text_field("repeatTitle", cx - 300, top + 78, 600, 30, size=19, color=ink,
+                           text="Times each verse is heard before the next one:",
+                           touchable=False)]
+    for k in range(1, 6):
+        label = text_field(f"repeatLabel{k}", -30, -18, 60, 36, size=28, color=ink, bold=True,
+                           text=str(k), touchable=False)
+        lit = picture("parents_choice_on", 0, 0, name=f"repeatLit{k}", visible=False,
+                      touchable=False)
+        children.append(_el("group", f"repeat{k}", cx + (k - 3) * 90, top + 150, children=[
+            button(f"repeatButton{k}", "parents_choice", 0, 0), lit, label]))
+
+    def wide(name, x, y, words):
+        label = text_field(f"{name}Label", -115, -16, 230, 32, size=20, color="#ffffff",
+                           bold=True, text=words, touchable=False)
+        return _el("group", name, x, y, children=[button(f"{name}Button", "parents_wide", 0, 0),
+                                                  label])
+    children.append(wide("resetProgress", cx, top + 228, "Reset progress"))
+    children.append(text_field("parentsMessage", cx - 300, top + 272, 600, 30, size=18,
+                               color=ink, touchable=False))
+    for element in (wide("resetYes", cx - 135, top + 345, "Yes, forget"),
+                    wide("resetNo", cx + 135, top + 345, "No, keep")):
+        element["visible"] = False
+        children.append(element)
+    children.append(button("button_ReturnParents", "btn_return", 50, 50))
+    return layout("ParentsScreen", children, labels={"corner": 1})
+
+
 def all_layouts():
     out = gift_layouts() + [group_stars()] + seek_bar_layouts()
     out += [title_screen(), index_screen(), surah_screen(), help_screen(), exit_panel(),
             lead_hint(), follow_hint(), wait_clip()]
     out += banners()
     out.append(parental_gate())
+    out.append(parents_screen())
     return out

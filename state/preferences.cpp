@@ -1,0 +1,30 @@
+#include "state/preferences.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace lumisa::state {
+
+namespace {
+constexpr const char* kRepeatKey = "repeat";
+}
+
+Preferences::Preferences(platform::StoreProvider& stores) : store_(stores.open(kPreferencesStore)) {
+  // Read now, so that a write of another choice keeps this one (the store writes out only what a
+  // run used).
+  store_.get(kRepeatKey);
+}
+
+int Preferences::repeat() const {
+  const auto stored = store_.get(kRepeatKey);
+  if (!stored) return kMinRepeat;
+  // A hand-edited file may hold anything: it never makes a verse play 0 or a million times.
+  return static_cast<int>(std::lround(std::clamp(*stored, 1.0 * kMinRepeat, 1.0 * kMaxRepeat)));
+}
+
+void Preferences::set_repeat(int times) {
+  store_.set(kRepeatKey, std::clamp(times, kMinRepeat, kMaxRepeat));
+  store_.flush();
+}
+
+}  // namespace lumisa::state

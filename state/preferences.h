@@ -1,0 +1,29 @@
+#pragma once
+
+// What a family chose, kept in the local store across runs: how many times each verse is heard
+// before the next. A choice given on the command line is remembered as if made in the app.
+
+#include <optional>
+
+#include "platform/store.h"
+
+namespace lumisa::state {
+
+inline constexpr const char* kPreferencesStore = "preferences";
+inline constexpr int kMinRepeat = 1;
+inline constexpr int kMaxRepeat = 5;
+
+class Preferences {
+ public:
+  explicit Preferences(platform::StoreProvider& stores);
+
+  // 1 (each verse once, then the next) to 5.
+  int repeat() const;
+  // Out of range values are clamped; written out at once.
+  void set_repeat(int times);
+
+ private:
+  platform::LocalStore& store_;
+};
+
+}  // namespace lumisa::state
