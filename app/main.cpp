@@ -2,6 +2,8 @@
 // person (the main loop) or by a script (the automation driver). The only code that knows both
 // the platform and the backends.
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <exception>
 #include <fstream>
@@ -21,9 +23,11 @@
 #include "platform/headless/driver.h"
 #include "platform/headless/headless_backend.h"
 #include "platform/headless/script.h"
+#include "platform/reciters.h"
 #include "platform/runtime.h"
 #include "platform/sdl/sdl_backend.h"
 #include "platform/store.h"
+#include "recitation_import/importer.h"
 
 namespace fs = std::filesystem;
 using namespace lumisa;
@@ -89,6 +93,77 @@ OpenedPack open_pack(const app::Options& options, bool stats_later = false) {
               (in_build ? "\nBuild it (cmake --build)" : "\nInstall it again (cmake --install)") +
               " or give --assets DIR.";
   return out;
+}
+
+// nullopt with no --data-dir and no home folder: nothing is kept then, and nothing is read.
+std::optional<fs::path> data_folder(const app::Options& options) {
+  if (options.data_dir) return *options.data_dir;
+  return platform::FolderStoreProvider::default_dir();
+}
+
+// --import-recitations / --import-tafsir: the summary on standard output, progress on a terminal.
+int import_recordings(const app::Options& options) {
+  namespace ri = recitation_import;
+  ri::ImportRequest request;
+  request.kind = options.import_tafsir ? ri::RecordingKind::kTafsir : ri::RecordingKind::kVerse;
+  request.source = options.import_tafsir ? *options.import_tafsir : *options.import_recitations;
+  request.name = options.reciter;
+  const std::optional<fs::path> data_dir = data_folder(options);
+  if (!data_dir) {
+    std::cerr << "lumisa: import: no home folder to import into; give --data-dir DIR\n";
+    return kExitCannotStart;
+  }
+  request.data_dir = *data_dir;
+  ri::TerminalProgress terminal(std::cerr);
+  const ri::ImportReport report =
+      ri::import_recordings(request, ::isatty(STDERR_FILENO) ? &terminal : nullptr);
+  std::cout << ri::describe(report, request.kind);
+  if (!report.error.empty()) {
+    std::cerr << "lumisa: import: " << report.error << "\n";
+    return kExitCannotStart;
+  }
+  std::cout << "Start with it: lumisa --reciter '" << report.reciter << "'\n";
+  return kExitOk;
+}
+
+int list_reciters(const app::Options& options) {
+  const std::optional<fs::path> data_dir = data_folder(options);
+  if (!data_dir) return kExitOk;  // no home folder: no reciter was ever imported
+  const platform::ReciterLibrary library(*data_dir);
+  for (const platform::ReciterSummary& r : library.list()) {
+    if (!r.problem.empty()) {
+      std::cout << r.name << "  (damaged: " << r.problem << ")\n";
+      continue;
+    }
+    char size[32];
+    std::snprintf(size, sizeof size, "%.1f MB", static_cast<double>(r.bytes) / 1e6);
+    std::cout << r.name << "  " << r.verses << " verses, " << r.tafsir_tracks << " tafsir tracks, "
+              << size << "\n";
+  }
+  return kExitOk;
+}
+
+// The reciter asked for, or the one remembered, plays in place of the pack's sounds. One whose
+// files are not as they were imported is refused, with the file named, and the pack plays.
+void use_reciter(const app::Options& options, platform::AssetPack& pack,
+                 platform::StoreProvider& stores) {
+  const std::optional<fs::path> data_dir = data_folder(options);
+  if (!data_dir) return;  // no home folder (said at start): the pack plays
+  const platform::ReciterLibrary library(*data_dir);
+  platform::LocalStore& store = stores.open(platform::kReciterStore);
+  const std::optional<std::string> name =
+      options.reciter ? options.reciter : library.remembered(store);
+  if (!name) return;
+  std::string error;
+  const std::optional<platform::ReciterSounds> reciter = library.open(*name, error);
+  if (!reciter) {
+    std::cerr
+        << "lumisa: the reciter \"" << *name << "\" is not used: " << error
+        << "\nlumisa: playing the pack's own sounds; import the recordings again to mend it\n";
+    return;
+  }
+  pack.use_sounds(reciter->dir, reciter->sounds);
+  if (options.reciter) platform::ReciterLibrary::remember(store, *name);
 }
 
 // A person's run: turn the loop until the app quits, presenting about 60 times a second (the
@@ -201,6 +276,7 @@ int run(const app::Options& options) {
     platform::DebugLog(trace).write(text);
     stores = std::make_unique<platform::MemoryStoreProvider>(trace);
   }
+  use_reciter(options, *pack, *stores);
 
   platform::RunOptions run_options;
   run_options.debug = options.debug;
@@ -211,6 +287,18 @@ int run(const app::Options& options) {
   if (options.promo_base) run_options.settings.promo_base = *options.promo_base;
   if (options.developer_page) run_options.settings.developer_page = *options.developer_page;
   run_options.settings.repeat = options.repeat;
+  if (options.data_dir || !options.headless) run_options.settings.data_dir = data_folder(options);
+  run_options.settings.language = options.language;
+  // A person's run follows the desktop's language; a scripted one stays as its script expects.
+  if (!options.script) {
+    for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+      const char* value = std::getenv(name);
+      if (value && *value) {
+        run_options.settings.system_locale = value;
+        break;
+      }
+    }
+  }
   // A person sees the title answer at once; scripts keep the tick grid their waits count on.
   run_options.first_tick_at_launch = !options.script;
 
@@ -264,6 +352,8 @@ int main(int argc, char** argv) {
     return kExitOk;
   }
   try {
+    if (options.import_recitations || options.import_tafsir) return import_recordings(options);
+    if (options.list_reciters) return list_reciters(options);
     return run(options);
   } catch (const std::exception& e) {
     std::cerr << "lumisa: " << e.what() << "\n";

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <string_view>
 
+#include "catalogue/languages.h"
 #include "platform/http.h"
 
 namespace lumisa::app {
@@ -45,7 +46,16 @@ std::string usage() {
          "  --developer-page URL  the maker's page in the app store\n"
          "  --ads none|demo|test  advertising extension (default none)\n"
          "  --repeat N            hear each verse N times (1 to 5) before the next; remembered\n"
+         "  --lang CODE           language of the words around the verses: en, ar or fr\n"
+         "                        (default: the system's, else English); remembered\n"
          "  --debug               write the debug log to standard error\n"
+         "  --import-recitations FOLDER|ZIP [--reciter NAME]\n"
+         "                        import recordings named SSSVVV.mp3 (.ogg .opus .wav .flac)\n"
+         "                        as a reciter (default name: the folder's) and exit\n"
+         "  --import-tafsir FOLDER|ZIP [--reciter NAME]\n"
+         "                        the same for tafsir recordings named T_SSS_PP.mp3\n"
+         "  --list-reciters       list the imported reciters and exit\n"
+         "  --reciter NAME        play that reciter's recordings (remembered)\n"
          "  --software-renderer   draw without the graphics card\n"
          "  -h, --help            show this help and exit\n"
          "  --version             show the version and exit\n"
@@ -153,6 +163,16 @@ bool parse_options(std::span<const char* const> args, Options& out, std::string&
         return false;
       }
       o.repeat = value[0] - '0';
+    } else if (arg == "--lang") {
+      if (!take_value()) return false;
+      if (!catalogue::find_language(value)) {
+        std::string codes;
+        for (const catalogue::Language& l : catalogue::kLanguages)
+          codes += (codes.empty() ? "" : ", ") + std::string(l.code);
+        error = "--lang: \"" + std::string(value) + "\" is not one of " + codes;
+        return false;
+      }
+      o.language = std::string(value);
     } else if (arg == "--ads") {
       if (!take_value()) return false;
       if (value == "none") {
@@ -165,6 +185,15 @@ bool parse_options(std::span<const char* const> args, Options& out, std::string&
         error = "--ads: \"" + std::string(value) + "\" is not none, demo or test";
         return false;
       }
+    } else if (arg == "--import-recitations" || arg == "--import-tafsir") {
+      if (!take_value()) return false;
+      (arg == "--import-tafsir" ? o.import_tafsir : o.import_recitations) =
+          std::filesystem::path(std::string(value));
+    } else if (arg == "--reciter") {
+      if (!take_value()) return false;
+      o.reciter = std::string(value);
+    } else if (arg == "--list-reciters") {
+      if (!flag(o.list_reciters)) return false;
     } else if (arg.starts_with("-")) {
       error = "unknown option " + std::string(arg);
       return false;
@@ -172,6 +201,11 @@ bool parse_options(std::span<const char* const> args, Options& out, std::string&
       error = "unexpected argument \"" + std::string(arg) + "\"";
       return false;
     }
+  }
+  const bool importing = o.import_recitations || o.import_tafsir;
+  if ((o.import_recitations && o.import_tafsir) || (importing && (o.list_reciters || o.script))) {
+    error = "--import-recitations, --import-tafsir and --list-reciters each run on their own";
+    return false;
   }
   if (!o.help && !o.version && o.headless && !o.script) {
     error = "--headless needs --script FILE";

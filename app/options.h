@@ -29,7 +29,13 @@ struct Options {
   std::optional<std::string> promo_base;
   std::optional<std::string> developer_page;
   AdsKind ads = AdsKind::None;
-  std::optional<int> repeat;  // 1..5
+  std::optional<int> repeat;            // 1..5
+  std::optional<std::string> language;  // a code of catalogue/languages.h
+  // Recordings into the data folder (recitation_import/importer.h), then exit.
+  std::optional<std::filesystem::path> import_recitations;
+  std::optional<std::filesystem::path> import_tafsir;
+  std::optional<std::string> reciter;  // the import's name, or the reciter to play (remembered)
+  bool list_reciters = false;
 };
 
 // `args` without the program name. False with `error` set (one line, no program name) when an

@@ -3,6 +3,7 @@
 // Build settings: compiled-in defaults from CMake cache variables (cmake/settings.cmake), some
 // overridable by a command-line option. None of them is a secret.
 
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <optional>
@@ -24,6 +25,14 @@ struct Settings {
   bool parental_gate = false;
   // Each verse heard this many times, asked for on the command line; the app remembers it.
   std::optional<int> repeat;
+  // The language asked for on the command line (remembered), and the one the system's locale
+  // names (LC_ALL, LC_MESSAGES or LANG; left empty in scripted runs, which stay in English
+  // unless told otherwise).
+  std::optional<std::string> language;
+  std::string system_locale;
+  // The data folder of a run that keeps its store in files, where imported reciters live; none
+  // for a run whose store is in memory.
+  std::optional<std::filesystem::path> data_dir;
 };
 
 // The compiled-in defaults.

@@ -1,22 +1,43 @@
 #pragma once
 
-// The parents' corner, made for one showing: how many times each verse is heard before the next
-// (the chosen number lit), and resetting the progress, asked twice because it cannot be undone.
-// It is reached only past the parental gate (shell/root.cpp), whatever the build says of links.
+// The parents' corner, made for one showing: the language of the words around the verses, how
+// many times each verse is heard before the next (the chosen one lit), the voice that recites, and
+// resetting the progress, asked twice because it cannot be undone. It is reached only past the
+// parental gate (shell/root.cpp), whatever the build says of links.
 
 #include <memory>
+#include <string>
 #include <string_view>
 
+#include "catalogue/languages.h"
 #include "platform/clip.h"
 #include "state/app_context.h"
 #include "state/screen.h"
 
 namespace lumisa::shell {
 
-inline constexpr const char* kResetAskFirst =
-    "Forget every finished part? The stars on the index go too.";
-inline constexpr const char* kResetAskAgain = "Are you sure? This cannot be undone.";
-inline constexpr const char* kResetDone = "Progress reset: every part is new again.";
+inline constexpr catalogue::Words kResetAskFirst{{
+    "Forget every finished part? The stars on the index go too.",
+    "هل تمسح كل الأجزاء المنتهية؟ ستختفي نجومها من الفهرس أيضًا.",
+    "Effacer toutes les parties finies ? Leurs étoiles disparaîtront aussi.",
+}};
+inline constexpr catalogue::Words kResetAskAgain{{
+    "Are you sure? This cannot be undone.",
+    "هل أنت متأكد؟ لا يمكن التراجع عن هذا.",
+    "Vraiment ? Cela ne peut pas être annulé.",
+}};
+inline constexpr catalogue::Words kResetDone{{
+    "Progress reset: every part is new again.",
+    "مُسح التقدّم: كل الأجزاء جديدة من جديد.",
+    "Progrès effacés : chaque partie est de nouveau à découvrir.",
+}};
+
+inline constexpr catalogue::Words kVoicePrefix{{"Voice: ", "الصوت: ", "Voix : "}};
+inline constexpr catalogue::Words kReciterRefused{{
+    "That reciter's recordings changed since their import: import them again.",
+    "تغيّرت تسجيلات هذا القارئ منذ استيرادها: استوردها من جديد.",
+    "Les enregistrements de ce récitant ont changé : importez-les de nouveau.",
+}};
 
 class ParentsScreen : public state::Screen {
  public:
@@ -32,16 +53,23 @@ class ParentsScreen : public state::Screen {
   void setup(platform::Clip& corner);
   void choose_repeat(int times);
   void show_repeat();
+  void show_language();
+  // The next voice: the app's own sounds, then each reciter imported, then the app's own again.
+  void next_reciter();
+  void show_reciter();
   void ask_reset();
   void answer_reset(bool yes);
   // The question and its two answers shown, or all taken away.
-  void show_question(const char* text, bool answers);
+  void show_question(const catalogue::Words* words, bool answers);
   platform::Node* control(std::string_view name) const;
 
   state::AppContext& c_;
   std::weak_ptr<platform::Clip> clip_;
   // How many times the reset was confirmed so far (0: not asked).
   int reset_confirmations_ = 0;
+  // The reciter playing now; empty for the app's own sounds.
+  std::string reciter_;
+  std::string own_voice_words_;
 };
 
 }  // namespace lumisa::shell

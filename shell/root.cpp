@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "catalogue/languages.h"
 #include "catalogue/surah_catalogue.h"
 #include "index/exit_panel.h"
 #include "index/index_screen.h"
@@ -42,6 +43,7 @@ Root::Root(platform::Services& services)
       preferences_(services.stores),
       context_{services, state_, objects_, *this, ads_, links_out_, progress_, preferences_} {
   if (services.settings.repeat) preferences_.set_repeat(*services.settings.repeat);
+  apply_language(starting_language());
   index::bind_exit_hints(services.layouts, services.stage);
   promo::bind_banners(services.layouts, services.random, services.settings, links_out_);
 }
@@ -97,6 +99,37 @@ void Root::show_surah_entry() {
 void Root::show_help_first_page() {
   if (showing_a<HelpScreen>()) return;
   show(std::make_shared<HelpScreen>(context_));
+}
+
+// Asked for now, else chosen before, else the desktop's, else English.
+const catalogue::Language& Root::starting_language() {
+  const platform::Settings& settings = sv_.settings;
+  if (settings.language) {
+    if (const catalogue::Language* asked = catalogue::find_language(*settings.language)) {
+      preferences_.set_language(static_cast<int>(asked - catalogue::kLanguages.data()));
+      return *asked;
+    }
+  }
+  if (const auto place = preferences_.language();
+      place && static_cast<size_t>(*place) < catalogue::kLanguages.size())
+    return catalogue::kLanguages[static_cast<size_t>(*place)];
+  if (const catalogue::Language* system = catalogue::language_of_locale(settings.system_locale))
+    return *system;
+  return catalogue::kLanguages[0];
+}
+
+void Root::apply_language(const catalogue::Language& language) {
+  sv_.layouts.set_language(std::string(language.code), language.right_to_left);
+}
+
+void Root::choose_language(std::string_view code) {
+  const catalogue::Language* chosen = catalogue::find_language(code);
+  if (!chosen) return;
+  const catalogue::Language& language = *chosen;
+  preferences_.set_language(static_cast<int>(&language - catalogue::kLanguages.data()));
+  apply_language(language);
+  // The corner is made anew in its new words; it was reached past the gate already.
+  if (showing_a<ParentsScreen>()) show(std::make_shared<ParentsScreen>(context_));
 }
 
 void Root::show_parents() {

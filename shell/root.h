@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "catalogue/languages.h"
 #include "platform/keys.h"
 #include "platform/services.h"
 #include "promo/advertising.h"
@@ -38,6 +39,7 @@ class Root : public platform::AppRoot, public state::ScreenFlow {
   void show_surah_entry() override;
   void show_help_first_page() override;
   void show_parents() override;
+  void choose_language(std::string_view code) override;
 
   state::AppState& state() { return state_; }
   promo::Advertising& advertising() { return ads_; }
@@ -61,6 +63,8 @@ class Root : public platform::AppRoot, public state::ScreenFlow {
     return shown_as<T>() != nullptr;
   }
   void show(std::shared_ptr<state::Screen> screen);
+  const catalogue::Language& starting_language();
+  void apply_language(const catalogue::Language& language);
 
   platform::Services& sv_;
   state::AppState state_;

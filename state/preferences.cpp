@@ -7,12 +7,14 @@ namespace lumisa::state {
 
 namespace {
 constexpr const char* kRepeatKey = "repeat";
-}
+constexpr const char* kLanguageKey = "language";
+}  // namespace
 
 Preferences::Preferences(platform::StoreProvider& stores) : store_(stores.open(kPreferencesStore)) {
   // Read now, so that a write of another choice keeps this one (the store writes out only what a
   // run used).
   store_.get(kRepeatKey);
+  store_.get(kLanguageKey);
 }
 
 int Preferences::repeat() const {
@@ -24,6 +26,17 @@ int Preferences::repeat() const {
 
 void Preferences::set_repeat(int times) {
   store_.set(kRepeatKey, std::clamp(times, kMinRepeat, kMaxRepeat));
+  store_.flush();
+}
+
+std::optional<int> Preferences::language() const {
+  const auto stored = store_.get(kLanguageKey);
+  if (!stored || !(*stored >= 0 && *stored < 1000)) return std::nullopt;
+  return static_cast<int>(*stored);
+}
+
+void Preferences::set_language(int place) {
+  store_.set(kLanguageKey, place);
   store_.flush();
 }
 

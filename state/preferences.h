@@ -1,7 +1,8 @@
 #pragma once
 
 // What a family chose, kept in the local store across runs: how many times each verse is heard
-// before the next. A choice given on the command line is remembered as if made in the app.
+// before the next, and the language of the words around the verses. A choice given on the command
+// line is remembered as if made in the app.
 
 #include <optional>
 
@@ -21,6 +22,10 @@ class Preferences {
   int repeat() const;
   // Out of range values are clamped; written out at once.
   void set_repeat(int times);
+  // The language chosen, as its place in the app's list of languages (the list only grows at its
+  // end, so a stored place keeps its meaning); none until one was chosen.
+  std::optional<int> language() const;
+  void set_language(int place);
 
  private:
   platform::LocalStore& store_;

@@ -2,6 +2,8 @@
 
 // The moves between the screens, as the other parts of the app ask for them.
 
+#include <string_view>
+
 namespace lumisa::state {
 
 class ScreenFlow {
@@ -13,6 +15,9 @@ class ScreenFlow {
   virtual void show_help_first_page() = 0;
   // The parents' corner, once a grown-up has passed the parental gate.
   virtual void show_parents() = 0;
+  // The words around the verses in the language of `code` from now on, remembered; the corner,
+  // where it is chosen, is made anew in it.
+  virtual void choose_language(std::string_view code) = 0;
 };
 
 }  // namespace lumisa::state

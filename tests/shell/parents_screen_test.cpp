@@ -145,5 +145,24 @@ TEST(ParentsCorner, ProgressIsForgottenOnlyWhenTheResetIsConfirmedTwice) {
   EXPECT_EQ(app.message(), "Progress reset: every part is new again.");
 }
 
+TEST(ParentsCorner, ALanguageChosenThereIsSpokenAtOnceAndRemembered) {
+  CornerApp app;
+  app.enter_corner();
+  EXPECT_TRUE(app.visible("languageLit1")) << "English, the layouts' own, until one is chosen";
+  app.take_trace();
+  app.tap("languageButton2");
+  const auto lines = app.take_trace();
+  EXPECT_TRUE(HeadlessApp::contains(lines, "store-write preferences language 1"));
+  EXPECT_TRUE(HeadlessApp::contains(lines, "enter ParentsScreen corner")) << "made anew";
+  auto* title = dynamic_cast<platform::TextField*>(app.control("parentsTitle"));
+  ASSERT_NE(title, nullptr);
+  EXPECT_EQ(title->plain_text(), "ركن الوالدين");
+  EXPECT_TRUE(title->right_to_left());
+  EXPECT_TRUE(app.visible("languageLit2"));
+  EXPECT_FALSE(app.visible("languageLit1"));
+  app.tap("resetProgressButton");
+  EXPECT_EQ(app.message(), "هل تمسح كل الأجزاء المنتهية؟ ستختفي نجومها من الفهرس أيضًا.");
+}
+
 }  // namespace
 }  // namespace lumisa::testing

@@ -43,3 +43,12 @@ def help_pages():
 
     source = pathlib.Path(__file__).resolve().parents[3] / "assets" / "text" / "help_pages.json"
     return json.loads(source.read_text(encoding="utf-8"))["pages"]
+
+
+def translations():
+    """Every word the layouts show, by its English text, in the app's other languages."""
+    import json
+    import pathlib
+
+    source = pathlib.Path(__file__).resolve().parents[3] / "assets" / "text" / "translations.json"
+    return json.loads(source.read_text(encoding="utf-8"))["texts"]

@@ -562,7 +562,8 @@ def done_star_svg():
 # The parents' corner: a calm card of settings for grown-ups, its choice buttons and its wide
 # buttons. The words are the layout's text fields, so that a translation needs no new drawing.
 
-PARENTS_CARD_W, PARENTS_CARD_H = 640, 400
+PARENTS_CARD_W, PARENTS_CARD_H = 640, 438
+PARENTS_LANG_W, PARENTS_LANG_H = 180, 64
 PARENTS_CHOICE = 64
 PARENTS_WIDE_W, PARENTS_WIDE_H = 250, 72
 PARENTS_ACCENT = "#4a5bd0"  # white words on it read at 5.7 : 1
@@ -604,10 +605,29 @@ def parents_wide_svg(pressed):
     return document(w, h, body, d, title="parents' corner button" + (" (pressed)" if pressed else ""))
 
 
+def parents_lang_svg(pressed):
+    d = Defs()
+    w, h = PARENTS_LANG_W, PARENTS_LANG_H
+    dy = 2 if pressed else 0
+    c = darken(PARENTS_ACCENT, 0.12) if pressed else PARENTS_ACCENT
+    body = rect(6, 10, w - 12, h - 14, 16, fill=darken(PARENTS_ACCENT, 0.4))
+    body += rect(6, 6 + dy, w - 12, h - 14, 16, fill=c)
+    return document(w, h, body, d, title="parents' corner language" + (" (pressed)" if pressed else ""))
+
+
+def parents_lang_ring_svg():
+    """Around the language chosen: a warm ring, the button itself unchanged."""
+    w, h = PARENTS_LANG_W, PARENTS_LANG_H
+    body = rect(2, 2, w - 4, h - 4, 19, fill="none", stroke="#ffc21a", stroke_width=4)
+    return document(w, h, body, Defs(), title="parents' corner language chosen")
+
+
 def parents_svgs():
-    out = [("parents/parents_card.svg", parents_card_svg())]
+    out = [("parents/parents_card.svg", parents_card_svg()),
+           ("parents/parents_lang_ring.svg", parents_lang_ring_svg())]
     for pressed, suffix in ((False, ""), (True, "_down")):
         out.append((f"parents/parents_choice{suffix}.svg", parents_choice_svg(False, pressed)))
         out.append((f"parents/parents_choice_on{suffix}.svg", parents_choice_svg(True, pressed)))
         out.append((f"parents/parents_wide{suffix}.svg", parents_wide_svg(pressed)))
+        out.append((f"parents/parents_lang{suffix}.svg", parents_lang_svg(pressed)))
     return out
