@@ -102,6 +102,16 @@ SCRIPT
   if [ -n "$(ls -A "$work/cwd")" ]; then
     fail "no home folder: the store was written in the current folder: $(ls -A "$work/cwd")"
   fi
+  # Nor does an import go to the current folder.
+  run_status=0
+  (cd "$work/cwd" && setpriv --reuid=54321 --regid=54321 --clear-groups env -u HOME \
+    -u XDG_DATA_HOME "$lumisa" --import-recitations "$work/cwd" --reciter nobody) \
+    >"$work/out" 2>"$work/err" || run_status=$?
+  expect "no home folder: an import is refused, saying why" 1 1 \
+    "^lumisa: import: no home folder to import into; give --data-dir DIR$"
+  if [ -n "$(ls -A "$work/cwd")" ]; then
+    fail "no home folder: the import wrote in the current folder: $(ls -A "$work/cwd")"
+  fi
 else
   echo "SKIPPED: the run without a home folder needs root and setpriv"
 fi
