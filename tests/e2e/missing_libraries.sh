@@ -4,7 +4,7 @@
 # is no library, first on LD_LIBRARY_PATH), and with no home folder: the feature it serves turns
 # off with one message and the app goes on, or, for text, the start stops with status 1.
 set -euo pipefail
-lumisa=$(realpath "$1") pack=$2 list=$3 work=$4
+lumisa=$(realpath "$1") pack=$(realpath "$2") list=$3 work=$4
 rm -rf "$work" && mkdir -p "$work"
 export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy
 soname() { grep -m1 "$1" "$list"; }
