@@ -157,6 +157,9 @@ class Audio {
   // handler call (the stage's event delivery).
   void dispatch_completions(const std::function<void(const std::function<void()>&)>& deliver);
   size_t live_channels() const { return live_.size(); }
+  // Whether the next completion pass has work before any sound ends (a play started at its end,
+  // a follow-on to ask for), so that the loop must not sleep first.
+  bool has_pending() const { return !immediate_.empty() || !follow_on_asks_.empty(); }
 
  private:
   friend class Channel;

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <functional>
 #include <map>
+#include <optional>
 
 #include "platform/audio.h"
 
@@ -22,6 +23,8 @@ class NullAudioDevice : public AudioDevice {
   void stop_all() override;
   int64_t position_frames(ChannelId id) const override;
   std::vector<DeviceCompletion> take_completions() override;
+  // When the first of the sounds playing now ends, on the device's clock; nullopt when none plays.
+  std::optional<double> next_end_ms() const;
 
  private:
   struct Voice {
