@@ -61,7 +61,9 @@ std::string usage() {
          "  --version             show the version and exit\n"
          "\n"
          "Keys: Escape or Back, and Menu, open the exit panel on the index screen (it asks\n"
-         "before quitting) and do nothing elsewhere; closing the window quits.\n"
+         "before quitting) and lead back to the title from the parents' corner; F11 or\n"
+         "Alt+Return switches full screen; m turns all sound off and on; closing the window\n"
+         "quits.\n"
          "\n"
          "Exit status: 0 when the app quit or the script ran to its end, 1 when the app could\n"
          "not start, 2 on a bad command line or a script fault.\n";

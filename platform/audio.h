@@ -83,6 +83,8 @@ class AudioDevice {
   virtual bool set_follow_on(ChannelId id, ChannelId next, const SoundPtr& sound) = 0;
   virtual void stop(ChannelId id) = 0;
   virtual void stop_all() = 0;
+  // The sound level of everything it plays, 0 (silent) to 1 (as recorded).
+  virtual void set_gain(double gain) = 0;
   virtual int64_t position_frames(ChannelId id) const = 0;
   // Voices whose sound played to its end since the last call, a voice before its follow-on (from
   // any thread, drained here).
@@ -149,6 +151,8 @@ class Audio {
   // its Channel handle.
   void stop(ChannelId id);
   void stop_all();
+  // The sound level of everything, 0 (silent: sounds still play and end on time) to 1.
+  void set_gain(double gain) { device_.set_gain(gain); }
   double position_ms(ChannelId id) const;
   void set_on_complete(ChannelId id, std::function<void()> handler);
   const std::string& sound_name(ChannelId id) const;

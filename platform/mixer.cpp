@@ -1,6 +1,7 @@
 #include "platform/mixer.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 namespace lumisa::platform {
@@ -183,9 +184,19 @@ int Mixer::mix_chunk(int16_t* out, int frames) {
   }
   constexpr int32_t lo = std::numeric_limits<int16_t>::min();
   constexpr int32_t hi = std::numeric_limits<int16_t>::max();
-  for (size_t i = 0, n = static_cast<size_t>(frames) * 2; i < n; ++i)
-    out[i] = static_cast<int16_t>(std::clamp(acc[i], lo, hi));
+  // The sound level in 1/1024ths, so that the loop stays in whole numbers; 1024 leaves the mix
+  // exactly as it was.
+  const auto gain = static_cast<int32_t>(std::lround(gain_.load(std::memory_order_relaxed) * 1024));
+  for (size_t i = 0, n = static_cast<size_t>(frames) * 2; i < n; ++i) {
+    const int32_t level =
+        gain == 1024 ? acc[i] : static_cast<int32_t>((int64_t{acc[i]} * gain) / 1024);
+    out[i] = static_cast<int16_t>(std::clamp(level, lo, hi));
+  }
   return ended;
+}
+
+void Mixer::set_gain(double gain) {
+  gain_.store(std::clamp(gain, 0.0, 1.0), std::memory_order_relaxed);
 }
 
 }  // namespace lumisa::platform

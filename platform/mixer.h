@@ -50,6 +50,9 @@ class Mixer {
   // asked ends there. Allocates nothing.
   int mix(int16_t* out, int frames);
   size_t voices() const { return voices_.size(); }
+  // What the mix is multiplied by, 0 (silent) to 1 (as recorded); from any thread.
+  void set_gain(double gain);
+  double gain() const { return gain_.load(std::memory_order_relaxed); }
   // Voices left after the last mix or change, readable from any thread without the lock.
   size_t voices_now() const { return voice_count_.load(std::memory_order_acquire); }
   // Main thread: the voices that played to their end since the last call, in the order they
@@ -88,6 +91,7 @@ class Mixer {
   std::vector<int16_t> scratch_;
   SpscQueue<HandedBack, 4 * kMaxVoices + 1> back_;
   std::atomic<size_t> voice_count_{0};
+  std::atomic<double> gain_{1.0};
   std::vector<DeviceCompletion> completions_;
   std::vector<std::unique_ptr<PcmStream>> finished_;
 };

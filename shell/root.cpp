@@ -44,6 +44,7 @@ Root::Root(platform::Services& services)
       context_{services, state_, objects_, *this, ads_, links_out_, progress_, preferences_} {
   if (services.settings.repeat) preferences_.set_repeat(*services.settings.repeat);
   apply_language(starting_language());
+  services.audio.set_gain(preferences_.muted() ? 0 : 1);
   index::bind_exit_hints(services.layouts, services.stage);
   promo::bind_banners(services.layouts, services.random, services.settings, links_out_);
 }
@@ -142,6 +143,15 @@ void Root::show_parents() {
 // The back and menu keys belong to the app: the platform never acts on them. They act only where
 // outPro says so, and then only on a screen that has something to do with them (the index).
 void Root::onKeyDown1(platform::KeyEvent& event) {
+  if (event.key == platform::Key::Mute) {
+    // Every sound goes on playing and ending on time, unheard; the choice is kept.
+    const bool muted = !preferences_.muted();
+    preferences_.set_muted(muted);
+    sv_.audio.set_gain(muted ? 0 : 1);
+    sv_.log.write(muted ? "sound muted" : "sound on");
+    event.handled = true;
+    return;
+  }
   if (event.key != platform::Key::Back && event.key != platform::Key::Menu) return;
   if (state_.outPro == 0 && showing()) shown_->back_key();
   event.handled = true;

@@ -8,6 +8,7 @@ namespace lumisa::state {
 namespace {
 constexpr const char* kRepeatKey = "repeat";
 constexpr const char* kLanguageKey = "language";
+constexpr const char* kMutedKey = "muted";
 }  // namespace
 
 Preferences::Preferences(platform::StoreProvider& stores) : store_(stores.open(kPreferencesStore)) {
@@ -15,6 +16,7 @@ Preferences::Preferences(platform::StoreProvider& stores) : store_(stores.open(k
   // run used).
   store_.get(kRepeatKey);
   store_.get(kLanguageKey);
+  store_.get(kMutedKey);
 }
 
 int Preferences::repeat() const {
@@ -37,6 +39,16 @@ std::optional<int> Preferences::language() const {
 
 void Preferences::set_language(int place) {
   store_.set(kLanguageKey, place);
+  store_.flush();
+}
+
+bool Preferences::muted() const {
+  const auto stored = store_.get(kMutedKey);
+  return stored && *stored != 0;
+}
+
+void Preferences::set_muted(bool muted) {
+  store_.set(kMutedKey, muted ? 1 : 0);
   store_.flush();
 }
 

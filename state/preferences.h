@@ -26,6 +26,9 @@ class Preferences {
   // end, so a stored place keeps its meaning); none until one was chosen.
   std::optional<int> language() const;
   void set_language(int place);
+  // All sound off (the desktop's `m`), until turned on again.
+  bool muted() const;
+  void set_muted(bool muted);
 
  private:
   platform::LocalStore& store_;

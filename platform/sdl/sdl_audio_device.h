@@ -41,6 +41,7 @@ class SdlAudioDevice : public AudioDevice {
   bool set_follow_on(ChannelId id, ChannelId next, const SoundPtr& sound) override;
   void stop(ChannelId id) override;
   void stop_all() override;
+  void set_gain(double gain) override { mixer_.set_gain(gain); }
   int64_t position_frames(ChannelId id) const override;
   std::vector<DeviceCompletion> take_completions() override;
   // Sleeps until `deadline` or until a sound has ended, whichever comes first, so that the main

@@ -238,6 +238,12 @@ bool SdlBackend::poll_input(InputEvent& event) {
   SDL_Event e;
   while (SDL_PollEvent(&e)) {
     note_window_event(e);
+    if (toggles_full_screen(e)) {
+      const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
+      SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+      gate_.redraw();
+      continue;
+    }
     int w = 0, h = 0;
     SDL_GetWindowSize(window_, &w, &h);
     if (auto mapped = input_.map(e, w, h)) {
@@ -246,6 +252,14 @@ bool SdlBackend::poll_input(InputEvent& event) {
     }
   }
   return false;
+}
+
+bool toggles_full_screen(const SDL_Event& e) {
+  if (e.type != SDL_KEYDOWN || e.key.repeat) return false;
+  const SDL_Scancode code = e.key.keysym.scancode;
+  const bool alt = (e.key.keysym.mod & KMOD_ALT) != 0;
+  return code == SDL_SCANCODE_F11 ||
+         (alt && (code == SDL_SCANCODE_RETURN || code == SDL_SCANCODE_KP_ENTER));
 }
 
 void SdlBackend::note_window_event(const SDL_Event& e) {

@@ -58,6 +58,10 @@ struct SdlOptions {
   std::span<const unsigned char> icon_png;  // the window's icon; none when empty
 };
 
+// F11, or Alt with Return: the desktop's keys that switch between full screen and a window. The
+// backend takes them itself; the app never sees them.
+bool toggles_full_screen(const SDL_Event& e);
+
 class SdlBackend : public Backend {
  public:
   static std::unique_ptr<SdlBackend> create(const SdlOptions& options, const AssetPack& pack,

@@ -72,6 +72,27 @@ TEST(Mixer, SaturatesInsteadOfWrapping) {
   EXPECT_EQ(mix(m, 4), (std::vector<int16_t>{32767, 30010, -32768, -30010, 32767, -1, 0, 12}));
 }
 
+// The sound level scales the sum, which is clipped after: two loud voices at half level are heard
+// at half their sum, not at half of the clipped sum.
+TEST(Mixer, TheSoundLevelScalesTheMixBeforeItIsClipped) {
+  struct Case {
+    double gain;
+    std::vector<int16_t> out;
+  } cases[] = {{1, {32767, 32767, 1000, 1000, -201, -201}},
+               {0.5, {30000, 30000, 500, 500, -100, -100}},  // -100.5 toward zero
+               {0.25, {15000, 15000, 250, 250, -50, -50}},
+               {0, {0, 0, 0, 0, 0, 0}},
+               {2, {32767, 32767, 1000, 1000, -201, -201}}};  // never louder than recorded
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.gain);
+    Mixer m;
+    m.set_gain(c.gain);
+    m.start(1, stream(1, {30000, 500, -100}), 0);
+    m.start(2, stream(1, {30000, 500, -101}), 0);
+    EXPECT_EQ(mix(m, 3), c.out);
+  }
+}
+
 TEST(Mixer, MonoGoesToBothSidesAndStereoKeepsItsSides) {
   Mixer m;
   m.start(7, stream(1, {1, -2, 3}), 0);

@@ -97,8 +97,10 @@ TEST_F(SdlAudioDeviceTest, PlaysSoundsToTheirEndAndStoppedOnesNeverComplete) {
   const auto beep = constant_sound("beep", 1234, 60);
   const auto long_one = constant_sound("long", 999, 3000);
   const auto t0 = std::chrono::steady_clock::now();
-  device->start(1, beep, 0);
+  // The long one first: the first start wakes a paused card at once, so a mix may fall between
+  // the two starts, and the beep must still be heard over the long one from its first sample.
   device->start(2, long_one, 0);
+  device->start(1, beep, 0);
   EXPECT_GE(device->position_frames(2), 0);
   std::vector<ChannelId> seen;
   ASSERT_TRUE(wait_for_completion(*device, 1, 5, &seen));
