@@ -20,6 +20,7 @@
 #include "app/pack_location.h"
 #include "lumisa_settings_defaults.h"
 #include "platform/data_folder_lock.h"
+#include "platform/debug_log.h"
 #include "platform/headless/driver.h"
 #include "platform/headless/headless_backend.h"
 #include "platform/headless/script.h"
@@ -47,13 +48,16 @@ bool has_manifest(const fs::path& dir) {
   return fs::is_regular_file(dir / "manifest.json", ec);
 }
 
+fs::path this_program() {
+  std::error_code ec;
+  return fs::read_symlink("/proc/self/exe", ec);
+}
+
 // Where a pack is looked for when --assets is not given (app/pack_location.h).
 std::vector<fs::path> pack_candidates() {
   app::PackSearch search;
-  std::error_code ec;
-  search.executable = fs::read_symlink("/proc/self/exe", ec);
-  search.build_binary_dir = LUMISA_BUILD_BINARY_DIR;
-  search.build_pack = LUMISA_BUILD_PACK_DIR;
+  search.executable = this_program();
+  search.build_pack = app::build_pack_beside(search.executable);
   search.installed_pack = LUMISA_INSTALLED_PACK_FROM_BINDIR;
   if (const char* xdg = std::getenv("XDG_DATA_DIRS")) search.xdg_data_dirs = xdg;
   return app::pack_candidates(search);
@@ -89,15 +93,17 @@ OpenedPack open_pack(const app::Options& options, bool stats_later = false) {
     }
     tried += "\n  " + dir.string();
   }
-  const bool in_build = dirs.size() == 1 && dirs.front() == fs::path(LUMISA_BUILD_PACK_DIR);
+  const bool in_build = !app::build_pack_beside(this_program()).empty();
   out.error = "lumisa: no asset pack found; looked in:" + tried +
               (in_build ? "\nBuild it (cmake --build)" : "\nInstall it again (cmake --install)") +
               " or give --assets DIR.";
   return out;
 }
 
-fs::path data_folder(const app::Options& options) {
-  return options.data_dir ? *options.data_dir : platform::FolderStoreProvider::default_dir();
+// nullopt with no --data-dir and no home folder: nothing is kept then, and nothing is read.
+std::optional<fs::path> data_folder(const app::Options& options) {
+  if (options.data_dir) return *options.data_dir;
+  return platform::FolderStoreProvider::default_dir();
 }
 
 // --import-recitations / --import-tafsir: the summary on standard output, progress on a terminal.
@@ -113,7 +119,12 @@ int import_recordings(const app::Options& options) {
   request.kind = options.import_tafsir ? ri::RecordingKind::kTafsir : ri::RecordingKind::kVerse;
   request.source = options.import_tafsir ? *options.import_tafsir : *options.import_recitations;
   request.name = options.reciter;
-  request.data_dir = data_folder(options);
+  const std::optional<fs::path> data_dir = data_folder(options);
+  if (!data_dir) {
+    std::cerr << "lumisa: import: no home folder to import into; give --data-dir DIR\n";
+    return kExitCannotStart;
+  }
+  request.data_dir = *data_dir;
   ri::TerminalProgress terminal(std::cerr);
   const ri::ImportReport report =
       ri::import_recordings(request, ::isatty(STDERR_FILENO) ? &terminal : nullptr);
@@ -128,7 +139,9 @@ int import_recordings(const app::Options& options) {
 }
 
 int list_reciters(const app::Options& options) {
-  const platform::ReciterLibrary library(data_folder(options));
+  const std::optional<fs::path> data_dir = data_folder(options);
+  if (!data_dir) return kExitOk;  // no home folder: no reciter was ever imported
+  const platform::ReciterLibrary library(*data_dir);
   for (const platform::ReciterSummary& r : library.list()) {
     if (!r.problem.empty()) {
       std::cout << r.name << "  (damaged: " << r.problem << ")\n";
@@ -146,7 +159,9 @@ int list_reciters(const app::Options& options) {
 // files are not as they were imported is refused, with the file named, and the pack plays.
 void use_reciter(const app::Options& options, platform::AssetPack& pack,
                  platform::StoreProvider& stores) {
-  const platform::ReciterLibrary library(data_folder(options));
+  const std::optional<fs::path> data_dir = data_folder(options);
+  if (!data_dir) return;  // no home folder (said at start): the pack plays
+  const platform::ReciterLibrary library(*data_dir);
   platform::LocalStore& store = stores.open(platform::kReciterStore);
   const std::optional<std::string> name =
       options.reciter ? options.reciter : library.remembered(store);
@@ -211,6 +226,8 @@ int run(const app::Options& options) {
   std::unique_ptr<platform::AssetPack> pack;
   std::string files_error;
   std::future<bool> files_checked;  // the pack's stats, on the real backend (ends before those two)
+  std::string text_error;
+  std::future<bool> text_checked;  // whether text can be drawn, on the real backend
   std::unique_ptr<platform::Backend> backend;
   platform::HeadlessBackend* headless = nullptr;
 #if LUMISA_HAVE_SDL_BACKEND
@@ -252,6 +269,11 @@ int run(const app::Options& options) {
     files_checked = std::async(std::launch::async,
                                [&pack, &files_error] { return pack->check_files(files_error); });
     window->use_pack(*pack);
+    // Nothing draws text without Pango; it is opened now, beside the first screen, so that a
+    // missing one stops the start rather than the first help page.
+    text_checked = std::async(std::launch::async, [&text_error] {
+      return platform::sdl::TextRenderer::available(text_error);
+    });
     sdl_backend = window.get();
     backend = std::move(window);
 #else
@@ -262,10 +284,17 @@ int run(const app::Options& options) {
   }
 
   std::unique_ptr<platform::StoreProvider> stores;
-  if (data_dir)
+  if (data_dir) {
     stores = std::make_unique<platform::FolderStoreProvider>(*data_dir, trace);
-  else
+  } else if (options.headless) {
     stores = std::make_unique<platform::MemoryStoreProvider>(trace);
+  } else {
+    const std::string text =
+        "no home folder to save in; this run's settings and progress are kept until it ends";
+    std::cerr << "lumisa: " << text << "\n";
+    platform::DebugLog(trace).write(text);
+    stores = std::make_unique<platform::MemoryStoreProvider>(trace);
+  }
   use_reciter(options, *pack, *stores);
 
   platform::RunOptions run_options;
@@ -278,7 +307,7 @@ int run(const app::Options& options) {
   if (options.developer_page) run_options.settings.developer_page = *options.developer_page;
   run_options.settings.parental_gate = options.parental_gate;
   run_options.settings.repeat = options.repeat;
-  if (options.data_dir || !options.headless) run_options.settings.data_dir = data_folder(options);
+  run_options.settings.data_dir = data_dir;
   run_options.settings.language = options.language;
   // A person's run follows the desktop's language; a scripted one stays as its script expects.
   if (!options.script) {
@@ -303,6 +332,10 @@ int run(const app::Options& options) {
     sdl_backend->prefetch(runtime.stage());
     if (!files_checked.get()) {
       std::cerr << "lumisa: cannot open the asset pack: " << files_error << "\n";
+      return kExitCannotStart;
+    }
+    if (!text_checked.get()) {
+      std::cerr << "lumisa: cannot draw text: " << text_error << "\n";
       return kExitCannotStart;
     }
   }
@@ -345,7 +378,7 @@ int main(int argc, char** argv) {
     return kExitOk;
   }
   if (options.version) {
-    std::cout << "lumisa " << LUMISA_VERSION << "\n";
+    std::cout << app::version_text(LUMISA_VERSION);
     return kExitOk;
   }
   try {

@@ -35,7 +35,8 @@ std::string usage() {
          "\n"
          "  --windowed            run in a window instead of full screen\n"
          "  --headless            no window and no sound card, fake time (needs --script)\n"
-         "  --script FILE         drive the app by a script (see docs/automation.md)\n"
+         "  --script FILE         drive the app by a script (its commands and the trace: the\n"
+         "                        SCRIPTS and TRACE sections of 'man lumisa')\n"
          "  --trace FILE|-        write the trace of the run to FILE, or - for standard output\n"
          "  --seed N              seed of the app's random numbers (default 1)\n"
          "  --data-dir DIR        folder of the local store\n"
@@ -57,13 +58,27 @@ std::string usage() {
          "  --list-reciters       list the imported reciters and exit\n"
          "  --reciter NAME        play that reciter's recordings (remembered)\n"
          "  --software-renderer   draw without the graphics card\n"
-         "  --help                show this help and exit\n"
+         "  -h, --help            show this help and exit\n"
          "  --version             show the version and exit\n"
+         "\n"
+         "Keys: Escape or Back, and Menu, open the exit panel on the index screen (it asks\n"
+         "before quitting) and lead back to the title from the parents' corner; F11 or\n"
+         "Alt+Return switches full screen; m turns all sound off and on; closing the window\n"
+         "quits.\n"
          "\n"
          "Exit status: 0 when the app quit or the script ran to its end, 1 when the app could\n"
          "not start, 2 on a bad command line or a script fault.\n"
          "A second lumisa on a data folder already in use says so and exits with 0; a layout\n"
          "of the pack that cannot be used ends the app with 1 when it is first needed.\n";
+}
+
+std::string version_text(std::string_view version) {
+  return "lumisa " + std::string(version) +
+         "\n"
+         "Copyright (c) 2026 The Lumisa developers\n"
+         "The code is under the MIT licence and the artwork under CC BY-SA 4.0; the Arabic text\n"
+         "of the verses (quran-json, CC BY-SA 4.0) and the Amiri Quran font (SIL Open Font\n"
+         "License) are credited in the asset pack's NOTICE.\n";
 }
 
 bool parse_options(std::span<const char* const> args, Options& out, std::string& error) {

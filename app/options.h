@@ -8,6 +8,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 
 namespace lumisa::app {
 
@@ -43,6 +44,8 @@ struct Options {
 bool parse_options(std::span<const char* const> args, Options& out, std::string& error);
 
 std::string usage();
+// What --version prints: the version, the copyright and the licences.
+std::string version_text(std::string_view version);
 std::string_view ads_name(AdsKind kind);
 
 }  // namespace lumisa::app

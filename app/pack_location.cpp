@@ -1,23 +1,28 @@
 #include "app/pack_location.h"
 
 #include <algorithm>
+#include <fstream>
 
 namespace fs = std::filesystem;
 
 namespace lumisa::app {
 
+fs::path build_pack_beside(const fs::path& executable) {
+  if (executable.empty()) return {};
+  std::ifstream in(executable.parent_path() / kBuildPackMarker);
+  std::string line;
+  if (!std::getline(in, line)) return {};
+  const fs::path pack(line);
+  return pack.is_absolute() ? pack : fs::path();
+}
+
 std::vector<fs::path> pack_candidates(const PackSearch& search) {
   std::vector<fs::path> dirs;
-  const fs::path bin = search.executable.parent_path();
-  std::error_code ec;
-  const bool in_build =
-      !bin.empty() && !search.build_binary_dir.empty() &&
-      ((bin / "").lexically_normal() == (search.build_binary_dir / "").lexically_normal() ||
-       fs::equivalent(bin, search.build_binary_dir, ec));
-  if (in_build) {
+  if (!search.build_pack.empty()) {
     dirs.push_back(search.build_pack);
     return dirs;
   }
+  const fs::path bin = search.executable.parent_path();
   // Not knowing where this program is, the pack beside it cannot be found either.
   if (bin.is_absolute() && !search.installed_pack.empty())
     dirs.push_back((bin / search.installed_pack).lexically_normal());

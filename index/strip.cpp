@@ -87,7 +87,8 @@ void IndexStrip::remov(const PointerEvent& event) {
   s.distanc = gesture_length(int64_t{s.NvelocitX} - s.velocitX, int64_t{s.NvelocitY} - s.velocitY);
   s.BL_QuranX = bl->x();
   if (c_.services.stage.dragged() == bl.get()) c_.services.stage.stop_drag();
-  // A store that cannot be written still leaves BL_QuranX to bring the strip back in this run.
+  // A store that cannot be written (it says so itself, once) still leaves BL_QuranX to bring the
+  // strip back in this run.
   if (s.MySoBL_Quran) {
     s.MySoBL_Quran->set(kStoreKey, bl->x());
     s.MySoBL_Quran->flush();

@@ -16,6 +16,12 @@ std::mutex& open_lock() {
 }
 }  // namespace
 
+bool LazyLibrary::expect(const char* symbol) {
+  std::lock_guard<std::mutex> hold(open_lock());
+  expected_.push_back(symbol);
+  return true;
+}
+
 bool LazyLibrary::available(std::string* error) {
   std::lock_guard<std::mutex> hold(open_lock());
   if (!tried_) {
@@ -26,21 +32,25 @@ bool LazyLibrary::available(std::string* error) {
       const char* why = dlerror();
       error_ = std::string("cannot load ") + soname_ + ": " + (why ? why : "unknown error");
     }
+    for (const char* symbol : expected_) {
+      // Searches the library and the libraries it depends on, never the program's own forwarders.
+      if (handle_ && !dlsym(handle_, symbol)) {
+        error_ = std::string(soname_) + " has no " + symbol;
+        dlclose(handle_);
+        handle_ = nullptr;
+      }
+    }
   }
   if (!handle_ && error) *error = error_;
   return handle_ != nullptr;
 }
 
 void* LazyLibrary::require(const char* symbol) {
-  std::string error;
-  if (!available(&error)) {
-    std::fprintf(stderr, "lumisa: %s (needed for %s)\n", error.c_str(), symbol);
-    std::abort();
-  }
-  // Searches the library and the libraries it depends on, never the program's own forwarders.
-  void* address = dlsym(handle_, symbol);
+  void* address = nullptr;
+  if (available()) address = dlsym(handle_, symbol);
   if (!address) {
-    std::fprintf(stderr, "lumisa: %s has no %s\n", soname_, symbol);
+    std::fprintf(stderr, "lumisa: %s called without %s, which is not available (%s)\n", symbol,
+                 soname_, error_.c_str());
     std::abort();
   }
   return address;

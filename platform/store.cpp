@@ -1,6 +1,7 @@
 #include "platform/store.h"
 
 #include <fcntl.h>
+#include <pwd.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -8,8 +9,11 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <iostream>
 #include <nlohmann/json.hpp>
+#include <vector>
 
+#include "platform/debug_log.h"
 #include "platform/file_read.h"
 
 // Writing out: the whole store goes to a temporary file of this process's own, NAME.json.PID.tmp,
@@ -184,8 +188,11 @@ bool write_atomically(const std::filesystem::path& file, const std::string& data
 
 class FolderStore : public LocalStore {
  public:
-  FolderStore(std::string name, Trace& trace, std::filesystem::path file)
-      : LocalStore(std::move(name), trace), file_(std::move(file)) {
+  FolderStore(std::string name, Trace& trace, std::filesystem::path file, bool& failure_said)
+      : LocalStore(std::move(name), trace),
+        file_(std::move(file)),
+        trace_(trace),
+        failure_said_(failure_said) {
     values_ = read_values(file_);
     remove_abandoned_temporaries(file_);
   }
@@ -194,11 +201,22 @@ class FolderStore : public LocalStore {
   bool write_out(const Values& values) override {
     nlohmann::json doc = nlohmann::json::object();
     for (const auto& [key, value] : values) doc[key] = value;
-    return write_atomically(file_, doc.dump(2) + "\n");
+    if (write_atomically(file_, doc.dump(2) + "\n")) return true;
+    // Once for the whole folder: every store in it fails alike, and each write would say it again.
+    if (!failure_said_) {
+      failure_said_ = true;
+      const std::string text = "cannot save in " + file_.parent_path().string() +
+                               "; this run's settings and progress are kept until it ends";
+      std::cerr << "lumisa: " << text << std::endl;
+      DebugLog(trace_).write(text);
+    }
+    return false;
   }
 
  private:
   std::filesystem::path file_;
+  Trace& trace_;
+  bool& failure_said_;
 };
 
 class MemoryStore : public LocalStore {
@@ -214,21 +232,31 @@ class MemoryStore : public LocalStore {
 FolderStoreProvider::FolderStoreProvider(std::filesystem::path dir, Trace& trace)
     : dir_(std::move(dir)), trace_(trace) {}
 
-std::filesystem::path FolderStoreProvider::default_dir() {
+std::optional<std::filesystem::path> FolderStoreProvider::default_dir() {
   const char* xdg = std::getenv("XDG_DATA_HOME");
   // The XDG rules say a relative value is to be ignored.
   if (xdg && *xdg && std::filesystem::path(xdg).is_absolute())
     return std::filesystem::path(xdg) / "lumisa";
-  const char* home = std::getenv("HOME");
-  if (home && *home) return std::filesystem::path(home) / ".local" / "share" / "lumisa";
-  return std::filesystem::path(".local") / "share" / "lumisa";
+  std::filesystem::path home;
+  if (const char* env = std::getenv("HOME"); env && *env) {
+    home = env;
+  } else {
+    // Started without an environment (a service, `env -i`): the user's entry still knows it.
+    std::vector<char> buffer(16384);
+    passwd entry, *found = nullptr;
+    if (getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found &&
+        found->pw_dir)
+      home = found->pw_dir;
+  }
+  if (!home.is_absolute()) return std::nullopt;
+  return home / ".local" / "share" / "lumisa";
 }
 
 LocalStore& FolderStoreProvider::open(std::string_view name) {
   const auto it = open_.find(name);
   if (it != open_.end()) return *it->second;
-  auto store =
-      std::make_unique<FolderStore>(std::string(name), trace_, dir_ / (file_stem(name) + ".json"));
+  auto store = std::make_unique<FolderStore>(std::string(name), trace_,
+                                             dir_ / (file_stem(name) + ".json"), failure_said_);
   return *open_.emplace(std::string(name), std::move(store)).first->second;
 }
 

@@ -50,16 +50,21 @@ class StoreProvider {
 };
 
 // Files in a folder: DIR/NAME.json. The default folder is $XDG_DATA_HOME/lumisa, else
-// ~/.local/share/lumisa.
+// ~/.local/share/lumisa, with the home folder from $HOME, else from the password database. A
+// folder that cannot be written is said once, on stderr and in the debug log; the values stay in
+// memory for the run.
 class FolderStoreProvider : public StoreProvider {
  public:
   FolderStoreProvider(std::filesystem::path dir, Trace& trace);
-  static std::filesystem::path default_dir();
+  // nullopt when there is no home folder to be found: never a folder relative to wherever the app
+  // was started.
+  static std::optional<std::filesystem::path> default_dir();
   LocalStore& open(std::string_view name) override;
 
  private:
   std::filesystem::path dir_;
   Trace& trace_;
+  bool failure_said_ = false;
   std::map<std::string, std::unique_ptr<LocalStore>, std::less<>> open_;
 };
 

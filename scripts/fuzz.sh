@@ -18,7 +18,16 @@ fi
 
 CC=clang CXX=clang++ cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLUMISA_FUZZ=ON \
   -DLUMISA_BUILD_TESTS=OFF -DLUMISA_BUILD_BENCH=OFF >/dev/null
-cmake --build "$build" -j"${FUZZ_BUILD_JOBS:-4}" --target fuzz_targets >/dev/null
+# The build is long the first time: a line as each target is made, its whole output on failure.
+echo "fuzz: building the targets in $build (clang, the sanitizers and libFuzzer)" >&2
+start=$SECONDS
+if ! cmake --build "$build" -j"${FUZZ_BUILD_JOBS:-4}" --target fuzz_targets 2>&1 |
+  tee "$build/build.log" | sed -nu 's/.*Built target \([a-z_]*\)_fuzz$/fuzz: built \1/p' >&2; then
+  grep -E -A5 "error|Error" "$build/build.log" | head -n 200 >&2
+  echo "fuzz: the build FAILED (all of it: $build/build.log)" >&2
+  exit 1
+fi
+echo "fuzz: targets built in $((SECONDS - start)) s" >&2
 
 targets=()
 for exe in "$build"/fuzz/*_fuzz; do

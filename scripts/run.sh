@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Sets up, builds and runs the app: only the program and its asset pack, not the tests,
-# benchmarks or contact sheet (scripts/test.sh builds those). Extra arguments go to the app (try
-# --windowed).
+# Sets up (the packages the app and the README's commands need, xvfb-run among them), builds and
+# runs the app: only the program and its asset pack, not the tests, benchmarks or contact sheet
+# (scripts/test.sh builds those). Extra arguments go to the app (try --windowed).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 if [ "${1:-}" = --web ]; then

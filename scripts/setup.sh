@@ -13,15 +13,20 @@ packages=(
   libsoxr-dev libzip-dev
   fonts-hosny-amiri fonts-dejavu-core fontconfig
   xdg-utils
+  # The README's run without a display (xvfb-run).
+  xvfb xauth
+  libpng-dev
 )
 test_packages=(
   git libgtest-dev googletest
-  xvfb xauth xdotool x11-utils imagemagick sox clang-format
+  xdotool x11-utils imagemagick sox clang-format
   desktop-file-utils appstream groff-base
   # The fuzz regression run (scripts/fuzz.sh): clang with libFuzzer's runtime.
   clang libclang-rt-14-dev
   # The web build (scripts/web.sh), its tests under node and in a real browser.
   emscripten nodejs chromium
+  # The Debian package and its checks (scripts/check-package.sh); the sample promotion server.
+  debhelper lintian devscripts python3
 )
 
 case "${1:-}" in

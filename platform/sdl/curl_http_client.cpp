@@ -4,12 +4,14 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <deque>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "lumisa_settings_defaults.h"
+#include "platform/sdl/lazy_libraries.h"
 
 namespace lumisa::platform::sdl {
 
@@ -90,9 +92,16 @@ struct CurlHttpClient::State {
     }
   }
 
-  // libcurl is opened with the first transfer (platform/lazy_library.h), not with the app.
+  // libcurl is opened with the first transfer (platform/lazy_library.h), not with the app. Without
+  // it every transfer fails at once, as one with no network does, and stderr says why once.
   bool start_curl() {
-    if (!multi) {
+    if (!multi && !curl_missing) {
+      std::string error;
+      if (!curl_library_available(&error)) {
+        curl_missing = true;
+        std::fprintf(stderr, "lumisa: downloads are off: %s\n", error.c_str());
+        return false;
+      }
       curl_global_init(CURL_GLOBAL_DEFAULT);
       multi = curl_multi_init();
     }
@@ -187,6 +196,7 @@ struct CurlHttpClient::State {
   Trace& trace;
   HttpLimits limits;
   CURLM* multi = nullptr;
+  bool curl_missing = false;
   uint64_t next_id = 1;
   std::map<uint64_t, std::unique_ptr<Job>> jobs;
   std::deque<Event> events;

@@ -5,6 +5,7 @@
 #include <cstdarg>
 
 #include "platform/lazy_library.h"
+#include "platform/sdl/lazy_libraries.h"
 
 LUMISA_LAZY_LIBRARY(curl_library, LUMISA_SONAME_CURL)
 
@@ -29,6 +30,7 @@ LUMISA_LAZY_FUNCTION(curl_library, const char*, curl_multi_strerror, (CURLMcode 
 // by the option's number range (curl.h: CURLOPTTYPE_*), and so does this forwarder, so that it is
 // passed on as the type it was given.
 // (The names are in brackets: curl.h makes them macros.)
+LUMISA_LAZY_EXPECT(curl_library, curl_easy_setopt)
 extern "C" CURLcode(curl_easy_setopt)(CURL* easy, CURLoption option, ...) {
   using Function = CURLcode (*)(CURL*, CURLoption, ...);
   static const Function real =
@@ -52,6 +54,7 @@ extern "C" CURLcode(curl_easy_setopt)(CURL* easy, CURLoption option, ...) {
   return result;
 }
 
+LUMISA_LAZY_EXPECT(curl_library, curl_easy_getinfo)
 extern "C" CURLcode(curl_easy_getinfo)(CURL* easy, CURLINFO info, ...) {
   using Function = CURLcode (*)(CURL*, CURLINFO, ...);
   static const Function real =
@@ -62,3 +65,9 @@ extern "C" CURLcode(curl_easy_getinfo)(CURL* easy, CURLINFO info, ...) {
   va_end(args);
   return real(easy, info, out);
 }
+
+namespace lumisa::platform::sdl {
+bool curl_library_available(std::string* error) {
+  return curl_library().available(error);
+}
+}  // namespace lumisa::platform::sdl

@@ -4,6 +4,7 @@
 #include <pango/pangocairo.h>
 
 #include "platform/lazy_library.h"
+#include "platform/sdl/lazy_libraries.h"
 
 LUMISA_LAZY_LIBRARY(pango_library, LUMISA_SONAME_PANGOCAIRO)
 
@@ -74,3 +75,9 @@ LUMISA_PANGO(void, cairo_paint, (cairo_t * cr), (cr))
 LUMISA_PANGO(void, cairo_move_to, (cairo_t * cr, double x, double y), (cr, x, y))
 LUMISA_PANGO(void, cairo_save, (cairo_t * cr), (cr))
 LUMISA_PANGO(void, cairo_restore, (cairo_t * cr), (cr))
+
+namespace lumisa::platform::sdl {
+bool pango_library_available(std::string* error) {
+  return pango_library().available(error);
+}
+}  // namespace lumisa::platform::sdl

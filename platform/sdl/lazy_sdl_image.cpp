@@ -1,9 +1,10 @@
-// SDL_image, opened when the first image is decoded or saved (platform/lazy_library.h). SDL itself
-// is linked; SDL_image's own copy of it is the same library.
+// SDL_image, opened when the first picture other than a PNG is decoded (platform/lazy_library.h,
+// image_codec.h). SDL itself is linked; SDL_image's own copy of it is the same library.
 
 #include <SDL_image.h>
 
 #include "platform/lazy_library.h"
+#include "platform/sdl/lazy_libraries.h"
 
 LUMISA_LAZY_LIBRARY(sdl_image_library, LUMISA_SONAME_SDL_IMAGE)
 
@@ -14,3 +15,9 @@ LUMISA_LAZY_FUNCTION(sdl_image_library, SDL_Surface*, IMG_Load_RW, (SDL_RWops * 
                      (src, free_src))
 LUMISA_LAZY_FUNCTION(sdl_image_library, int, IMG_SavePNG, (SDL_Surface * surface, const char* file),
                      (surface, file))
+
+namespace lumisa::platform::sdl {
+bool sdl_image_library_available(std::string* error) {
+  return sdl_image_library().available(error);
+}
+}  // namespace lumisa::platform::sdl

@@ -3,9 +3,12 @@
 #include <algorithm>
 #include <chrono>
 
+#include "platform/sdl/quiet_audio_library.h"
+
 namespace lumisa::platform::sdl {
 
 std::unique_ptr<SdlAudioDevice> SdlAudioDevice::open(std::string& error) {
+  quiet_audio_library();
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
     error = std::string("cannot start SDL audio: ") + SDL_GetError();
     return nullptr;

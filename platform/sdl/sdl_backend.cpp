@@ -1,6 +1,5 @@
 #include "platform/sdl/sdl_backend.h"
 
-#include <SDL_image.h>
 #include <fcntl.h>
 #include <time.h>
 #include <unistd.h>
@@ -17,6 +16,7 @@
 #include <cstring>
 #include <thread>
 
+#include "platform/sdl/image_codec.h"
 #include "platform/sdl/null_audio_device.h"
 #include "platform/sdl/sdl_audio_device.h"
 #include "platform/stage.h"
@@ -77,7 +77,6 @@ SdlBackend::SdlBackend(Trace& trace) : http_(trace), epoch_(std::chrono::steady_
 }
 
 void SdlBackend::use_pack(const AssetPack& pack) {
-  if (image_loading_.joinable()) image_loading_.join();
   pack_ = &pack;
   sounds_ = std::make_unique<StreamingSoundLoader>(pack);
   set_window_icon(icon_png_);
@@ -91,10 +90,6 @@ bool SdlBackend::open(const SdlOptions& options, std::string& error) {
     return false;
   }
   video_ = true;
-  // SDL_image and its decoders are opened beside the window, for the first screen's pictures;
-  // after SDL's own start, which opens libraries too and would wait for the loader meanwhile.
-  image_loading_ = std::thread([] { IMG_Init(IMG_INIT_PNG); });
-  image_ = true;
   // With no display SDL falls back on its offscreen driver and the app would run where nobody
   // can see it: that driver is for those who ask for it.
   const char* driver = SDL_GetCurrentVideoDriver();
@@ -126,7 +121,7 @@ bool SdlBackend::open(const SdlOptions& options, std::string& error) {
     error = std::string("cannot open a window: ") + SDL_GetError();
     return false;
   }
-  icon_png_ = options.icon_png;  // set after the first frame: decoding it needs SDL_image
+  icon_png_ = options.icon_png;  // set after the first frame, which does not wait for its decoding
   if (options.software_renderer) {
     // Otherwise SDL may put the software renderer's frames on screen through OpenGL, which on a
     // machine without a GPU is a second software renderer doing the same work again.
@@ -175,7 +170,8 @@ void SdlBackend::note_present() {
 void SdlBackend::set_window_icon(std::span<const unsigned char> png) {
   if (png.empty()) return;
   // A window without its icon still works: a bad icon is not worth refusing to start over.
-  SurfacePtr icon(IMG_Load_RW(SDL_RWFromConstMem(png.data(), static_cast<int>(png.size())), 1));
+  std::string error;
+  SurfacePtr icon = decode_image(std::span(png.data(), png.size()), error);
   if (icon) SDL_SetWindowIcon(window_, icon.get());
 }
 
@@ -214,7 +210,6 @@ void SdlBackend::stop_waker() {
 }
 
 SdlBackend::~SdlBackend() {
-  if (image_loading_.joinable()) image_loading_.join();
   stop_waker();
   // Textures belong to the renderer and the renderer to the window: in that order.
   audio_.reset();
@@ -222,7 +217,6 @@ SdlBackend::~SdlBackend() {
   keep_libraries_loaded();
   if (renderer_) SDL_DestroyRenderer(renderer_);
   if (window_) SDL_DestroyWindow(window_);
-  if (image_) IMG_Quit();
   if (video_) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
   if (SDL_WasInit(0) == 0) SDL_Quit();
   if (present_log_ >= 0) ::close(present_log_);
@@ -381,10 +375,7 @@ bool SdlBackend::screenshot(const Stage& stage, const std::filesystem::path& fil
                                             surface->pixels, surface->pitch) == 0;
   if (!ok) error = file.string() + ": cannot read the drawing back: " + SDL_GetError();
   if (target) SDL_SetRenderTarget(renderer_, nullptr);
-  if (ok && IMG_SavePNG(surface.get(), file.string().c_str()) != 0) {
-    error = file.string() + ": " + IMG_GetError();
-    ok = false;
-  }
+  if (ok) ok = save_png(surface.get(), file.string(), error);
   return ok;
 }
 

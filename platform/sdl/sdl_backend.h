@@ -122,9 +122,7 @@ class SdlBackend : public Backend {
 
   const AssetPack* pack_ = nullptr;
   std::span<const unsigned char> icon_png_;
-  std::thread image_loading_;  // opens SDL_image while the window is made
   bool video_ = false;
-  bool image_ = false;
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
   std::unique_ptr<StageRenderer> stage_renderer_;

@@ -1,7 +1,5 @@
 #include "platform/sdl/stage_renderer.h"
 
-#include <SDL_image.h>
-
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -13,6 +11,7 @@
 
 #include "platform/draw_order.h"
 #include "platform/image_header.h"
+#include "platform/sdl/image_codec.h"
 
 namespace lumisa::platform::sdl {
 
@@ -51,9 +50,6 @@ SurfacePtr to_argb8888(SDL_Surface* src) {
 
 StageRenderer::StageRenderer(SDL_Renderer* renderer, const AssetPack& pack, size_t cache_bytes)
     : renderer_(renderer), pack_(pack), cache_(cache_bytes), max_cache_bytes_(cache_bytes) {
-  // Image decoders that SDL_image loads on first use are loaded here, before any decoding runs
-  // on more than one thread.
-  IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG | IMG_INIT_WEBP);
   SDL_RendererInfo info;
   prepare_ = SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) &&
              SDL_RenderTargetSupported(renderer_);
@@ -278,9 +274,7 @@ SurfacePtr StageRenderer::decode(const std::string& key, std::string& error) con
   const bool small = key.ends_with(kSmallSuffix);
   const std::string asset = small ? key.substr(0, key.size() - kSmallSuffix.size()) : key;
   if (const auto it = downloaded_.find(key); it != downloaded_.end()) {
-    SDL_RWops* rw =
-        SDL_RWFromConstMem(it->second.bytes.data(), static_cast<int>(it->second.bytes.size()));
-    surface.reset(IMG_Load_RW(rw, 1));
+    surface = decode_image(it->second.bytes, error);
   } else if (const ImageInfo* info = pack_.image(asset)) {
     // Read whole and held against the pack's index before it is decoded: a file changed in place
     // is left out, as one that does not decode is.
@@ -303,16 +297,13 @@ SurfacePtr StageRenderer::decode(const std::string& key, std::string& error) con
       error = file.string() + ": " + error;
       return nullptr;
     }
-    SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
-    surface.reset(IMG_Load_RW(rw, 1));
+    surface = decode_image(std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()),
+                           error);
   } else {
     error = "no such image in the pack";
     return nullptr;
   }
-  if (!surface) {
-    error = IMG_GetError();
-    return nullptr;
-  }
+  if (!surface) return nullptr;
   // The renderers all take this format as it is; converting here keeps the work off the frame.
   if (surface->format->format != SDL_PIXELFORMAT_ARGB8888) {
     surface = to_argb8888(surface.get());
@@ -455,10 +446,10 @@ bool StageRenderer::register_image(const std::string& name, const std::vector<ui
     error = name + ": " + why;
     return false;
   }
-  SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
-  SurfacePtr surface(IMG_Load_RW(rw, 1));
+  std::string why;
+  SurfacePtr surface = decode_image(bytes, why);
   if (!surface) {
-    error = name + ": " + IMG_GetError();
+    error = name + ": " + why;
     return false;
   }
   Downloaded d{bytes, surface->w / kPixelsPerUnit, surface->h / kPixelsPerUnit};

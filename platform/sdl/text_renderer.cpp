@@ -9,6 +9,8 @@
 #include <cmath>
 #include <string>
 
+#include "platform/sdl/lazy_libraries.h"
+
 namespace lumisa::platform::sdl {
 
 const char* font_family_for(const std::string& font) {
@@ -58,6 +60,10 @@ void unpremultiply(SDL_Surface* s) {
 
 }  // namespace
 
+bool TextRenderer::available(std::string& error) {
+  return pango_library_available(&error);
+}
+
 TextRenderer::TextRenderer() = default;
 
 TextRenderer::~TextRenderer() {
@@ -77,6 +83,7 @@ SurfacePtr TextRenderer::render(const TextField& field, double scale) {
   // Pango (and fontconfig reading its configuration) comes with the first text drawn, not with
   // the first frame: the title screen has none.
   if (!context_) {
+    if (!pango_library_available(nullptr)) return nullptr;
     font_map_ = pango_cairo_font_map_new();
     context_ = pango_font_map_create_context(font_map_);
   }

@@ -29,6 +29,10 @@ class TextRenderer {
   TextRenderer(const TextRenderer&) = delete;
   TextRenderer& operator=(const TextRenderer&) = delete;
 
+  // Whether text can be drawn at all (Pango can be opened): the app asks once at start, on a
+  // thread of its own, since there is no other way to draw text.
+  static bool available(std::string& error);
+
   // The field's box at `scale` pixels per design unit, ARGB8888 with straight alpha, text in the
   // runs' colours on transparent pixels. nullptr for an empty box.
   SurfacePtr render(const TextField& field, double scale);

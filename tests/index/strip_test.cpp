@@ -251,9 +251,16 @@ TEST(IndexStrip, StoreThatCannotBeReadOrWrittenStillBringsThePositionBackInTheRu
   start_drag(app, kOnStrip);
   app.move({kOnStrip.x + 290, kOnStrip.y});
   app.take_trace();
+  ::testing::internal::CaptureStderr();
   app.release({kOnStrip.x + 290, kOnStrip.y});
+  const std::string said = ::testing::internal::GetCapturedStderr();
   ASSERT_EQ(strip_x(app), 200);
-  EXPECT_TRUE(app.take_trace().empty()) << "nothing was written";
+  // Nothing was written, and the user is told so.
+  const std::string folder = dir.path().string();
+  EXPECT_EQ(app.take_trace(),
+            std::vector<std::string>{"log cannot save in " + folder +
+                                     "; this run's settings and progress are kept until it ends"});
+  EXPECT_NE(said.find("lumisa: cannot save in " + folder), std::string::npos);
   leave_and_come_back(app);
   EXPECT_EQ(strip_x(app), 200);
 }

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <limits>
 #include <sstream>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -125,11 +126,14 @@ TEST_F(StoreTest, FailedWriteLeavesThePreviousFileIntact) {
   const fs::path tmp = dir_path() / ("repe3_.json." + std::to_string(getpid()) + ".tmp");
   fs::create_directory(tmp);
   s.set("BL_Quran", 2);
+  testing::internal::CaptureStderr();
   EXPECT_FALSE(s.flush());
+  testing::internal::GetCapturedStderr();
   EXPECT_EQ(read_file(dir_path() / "repe3_.json"), before);
   EXPECT_EQ(reopen("repe3_", "BL_Quran"), 1);
   EXPECT_EQ(s.get("BL_Quran"), 2);  // still in memory
-  EXPECT_EQ(out.str(), "");         // nothing was written out, so nothing is traced
+  // Nothing was written out, so no store-write line: only the failure, in the debug log.
+  EXPECT_EQ(out.str().find("store-write"), std::string::npos);
 
   fs::remove(tmp);
   EXPECT_TRUE(s.flush());
@@ -299,6 +303,28 @@ TEST_F(StoreTest, StoreNamesCannotLeaveTheFolder) {
     EXPECT_EQ(entry.path(), dir_path());
 }
 
+// A data folder that is a file, or under /proc, or read-only: every store in it fails to write.
+// The user hears of it once, on stderr and in the debug log, and the values stay for the run.
+TEST_F(StoreTest, UnwritableFolderIsSaidOnceAndValuesStayInMemory) {
+  write_file(tmp.path() / "plain-file", "not a folder");
+  for (const fs::path& dir : {tmp.path() / "plain-file", fs::path("/proc/lumisa-test")}) {
+    out.str("");
+    FolderStoreProvider stores(dir, trace);
+    testing::internal::CaptureStderr();
+    for (const char* name : {"repe3_", "settings", "repe3_"}) {
+      LocalStore& s = stores.open(name);
+      s.set("k", 7);
+      EXPECT_FALSE(s.flush()) << dir << " " << name;
+      EXPECT_EQ(s.get("k"), 7);
+    }
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(said, "lumisa: cannot save in " + dir.string() +
+                        "; this run's settings and progress are kept until it ends\n");
+    EXPECT_EQ(out.str(), "0 log cannot save in " + dir.string() +
+                             "; this run's settings and progress are kept until it ends\n");
+  }
+}
+
 TEST(MemoryStore, KeepsValuesForTheProvidersLifeAndTracesWrites) {
   std::ostringstream out;
   Trace trace(&out);
@@ -332,6 +358,19 @@ class EnvVar {
   std::optional<std::string> old_;
 };
 
+// The sixth field of the user's line, read by hand rather than through getpwuid.
+fs::path home_in_etc_passwd(uid_t uid) {
+  std::ifstream in("/etc/passwd");
+  std::string line;
+  while (std::getline(in, line)) {
+    std::vector<std::string> fields;
+    std::stringstream split(line);
+    for (std::string f; std::getline(split, f, ':');) fields.push_back(f);
+    if (fields.size() >= 6 && fields[2] == std::to_string(uid)) return fields[5];
+  }
+  return {};
+}
+
 TEST(FolderStoreProvider, DefaultFolderFollowsXdgDataHome) {
   EnvVar xdg("XDG_DATA_HOME"), home("HOME");
   const struct {
@@ -343,11 +382,18 @@ TEST(FolderStoreProvider, DefaultFolderFollowsXdgDataHome) {
       {nullptr, "/home/u", "/home/u/.local/share/lumisa"},
       {"", "/home/u", "/home/u/.local/share/lumisa"},
       {"relative/data", "/home/u", "/home/u/.local/share/lumisa"},
+      // No $HOME: the user's entry in /etc/passwd, never the current folder.
+      {nullptr, nullptr, nullptr},
+      {nullptr, "", nullptr},
   };
+  const fs::path passwd_home = home_in_etc_passwd(getuid());
+  ASSERT_FALSE(passwd_home.empty()) << "this test needs the user in /etc/passwd";
   for (const auto& c : cases) {
     xdg.set(c.xdg);
     home.set(c.home);
-    EXPECT_EQ(FolderStoreProvider::default_dir(), fs::path(c.dir)) << (c.xdg ? c.xdg : "(unset)");
+    const fs::path want = c.dir ? fs::path(c.dir) : passwd_home / ".local/share/lumisa";
+    EXPECT_EQ(FolderStoreProvider::default_dir(), want)
+        << (c.xdg ? c.xdg : "(unset)") << " " << (c.home ? c.home : "(unset)");
   }
 }
 
