@@ -22,6 +22,7 @@
 #include "platform/headless/script.h"
 #include "platform/runtime.h"
 #include "platform/store.h"
+#include "state/interface_sounds.h"
 #if LUMISA_HAVE_SDL_BACKEND
 #include "platform/sdl/sdl_backend.h"
 #endif
@@ -193,6 +194,13 @@ int run(const app::Options& options) {
   else
     stores = std::make_unique<platform::FolderStoreProvider>(
         platform::FolderStoreProvider::default_dir(), trace);
+
+  if (options.effects) {
+    // Remembered: later runs without the option keep what was asked here.
+    platform::LocalStore& settings = stores->open(state::kSettingsStore);
+    settings.set(state::kEffectsKey, *options.effects ? 1 : 0);
+    settings.flush();
+  }
 
   platform::RunOptions run_options;
   run_options.debug = options.debug;

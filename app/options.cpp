@@ -44,6 +44,8 @@ std::string usage() {
          "  --developer-page URL  the maker's page in the app store\n"
          "  --ads none|demo|test  advertising extension (default none)\n"
          "  --debug               write the debug log to standard error\n"
+         "  --no-effects          no interface sounds, in this run and the next ones\n"
+         "  --effects             interface sounds again (the default)\n"
          "  --software-renderer   draw without the graphics card\n"
          "  --help                show this help and exit\n"
          "  --version             show the version and exit\n"
@@ -144,6 +146,10 @@ bool parse_options(std::span<const char* const> args, Options& out, std::string&
         error = "--ads: \"" + std::string(value) + "\" is not none, demo or test";
         return false;
       }
+    } else if (arg == "--no-effects" || arg == "--effects") {
+      bool given = false;
+      if (!flag(given)) return false;
+      o.effects = arg == "--effects";
     } else if (arg.starts_with("-")) {
       error = "unknown option " + std::string(arg);
       return false;

@@ -28,6 +28,8 @@ struct Options {
   std::optional<std::string> promo_base;
   std::optional<std::string> developer_page;
   AdsKind ads = AdsKind::None;
+  // --no-effects / --effects: interface sounds off or on from now on (kept in the store).
+  std::optional<bool> effects;
 };
 
 // `args` without the program name. False with `error` set (one line, no program name) when an

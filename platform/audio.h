@@ -158,6 +158,12 @@ class Audio {
   void dispatch_completions(const std::function<void(const std::function<void()>&)>& deliver);
   size_t live_channels() const { return live_.size(); }
 
+  // Interface sounds (a touch, a gift, the stars) on a voice of their own, traced as `effect
+  // NAME` and never as a play. One never talks over the recitation: false, with nothing played,
+  // while a channel is live or a follow-on is held, and any play() silences it at once. A new
+  // effect cuts the one before. It never completes and never shows in the live channels.
+  bool play_effect(const SoundPtr& sound);
+
  private:
   friend class Channel;
   // A follow-on that took over from a channel whose completion is being handled now.
@@ -171,6 +177,7 @@ class Audio {
   void silence(const Channel::State& state);
   void drop_held();
   void ask_follow_ons();
+  void silence_effect();
 
   AudioDevice& device_;
   SoundLoader& loader_;
@@ -181,6 +188,7 @@ class Audio {
   std::vector<ChannelId> immediate_;  // plays that started at or past their end
   std::vector<std::weak_ptr<Channel::State>> follow_on_asks_;
   std::optional<Held> held_;
+  ChannelId effect_id_ = 0;  // the effect voice the device may still be playing
   const std::string no_name_;
 };
 

@@ -1,5 +1,6 @@
 #include "recitation/book_mode.h"
 
+#include "recitation/catalogue/asset_names.h"
 #include "recitation/gift_press.h"
 
 namespace lumisa::recitation {
@@ -12,6 +13,8 @@ constexpr const char* kBookPressKey = "fl_Book/fl_displayGift_DOWN";
 
 void BookMode::enter() {
   gifts_.lay_out_part();
+  // The part's gifts all appear at once, with one sound for them.
+  if (!c_.state.ArrayGift.empty()) c_.effects.play(catalogue::kGiftEffect);
   for (const state::GiftPtr& gift : c_.state.ArrayGift) {
     gift->clip->on(platform::EventType::Press, kBookPressKey,
                    [this](const platform::PointerEvent& e) { fl_displayGift_DOWN(e); });

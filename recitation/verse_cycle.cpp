@@ -117,6 +117,7 @@ void VerseCycle::finish() {
   c_.services.audio.stop_all();
   c_.objects.take_off_screen(s.displaypicture);
   if (!just_finished) return;
+  c_.effects.play(catalogue::kStarsEffect);
   for (const state::GiftPtr& gift : s.ArrayGift) {
     gift->clip->on(platform::EventType::Press, kReplayKey,
                    [this](const platform::PointerEvent& e) { fl_displayGift_DOWN(e); });

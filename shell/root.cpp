@@ -5,6 +5,7 @@
 #include "index/index_screen.h"
 #include "promo/banners.h"
 #include "promo/parental_gate.h"
+#include "recitation/catalogue/asset_names.h"
 #include "recitation/surah_screen.h"
 #include "shell/exit_panel.h"
 #include "shell/help_screen.h"
@@ -15,6 +16,7 @@ namespace lumisa::shell {
 
 namespace {
 constexpr const char* kKeyHandler = "onKeyDown1";
+constexpr const char* kTouchHandler = "effects/touch";
 
 std::shared_ptr<promo::ParentalGate> make_gate(platform::Services& sv) {
   if (!sv.settings.parental_gate) return nullptr;
@@ -27,7 +29,8 @@ Root::Root(platform::Services& services)
       objects_(services.stage, services.trace),
       ads_(services.ads, services.log, services.audio, services.settings, state_),
       links_out_(services.links, make_gate(services)),
-      context_{services, state_, objects_, *this, ads_, links_out_} {
+      effects_(services.audio, services.stores),
+      context_{services, state_, objects_, *this, ads_, links_out_, effects_} {
   bind_exit_hints(services.layouts, services.stage);
   promo::bind_banners(services.layouts, services.random, services.settings, links_out_);
 }
@@ -35,12 +38,15 @@ Root::Root(platform::Services& services)
 Root::~Root() {
   if (shown_) shown_->leave();
   sv_.keys.remove(kKeyHandler);
+  sv_.stage.root().off(platform::EventType::Press, kTouchHandler);
 }
 
 void Root::launch() {
   // The title state registers the key handler too, but a back key pressed before its first tick
   // must not reach the platform, which would end the app.
   sv_.keys.add(kKeyHandler, [this](platform::KeyEvent& e) { onKeyDown1(e); });
+  sv_.stage.root().on(platform::EventType::Press, kTouchHandler,
+                      [this](const platform::PointerEvent& e) { touched(e); });
   show_title_startup();
 }
 
@@ -69,6 +75,15 @@ void Root::show(std::shared_ptr<state::Screen> screen) {
   shown_node_ = clip;
   sv_.stage.show_screen(clip);
   clip->start(shown_->first_state(*clip), false);
+}
+
+void Root::touched(const platform::PointerEvent& event) {
+  for (const platform::Node* n = event.target; n != nullptr; n = n->parent()) {
+    if (n->kind() == platform::NodeKind::Button) {
+      effects_.play(catalogue::kTouchEffect);
+      return;
+    }
+  }
 }
 
 void Root::show_title_startup() {

@@ -61,12 +61,15 @@ class Root : public platform::AppRoot, public state::ScreenFlow {
     return shown_as<T>() != nullptr;
   }
   void show(std::shared_ptr<state::Screen> screen);
+  // A press on any button answers with the touch sound.
+  void touched(const platform::PointerEvent& event);
 
   platform::Services& sv_;
   state::AppState state_;
   state::ScreenObjects objects_;
   promo::Advertising ads_;
   promo::LinkOut links_out_;
+  state::InterfaceSounds effects_;
   state::AppContext context_;
   std::shared_ptr<state::Screen> shown_;
   std::weak_ptr<platform::Node> shown_node_;

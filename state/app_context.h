@@ -1,12 +1,13 @@
 #pragma once
 
 // What the screens above the shared record are handed: the services they may use, the app's state,
-// the traced objects that code puts on screen, the moves between screens, the banner and the links
-// that leave the app.
+// the traced objects that code puts on screen, the moves between screens, the banner, the links
+// that leave the app and the interface sounds.
 
 #include "platform/services.h"
 #include "state/adverts.h"
 #include "state/app_state.h"
+#include "state/interface_sounds.h"
 #include "state/outbound_links.h"
 #include "state/screen_flow.h"
 #include "state/screen_objects.h"
@@ -20,6 +21,7 @@ struct AppContext {
   ScreenFlow& flow;
   Adverts& adverts;
   OutboundLinks& links;
+  InterfaceSounds& effects;
 };
 
 }  // namespace lumisa::state

@@ -23,6 +23,8 @@ std::vector<AssetEntry> all_assets() {
   assets.push_back({AssetKind::kStars, std::string(kStarsAsset)});
   assets.push_back({AssetKind::kSeekBarTrack, std::string(kSeekBarTrackAsset)});
   assets.push_back({AssetKind::kSeekBarKnob, std::string(kSeekBarKnobAsset)});
+  for (std::string_view effect : kEffects)
+    assets.push_back({AssetKind::kEffect, std::string(effect)});
   return assets;
 }
 

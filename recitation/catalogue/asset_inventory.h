@@ -16,6 +16,7 @@ enum class AssetKind {
   kStars,         // GroupStars
   kSeekBarTrack,  // Track_mc
   kSeekBarKnob,   // Fader_btn
+  kEffect,        // fx_touch, fx_gift, fx_stars, fx_page
 };
 
 struct AssetEntry {
@@ -24,7 +25,8 @@ struct AssetEntry {
 };
 
 // In catalogue order: verse pictures and recitations by surah and verse, tafsir tracks by surah
-// and part, the gifts in the order kGiftAssetRuns lists them, then GroupStars, Track_mc, Fader_btn.
+// and part, the gifts in the order kGiftAssetRuns lists them, then GroupStars, Track_mc, Fader_btn
+// and the interface sounds.
 std::vector<AssetEntry> all_assets();
 std::vector<std::string> all_asset_names();
 std::vector<std::string> asset_names_of(AssetKind kind);

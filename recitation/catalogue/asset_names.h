@@ -11,6 +11,15 @@ inline constexpr std::string_view kStarsAsset = "GroupStars";
 inline constexpr std::string_view kSeekBarTrackAsset = "Track_mc";
 inline constexpr std::string_view kSeekBarKnobAsset = "Fader_btn";
 
+// Interface sounds: a touch on a control, a gift appearing, the stars of a finished part, a page
+// turned.
+inline constexpr std::string_view kTouchEffect = "fx_touch";
+inline constexpr std::string_view kGiftEffect = "fx_gift";
+inline constexpr std::string_view kStarsEffect = "fx_stars";
+inline constexpr std::string_view kPageEffect = "fx_page";
+inline constexpr std::string_view kEffects[] = {kTouchEffect, kGiftEffect, kStarsEffect,
+                                                kPageEffect};
+
 // "P078006": P + surah (3 digits) + verse (3 digits).
 std::string verse_picture_name(int surah, int verse);
 // "_078006": _ + surah (3 digits) + verse (3 digits).

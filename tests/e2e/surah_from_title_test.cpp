@@ -166,9 +166,11 @@ TEST_F(SurahFromTitle, TapsLeadToTheOpeningVersePictureAndItsSound) {
   // The software renderer draws the same on every machine and keeps the GL driver's own leaks
   // out of the sanitizer build.
   const std::vector<std::string> args = {
-      LUMISA_BIN,   "--software-renderer",     "--script", script.string(),
-      "--trace",    trace_file.string(),       "--seed",   "1",
-      "--data-dir", (work_ / "data").string(), "--assets", LUMISA_E2E_PACK};
+      LUMISA_BIN, "--software-renderer", "--script", script.string(), "--trace",
+      trace_file.string(), "--seed", "1", "--data-dir", (work_ / "data").string(), "--assets",
+      LUMISA_E2E_PACK,
+      // The disk must hold the recitation alone: the taps' own sounds come before it.
+      "--no-effects"};
   const std::vector<std::string> audio_env = {"SDL_AUDIODRIVER=disk",
                                               "SDL_DISKAUDIOFILE=" + audio.string()};
 

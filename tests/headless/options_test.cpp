@@ -36,6 +36,13 @@ TEST(OptionsTest, ReadsEveryOptionInBothSpellings) {
   EXPECT_FALSE(plain.headless || plain.script || plain.trace);
   EXPECT_EQ(plain.seed, 1u);
   EXPECT_EQ(plain.ads, AdsKind::None);
+  EXPECT_FALSE(plain.effects) << "no option must leave the remembered choice alone";
+
+  // The last of the two effect switches wins.
+  ASSERT_TRUE(parse({"--effects", "--no-effects"}, o, error)) << error;
+  EXPECT_EQ(o.effects, false);
+  ASSERT_TRUE(parse({"--no-effects", "--effects"}, o, error)) << error;
+  EXPECT_EQ(o.effects, true);
 }
 
 TEST(OptionsTest, HelpAndVersionNeedNothingElse) {
@@ -75,6 +82,7 @@ INSTANTIATE_TEST_SUITE_P(
                       BadCase{{"--promo-base", "ftp://127.0.0.1/"},
                               "--promo-base: \"ftp://127.0.0.1/\" is not an http or https address"},
                       BadCase{{"--windowed=yes"}, "--windowed takes no value"},
+                      BadCase{{"--no-effects=1"}, "--no-effects takes no value"},
                       BadCase{{"--headless"}, "--headless needs --script FILE"}));
 
 }  // namespace

@@ -68,6 +68,8 @@ std::string_view kind_label(catalogue::AssetKind kind) {
       return "seek bar track";
     case catalogue::AssetKind::kSeekBarKnob:
       return "seek bar knob";
+    case catalogue::AssetKind::kEffect:
+      return "interface sound";
   }
   return "asset";
 }
@@ -138,6 +140,7 @@ void check_catalogue_assets(Lint& lint) {
         break;
       case AssetKind::kRecitation:
       case AssetKind::kTafsirTrack:
+      case AssetKind::kEffect:
         if (!lint.pack.sound(asset.name)) lint.problem(what + " is missing");
         break;
       case AssetKind::kGift:
