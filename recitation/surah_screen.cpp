@@ -156,6 +156,7 @@ void SurahScreen::clear_stage(bool take_palas) {
   c_.services.audio.stop_all();
   c_.objects.take_off_screen(s.displaypicture);
   c_.objects.take_off_screen(s.groupstars);
+  verses_.end_celebration();
   if (take_palas) {
     platform::Node* screen = c_.services.stage.screen();
     if (platform::Node* palas = screen ? screen->find(catalogue::kPalas) : nullptr)

@@ -8,6 +8,7 @@
 namespace lumisa::catalogue {
 
 inline constexpr std::string_view kStarsAsset = "GroupStars";
+inline constexpr std::string_view kCelebrationAsset = "Celebration";
 inline constexpr std::string_view kSeekBarTrackAsset = "Track_mc";
 inline constexpr std::string_view kSeekBarKnobAsset = "Fader_btn";
 

@@ -64,6 +64,8 @@ std::string_view kind_label(catalogue::AssetKind kind) {
       return "gift";
     case catalogue::AssetKind::kStars:
       return "stars animation";
+    case catalogue::AssetKind::kCelebration:
+      return "celebration";
     case catalogue::AssetKind::kSeekBarTrack:
       return "seek bar track";
     case catalogue::AssetKind::kSeekBarKnob:
@@ -145,6 +147,7 @@ void check_catalogue_assets(Lint& lint) {
         break;
       case AssetKind::kGift:
       case AssetKind::kStars:
+      case AssetKind::kCelebration:
         // Animations: the code makes clips of them and starts them.
         if (!lint.pack.layout_file(asset.name))
           lint.problem(what + " is missing (an animation: a layout of that name)");

@@ -1,9 +1,10 @@
 """The layout files (docs/layout-format.md), one per symbol, in design units of 850 x 480."""
 
 import math
+import random
 
 from . import data, gifts, promo_art, ui
-from .gift_art import GIFT_HOLD, STAR_COLOURS
+from .gift_art import CONFETTI_COLOURS, GIFT_HOLD, STAR_COLOURS
 from .scenes import PICTURE_CENTRE, SLOT0_105
 
 FORMAT = "lumisa-layout/1"
@@ -110,42 +111,81 @@ STAR_STATES = 30
 # under the anchor at most), so that a verse replayed over them stays readable. Surah 107 shows
 # them at a fixed point up and left of its card, so the garland is no wider than that point
 # leaves room for beside its return button. They take no touches: the gifts under them are
-# pressed to replay their verses.
-STARS_HALF_W = 190
-STARS_DROP = 78   # below the anchor at the garland's ends; the middle sags a little lower
+# pressed to replay their verses. Big, opaque and rimmed in ink inside a white edge, they read
+# on every background.
+STARS_HALF_W = 186
+STARS_DROP = 90   # below the anchor at the garland's ends; the middle sags a little lower
 STARS_SAG = 4
 
 
 def group_stars():
-    """Stars twinkling in a garland under the verse: each star swells, bobs and fades on its own
-    phase, and the loop of 30 states closes on itself. They do not turn: a turned picture is
-    drawn afresh every frame, which a phone's software renderer pays for dearly."""
-    count = 13
+    """Stars in a garland under the verse: each swells and bobs on its own phase (never fading),
+    and the loop of 30 states closes on itself. They do not turn: a turned picture is drawn
+    afresh every frame, which a phone's software renderer pays for dearly."""
+    count = 7
     colours = list(STAR_COLOURS)
     children = []
     for i in range(count):
         x = -STARS_HALF_W + i * 2 * STARS_HALF_W / (count - 1)
         t = x / STARS_HALF_W
-        y = STARS_DROP + STARS_SAG * (1 - t * t) + (3 if i % 2 else 0)
-        phase = i * 2 * math.pi / count * 3
-        size = 0.6 if i % 2 == 0 else 0.45
+        y = STARS_DROP + STARS_SAG * (1 - t * t)
+        phase = i * 2 * math.pi / count * 2
+        size = 0.86 if i % 2 == 0 else 0.72
         keys = []
         for s in (1, 6, 11, 16, 21, 26, STAR_STATES):
             a = (s - 1) / STAR_STATES * 2 * math.pi + phase
-            keys.append(key(s, scale=size * (0.85 + 0.15 * math.sin(a)),
-                            alpha=0.75 + 0.25 * math.cos(a), y=y + 3 * math.sin(a + 1)))
+            keys.append(key(s, scale=size * (0.94 + 0.06 * math.sin(a)), y=y + 2 * math.sin(a + 1)))
         children.append(picture(colours[i % len(colours)], x, y, keys=keys, touchable=False))
     for i in range(6):
-        x = -STARS_HALF_W + 35 + i * (2 * STARS_HALF_W - 70) / 5
+        x = -STARS_HALF_W + 31 + i * (2 * STARS_HALF_W - 62) / 5
         t = x / STARS_HALF_W
-        y = STARS_DROP + STARS_SAG * (1 - t * t) + 2 + (i % 2) * 12
+        y = STARS_DROP + STARS_SAG * (1 - t * t) - 14 + (i % 2) * 26
         on = 1 + (i * 5) % (STAR_STATES - 8)  # each twinkle flashes once a loop, in turn
-        keys = {1: (0.0, 0.4), on: (0.0, 0.4), on + 4: (1.0, 0.8), on + 8: (0.0, 0.4),
+        keys = {1: (0.0, 0.4), on: (0.0, 0.4), on + 4: (1.0, 0.7), on + 8: (0.0, 0.4),
                 STAR_STATES: (0.0, 0.4)}
         children.append(picture("stars_twinkle", x, y, touchable=False,
                                 keys=[key(s, alpha=a, scale=sc)
                                       for s, (a, sc) in sorted(keys.items())]))
     return layout("GroupStars", children, states=STAR_STATES, autoplay=True)
+
+
+CELEBRATION_STATES = 75
+CELEBRATION_HALF_H = 56  # inside the verse card, and on the stage at surah 105's high point
+
+
+def celebration():
+    """After the last verse of a part: three big stars pop into the empty verse card one after
+    another, with a burst of confetti, for two and a half seconds; the code then takes it away.
+    It takes no touches."""
+    children = []
+    rng = random.Random(1105)
+    for i in range(24):
+        ang = 2 * math.pi * i / 24 + rng.uniform(-0.12, 0.12)
+        reach = rng.uniform(0.55, 1.0)
+        x = math.cos(ang) * 350 * reach
+        y = math.sin(ang) * 38 * reach
+        start = 8 + (i % 3) * 2
+        children.append(picture(
+            f"confetti_{i % len(CONFETTI_COLOURS) + 1}", 0, 0, touchable=False,
+            keys=[key(1, x=0.0, y=0.0, alpha=0.0, scale=0.4),
+                  key(start, x=0.0, y=0.0, alpha=1.0, scale=0.8),
+                  key(start + 14, x=x, y=y, scale=1.3),
+                  key(CELEBRATION_STATES - 12, x=x * 1.05, y=y + 12, alpha=1.0),
+                  key(CELEBRATION_STATES, x=x * 1.05, y=y + 14, alpha=0.0, scale=1.0)]))
+    for x, asset, size, start in ((-150, "big_stars_pink", 0.72, 5), (150, "big_stars_blue", 0.72, 9),
+                                  (0, "big_stars_gold", 0.86, 2)):
+        children.append(picture(
+            asset, x, 0, touchable=False,
+            keys=[key(1, scale=0.05, alpha=0.0), key(start, scale=0.05, alpha=0.0),
+                  key(start + 5, scale=size * 1.15, alpha=1.0), key(start + 9, scale=size),
+                  key(start + 30, scale=size * 1.06), key(start + 40, scale=size)]))
+    for x, y, on in ((-250, -20, 14), (240, -24, 20), (-70, 34, 26), (80, -36, 32),
+                     (300, 20, 40), (-310, 22, 46)):
+        children.append(picture("stars_twinkle", x, y, touchable=False,
+                                keys=[key(1, alpha=0.0, scale=0.4), key(on, alpha=0.0, scale=0.4),
+                                      key(on + 5, alpha=1.0, scale=1.0),
+                                      key(on + 10, alpha=0.0, scale=0.4)]))
+    return layout("Celebration", children, states=CELEBRATION_STATES)
 
 
 def seek_bar_layouts():
@@ -507,7 +547,7 @@ def surah_screen():
 
 
 def all_layouts():
-    out = gift_layouts() + [group_stars()] + seek_bar_layouts()
+    out = gift_layouts() + [group_stars(), celebration()] + seek_bar_layouts()
     out += [title_screen(), index_screen(), surah_screen(), help_screen(), exit_panel(),
             lead_hint(), follow_hint(), wait_clip()]
     out += banners()
