@@ -176,6 +176,10 @@ void SurahScreen::change_mode(Mode mode) {
   if (new_part || mode == Mode::kAgain) s.AlAeh = start_index();
 
   clear_stage(mode == Mode::kReturn105);
+  // The mode's button stays lit while the mode is on; the book hint waits for book mode.
+  set_visible(catalogue::kTafsirLit, mode == Mode::kTafsir);
+  set_visible(catalogue::kBookLit, mode == Mode::kBook);
+  set_visible(catalogue::kBookHint, false);
 
   switch (mode) {
     case Mode::kAgain:

@@ -11,6 +11,9 @@ inline constexpr std::string_view kStarsAsset = "GroupStars";
 inline constexpr std::string_view kCelebrationAsset = "Celebration";
 inline constexpr std::string_view kSeekBarTrackAsset = "Track_mc";
 inline constexpr std::string_view kSeekBarKnobAsset = "Fader_btn";
+// The track's state 1 is bare, its later states fill the groove in even steps (the part already
+// played); the knob's state 2 is the knob held.
+inline constexpr int kSeekBarKnobHeldState = 2;
 
 // Interface sounds: a touch on a control, a gift appearing, the stars of a finished part, a page
 // turned.

@@ -20,6 +20,12 @@ def all_art(surah_names):
     out.append(("seekbar/Track_mc.reg.json", _reg(0, 0)))
     out.append(("seekbar/Fader_btn.svg", ui.knob_svg()))
     out.append(("seekbar/Fader_btn.reg.json", _reg(0, 0)))
+    out.append(("seekbar/Fader_btn_down.svg", ui.knob_svg(pressed=True)))
+    out.append(("seekbar/Fader_btn_down.reg.json", _reg(0, 0)))
+    for step in range(1, ui.TRACK_FILL_STEPS + 1):
+        out.append((f"seekbar/track_fill_{step:02d}.svg", ui.track_fill_svg(step)))
+        out.append((f"seekbar/track_fill_{step:02d}.reg.json", _reg(0, 0)))
+    out.append(("buttons/btn_lit.svg", ui.lit_ring_svg()))
 
     for kind in ("title", "index", "help", "surah_entry"):
         out.append((f"backgrounds/bg_{kind}.svg", scenes.screen_background(kind)))

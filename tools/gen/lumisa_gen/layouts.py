@@ -189,9 +189,15 @@ def celebration():
 
 
 def seek_bar_layouts():
-    # The pictures carry the top-left registration; the layouts make the same art available as
-    # clips, for code that wants an animation object rather than a picture.
-    return [layout("Track_mc", [picture("Track_mc")]), layout("Fader_btn", [picture("Fader_btn")])]
+    # The pictures carry the top-left registration; the player makes clips of these layouts.
+    # Track_mc: state 1 is the bare track, state k + 1 the groove filled k steps of 33 (the part
+    # already played). Fader_btn: state 1 at rest, state 2 held.
+    steps = ui.TRACK_FILL_STEPS
+    track = [picture("Track_mc")] + [
+        picture(f"track_fill_{k:02d}", span=(k + 1, k + 1), touchable=False)
+        for k in range(1, steps + 1)]
+    knob = [picture("Fader_btn", span=(1, 1)), picture("Fader_btn_down", span=(2, 2))]
+    return [layout("Track_mc", track, states=steps + 1), layout("Fader_btn", knob, states=2)]
 
 
 # ---------------------------------------------------------------------------------------------
@@ -528,8 +534,16 @@ def surah_state_children(surah, state):
         children.append(button("B_Next_part", "btn_next", LEFT_X, BUTTON_ROWS[1], span=s))
         children.append(button("B_Prevnt_part", "btn_prev", RIGHT_X, BUTTON_ROWS[0], span=s))
     children.append(button("B_Agin_part", "btn_again", LEFT_X, BUTTON_ROWS[2], span=s))
+    # Lit behind the tafsir and book buttons while their mode is on (the code shows them).
+    for name, row in (("lit_Tafser", 1), ("lit_Book", 2)):
+        children.append(picture("btn_lit", RIGHT_X, BUTTON_ROWS[row], name=name, span=s,
+                                visible=False, touchable=False))
     children.append(button("B_Tafser", "btn_tafsir", RIGHT_X, BUTTON_ROWS[1], span=s))
     children.append(button("B_Book", "btn_book", RIGHT_X, BUTTON_ROWS[2], span=s))
+    # Book mode: a hand pointing at a gift until one is pressed (the code places and shows it).
+    children.append(inline_clip("bookHint", 24, [picture("hint_hand", scale=0.8, keys=[
+        key(1, x=0, y=0), key(7, x=-5, y=-7), key(13, x=0, y=0), key(19, x=-5, y=-7),
+        key(24, x=0, y=0)])], 0, 0, autoplay=True, span=s, visible=False, touchable=False))
     if surah == 105:
         children.append(inline_clip("palas", 18, frames([f"palas_{i + 1}" for i in range(3)], 6),
                                     425, 448, autoplay=True, span=s, touchable=False))

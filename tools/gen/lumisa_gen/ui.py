@@ -280,11 +280,19 @@ def track_svg():
     return document(TRACK_W, TRACK_H, body, d, title="Track_mc")
 
 
-def knob_svg():
+def knob_svg(pressed=False):
+    """The thumb; held, it sinks onto the groove, darker, inside a ring that says "got it"."""
     d = Defs()
     cx, cy, r = KNOB_CX, KNOB_CY, KNOB_R
-    thumb = circle(cx, cy + 2, r, fill=darken("#ff6f91", 0.3))  # its edge, seen from below
-    thumb += circle(cx, cy, r, fill=d.rad(["#ffd0e0", "#ff6f91"], cx=0.4, cy=0.35),
+    top = "#ff6f91" if not pressed else darken("#ff6f91", 0.22)
+    thumb = ""
+    if pressed:
+        thumb += circle(cx, cy, r + 9, fill="#ffffff", opacity=0.55, stroke="#ff6f91",
+                        stroke_width=3)
+        cy += 1.5
+    thumb += circle(cx, cy + (2 if not pressed else 0.5), r,
+                    fill=darken("#ff6f91", 0.3))  # its edge, seen from below
+    thumb += circle(cx, cy, r, fill=d.rad([lighten(top, 0.55), top], cx=0.4, cy=0.35),
                     stroke="#c23a5a", stroke_width=2.5)
     # Arrows both ways: this can be moved along the bar.
     for side in (-1, 1):
@@ -295,7 +303,34 @@ def knob_svg():
     thumb += circle(cx, cy, 4.5, fill="#ffffff")
     thumb += shine(cx - 7, cy - 9, 6, 3, opacity=0.5)
     # The rest of the canvas stays clear: drawn nothing, yet it takes the touch.
-    return document(KNOB_W, KNOB_H, group(thumb, filter=d.sticker(2, 1.5)), d, title="Fader_btn")
+    return document(KNOB_W, KNOB_H, group(thumb, filter=d.sticker(2, 1.5)), d,
+                    title="Fader_btn_down" if pressed else "Fader_btn")
+
+
+# The part of the tafsir already played: the groove filled from its left end, in steps.
+TRACK_FILL_STEPS = 33
+
+
+def track_fill_svg(step):
+    d = Defs()
+    gy, gh = TRACK_MID - 7.5, 13
+    w = (TRACK_W - 20) * step / TRACK_FILL_STEPS
+    body = rect(10, gy, w, gh, gh / 2, fill=d.lin(["#ff9ab4", "#e0406a"]))
+    body += rect(12, gy + 2, max(w - 4, 1), 3, 1.5, fill="#ffffff", opacity=0.5)
+    return document(TRACK_W, TRACK_H, body, d, title=f"played {step}/{TRACK_FILL_STEPS}")
+
+
+def lit_ring_svg():
+    """The glow behind a mode button while its mode is on."""
+    d = Defs()
+    c = LIT_RING / 2
+    body = circle(c, c, c - 1, fill=d.rad(["#fff7b0", "#ffe14d", "#ffb300"], cx=0.5, cy=0.5, r=0.5),
+                  opacity=0.95)
+    body += circle(c, c, c - 3, fill="none", stroke="#ffffff", stroke_width=3)
+    return document(LIT_RING, LIT_RING, body, d, title="mode on")
+
+
+LIT_RING = 96
 
 
 # ---------------------------------------------------------------------------------------------
