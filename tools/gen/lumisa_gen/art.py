@@ -2,7 +2,7 @@
 
 import json
 
-from . import gift_art, promo_art, scenes, ui
+from . import gift_art, promo_art, scenes, svg, ui
 from .data import SURAHS
 
 
@@ -75,4 +75,27 @@ def all_art(surah_names):
         out.append((f"help/help_page_{page + 1}.svg", ui.help_page_svg(page)))
 
     out += promo_art.all_promo_art()
+    return out + label_twins(out)
+
+
+# A logo is a picture, not words to read; the parental gate is its own helper's to keep. Every
+# other picture with words gets a twin.
+NO_TWIN = {"title_logo", "gate_card"}
+
+
+def label_twins(art):
+    """NAME-label for every picture that draws words and has no hand-made twin yet."""
+    stems = {rel[:-4] for rel, _ in art if rel.endswith(".svg")}
+    sidecars = dict(art)
+    out = []
+    for rel, content in art:
+        if not rel.endswith(".svg") or "<text" not in content:
+            continue
+        stem = rel[:-4]
+        name = stem.rsplit("/", 1)[-1]
+        if name.endswith("-label") or stem + "-label" in stems or name in NO_TWIN:
+            continue
+        out.append((stem + "-label.svg", svg.label_twin(content)))
+        if stem + ".reg.json" in sidecars:
+            out.append((stem + "-label.reg.json", sidecars[stem + ".reg.json"]))
     return out

@@ -294,7 +294,7 @@ def exit_panel():
     s = (2, 2)
     children = [
         picture("exit_dim", 425, 240, span=s),
-        picture("exit_card", 425, 240, span=s),
+        picture("exit_card", 425, ui.PANEL["y"] + ui.PANEL["h"] / 2, span=s),
         inline_clip("boyMovie", 20, frames([f"boy_{i + 1}" for i in range(4)], 5), 150, 165,
                     span=s),
         button("button_No", "btn_no", *NO_BUTTON, span=s),
@@ -312,7 +312,8 @@ def exit_panel():
                                    span=s, rich=True))
         children.append(button(f"btnLoad{k}Ax", "btn_reload", x + ui.SLOT_W - 26, SLOT_Y + 28,
                                span=s))
-    children.append(text_field("infoBox", 150, 428, 550, 18, size=14, color="#6a4ad0", span=s))
+    # The longest status (the load error) takes two lines of the box.
+    children.append(text_field("infoBox", 150, 426, 550, 36, size=14, color="#6a4ad0", span=s))
     children.append(symbol_clip("h1nt1xxx2", "Symbol33hintsxxx_280", 0, 0, span=s,
                                 touchable=False))
     return layout("ExitClipe", children, states=2, labels={"start": 1, "panel": 2}, autoplay=True)
@@ -404,7 +405,9 @@ def help_buttons(buttons, beside_picture, span):
         if asset == "btn_start":
             scale *= 0.72  # drawn larger than the other buttons on the title
         out.append(picture(asset, x, y, span=span, scale=scale, touchable=False))
-        out.append(text_field(None, x - 50, y + 40 * scale + 4, 100, 20, size=14, span=span,
+        # The caption hangs under the face as drawn, whatever its height.
+        half_h = ui.BUTTONS[asset][4] / 2 if asset in ui.BUTTONS else 40
+        out.append(text_field(None, x - 50, y + half_h * scale + 4, 100, 20, size=14, span=span,
                               text=caption, touchable=False))
     return out
 

@@ -15,13 +15,13 @@ from . import scenes
 BUTTON = 80  # canvas; the tile itself is 68 and the sticker edge adds the rest
 
 
-def _candy(d, x, y, w, h, colour, pressed=False, radius=None):
+def _candy(d, x, y, w, h, colour, pressed=False, radius=None, gloss_h=0.34):
     r = radius if radius is not None else min(w, h) * 0.32
     base = darken(colour, 0.18) if pressed else colour
     dy = 3 if pressed else 0
     body = rect(x, y + 5, w, h - 5, r, fill=darken(colour, 0.35))  # the tile's edge
     top = rect(x, y + dy, w, h - 6, r, fill=d.lin([lighten(base, 0.35), base]))
-    gloss = rect(x + w * 0.12, y + dy + 4, w * 0.76, (h - 6) * 0.34, r * 0.6, fill="#ffffff",
+    gloss = rect(x + w * 0.12, y + dy + 4, w * 0.76, (h - 6) * gloss_h, r * 0.6, fill="#ffffff",
                  opacity=0.3)
     return body + top + gloss, dy
 
@@ -128,9 +128,9 @@ BUTTONS = {
 
 def labelled_colour(colour):
     """A labelled button's colour, deep enough that its white word reads at 4.5 : 1 where the
-    word stands, half way down the tile's lightening."""
+    word's top stands, near the top of the tile's lightening."""
     c = colour
-    while contrast("#ffffff", lighten(c, 0.175)) < LABEL_CONTRAST and c != INK:
+    while contrast("#ffffff", lighten(c, 0.28)) < LABEL_CONTRAST and c != INK:
         c = deepen_until(c, "#ffffff", contrast("#ffffff", c) + 0.2)
     return c
 
@@ -141,7 +141,9 @@ def button_svg(name, pressed):
         colour = labelled_colour(colour)
     d = Defs()
     pad = 6
-    tile, dy = _candy(d, pad, pad, w - 2 * pad, h - 2 * pad, colour, pressed)
+    # A label's letters stay below the gloss, on the tile's own colour.
+    tile, dy = _candy(d, pad, pad, w - 2 * pad, h - 2 * pad, colour, pressed,
+                      gloss_h=0.2 if label else 0.34)
     cy = pad + (h - 2 * pad - 6) / 2 + dy
     s = (min(w, h) - 2 * pad) / 68
     if label:
@@ -341,7 +343,8 @@ def exit_dim_svg():
     return document(850, 480, rect(0, 0, 850, 480, fill=INK, opacity=0.45), title="panel shade")
 
 
-PANEL = dict(x=55, y=30, w=740, h=420)
+# Tall enough below the slots for the status line on two lines.
+PANEL = dict(x=55, y=30, w=740, h=446)
 
 
 def exit_card_svg():
@@ -351,9 +354,9 @@ def exit_card_svg():
     body += rect(0, 0, w, h - 8, 36, fill=d.lin(["#fffaf0", "#fff0f6"]), stroke="#ffb3d0",
                  stroke_width=5)
     body += text(360 - x, 94 - y, "Leaving already?", 30, fill="#6a4ad0")
-    body += arabic(612 - x, 94 - y, "هل تريد الخروج؟", 26, fill="#ff6f91")
+    body += arabic(612 - x, 94 - y, "هل تريد الخروج؟", 26, fill=deepen_until("#ff6f91", "#fff0f6"))
     body += rect(30, 274 - y, w - 60, 3, 1.5, fill="#ffd0e0")
-    body += text(425 - x, 298 - y, "More fun apps", 20, fill="#ff6f91")
+    body += text(425 - x, 298 - y, "More fun apps", 20, fill=deepen_until("#ff6f91", "#fff0f6"))
     body += "".join(sparkle(sx, sy, r, fill="#ffd21f") for sx, sy, r in
                     [(30, 30, 8), (w - 34, 34, 7), (w - 30, h - 40, 8), (34, h - 44, 6)])
     return document(w, h, body, d, title="exit panel card")
@@ -412,7 +415,7 @@ def hint_bubble_svg():
     body = path("M10,20 q0,-12 12,-12 h76 q12,0 12,12 v28 q0,12 -12,12 h-44 l-10,10 l-4,-10 "
                 "h-18 q-12,0 -12,-12Z", fill="#ffffff", stroke="#ff6f91", stroke_width=3)
     body = group(body, transform="translate(0,72) scale(1,-1)")
-    body += text(60, 48, "Tap me!", 18, fill="#ff6f91")
+    body += text(60, 48, "Tap me!", 18, fill=deepen_until("#ff6f91", "#ffffff"))
     return document(120, 72, group(body, filter=d.sticker(2, 2)), d, title="hint bubble")
 
 
@@ -509,9 +512,10 @@ def _mini(kind, d):
     if kind == "parts":
         out = rect(170, 40, 56, 80, 12, fill="#c8e8ff", stroke="#9b8ad8", stroke_width=2.5)
         for i in range(3):
-            out += circle(130 - i * 52, 80, 22, fill=["#ff6f91", "#ffa92b", "#55c96a"][i])
+            out += circle(130 - i * 52, 80, 22,
+                          fill=deepen_until(["#ff6f91", "#ffa92b", "#55c96a"][i], "#ffffff"))
             out += text(130 - i * 52, 88, str(i + 1), 22, fill="#ffffff")
-        return out + text(120, 170, "1  2  3 …", 22, fill="#9b6aff")
+        return out + text(120, 170, "1  2  3 …", 22, fill=deepen_until("#9b6aff", "#f4effc"))
     if kind == "listen":
         return (rect(10, 30, 220, 60, 16, fill="#fffdf6", stroke="#ffb3d0", stroke_width=4)
                 + arabic(120, 70, "قُلْ هُوَ اللَّهُ أَحَدٌ", 26)
