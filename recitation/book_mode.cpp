@@ -39,7 +39,11 @@ void BookMode::show_hint() {
   for (const state::GiftPtr& gift : c_.state.ArrayGift) {
     if (!c_.objects.on_screen(gift->clip)) continue;
     const platform::Rect r = gift->clip->stage_bounds();
-    if (r.empty()) continue;
+    // A mirrored opening gift stands off the stage, where no finger can reach it.
+    const double cx = r.x + r.w / 2, cy = r.y + r.h / 2;
+    if (r.empty() || cx < 0 || cy < 0 || cx > platform::kDesignWidth ||
+        cy > platform::kDesignHeight)
+      continue;
     if (!target || r.y + r.h / 2 < target->y + target->h / 2 - 1 ||
         (r.y + r.h / 2 <= target->y + target->h / 2 + 1 && r.x > target->x))
       target = r;

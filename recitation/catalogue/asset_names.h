@@ -9,6 +9,11 @@ namespace lumisa::catalogue {
 
 inline constexpr std::string_view kStarsAsset = "GroupStars";
 inline constexpr std::string_view kCelebrationAsset = "Celebration";
+// The opening verse's gift frames the verse card (804 wide); in a gift's slot it shows a
+// gift-sized bunch of bubbles in place of its garlands.
+inline constexpr std::string_view kVerseFrameGift = "G001001";
+inline constexpr std::string_view kVerseFrameGarlands = "garlands";
+inline constexpr std::string_view kVerseFrameBubbles = "bubbles";
 inline constexpr std::string_view kSeekBarTrackAsset = "Track_mc";
 inline constexpr std::string_view kSeekBarKnobAsset = "Fader_btn";
 // The track's state 1 is bare, its later states fill the groove in even steps (the part already

@@ -342,7 +342,7 @@ class ArtworkLint {
     std::set<std::tuple<std::string, long, long, long, long>> counted;
     for (int s : states) {
       for (const Placed& p : elements_in_state(clip, s, lint_.layouts)) {
-        if (p.def->kind != NodeKind::Picture) continue;
+        if (p.def->kind != NodeKind::Picture || p.in_hidden_group) continue;
         const platform::Keyframe k = platform::keyframe_at(p.def->keys, s);
         if (!k.visible.value_or(p.def->visible) || k.alpha.value_or(p.def->alpha) <= 0) continue;
         const Transform whole = t * p.to_root;

@@ -102,7 +102,22 @@ def gift_svgs():
     for fr in range(gifts.FRAMES):
         out.append((f"gifts/G111001/G111001_flower_{fr + 1}.svg", flower_frame(fr)))
     out.append(("gifts/G001001/G001001_touch.svg", verse_frame_touch_area()))
+    for fr in range(gifts.FRAMES):
+        out.append((f"gifts/G001001/G001001_bubbles_{fr + 1}.svg", verse_frame_in_a_slot(fr)))
     return out
+
+
+def verse_frame_in_a_slot(frame):
+    """The opening verse's gift where a shuffled pool puts it in a gift's slot: a bunch of the
+    garlands' soap bubbles, a gift's size, each bobbing in turn."""
+    d = Defs()
+    tints = ["#9ad8ff", "#ff9ee6", "#b6f0a0", "#ffe08a", "#c8b0ff"]
+    bubbles = [(48, 50, 24), (24, 34, 14), (74, 30, 15), (26, 72, 11), (72, 72, 12)]
+    body = ""
+    for i, (x, y, r) in enumerate(bubbles):
+        bob = -3 if (i + frame) % 4 == 0 else 0
+        body += _soap(d, x, y + bob, r, tints[i % len(tints)])
+    return document(96, 96, group(body, filter=d.sticker(2, 1.5)), d, title="soap bubbles")
 
 
 def verse_frame_touch_area():

@@ -88,7 +88,16 @@ def gift_layouts():
             # lands on a gift-sized, invisible area at its centre instead, as on any other gift.
             for child in children:
                 child["touchable"] = False
-            children.insert(0, picture("G001001_touch"))
+            # Where a shuffled pool puts the frame in a gift's slot, the code hides the garlands
+            # and shows a bunch of their bubbles instead (each group spans every state).
+            bubbles = frames([f"G001001_bubbles_{i + 1}" for i in range(gifts.FRAMES)], GIFT_HOLD)
+            for child in bubbles:
+                child["touchable"] = False
+            children = [picture("G001001_touch"),
+                        {"kind": "group", "name": "garlands", "children": children,
+                         "touchable": False},
+                        {"kind": "group", "name": "bubbles", "children": bubbles,
+                         "touchable": False, "visible": False}]
         if name == "G111001":
             # The flower follows the pot's bounce, so that it stays planted while the gift plays.
             follow = []
