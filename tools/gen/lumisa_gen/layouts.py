@@ -266,9 +266,12 @@ def index_clip(row):
         ]
         children.append(button(f"btn1sub{k}", f"index_part_{k}", 0, 0, keys=keys))
     children.append(button("btn1sub0", face, 0, 0))
-    children.append(picture("index_close_badge", -34, -54, touchable=False,
-                            keys=[key(1, visible=False), key(9, visible=False),
-                                  key(10, visible=True), key(11, visible=False)]))
+    # The close badge is a target of a finger's size around its small picture: its tap reaches
+    # the clip as a tap on the card does, and folds the parts away.
+    children.append(button("btn1close", "index_close_badge", -34, -54, down=False,
+                           hit=[-32, -32, 64, 64],
+                           keys=[key(1, visible=False), key(9, visible=False),
+                                 key(10, visible=True), key(11, visible=False)]))
     labels = {"closed": 1, "opening": 2, "open": 10, "closing": 11, "end": 20}
     return inline_clip(clip, 20, children, *clip_position(row["index"]), labels=labels)
 

@@ -252,9 +252,9 @@ def _picture_card(d, cx, cy, accent):
     x, y = cx - CARD_W / 2, cy - CARD_H / 2
     h = CARD_H
     if y < 0:
-        # Hung from the top edge: squared off above the screen, rounded below, and long enough
-        # for the garland of slot 0 to sit on its lower rim.
-        h, y = CARD_105_BOTTOM + 40, -40
+        # Surah 105's pictures stand high: the card starts just inside the top edge, whole and
+        # rounded all round, and runs long enough for the garland of slot 0 to sit on its rim.
+        h, y = CARD_105_BOTTOM - 3, 3
     return group(
         rect(x, y + 3, CARD_W, h, 26, fill=INK, opacity=0.12)
         + rect(x, y, CARD_W, h, 26, fill="#fffdf6", opacity=0.95, stroke=lighten(accent, 0.3),

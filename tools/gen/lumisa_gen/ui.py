@@ -456,13 +456,14 @@ def palas_svg(frame):
     """Two clumps of bushes, left and right, leaving the middle free for the surah's name."""
     d = Defs()
     out = []
-    for clump in (0, 425):
-        for i in range(4):
+    # Each clump stays off the surah's name ribbon (x 301..549 on the stage, 196..444 here).
+    for clump in (0, 470):
+        for i in range(3):
             x = clump + 24 + i * 56
             r = 22 + (i % 3) * 5
             out.append(circle(x, PALAS_H - 4, r, fill=["#5ccf6a", "#46b85a", "#6ad878"][i % 3]))
         for i in range(3):
-            x = clump + 44 + i * 62
+            x = clump + 44 + i * 50
             sway = [0, 2, -2][(frame + i) % 3]
             y = PALAS_H - 28 - (i % 2) * 6
             out.append(circle(x + sway, y, 6, fill=["#ff8fc8", "#ffd21f", "#ffffff"][i % 3]))
