@@ -21,11 +21,8 @@
 #include "platform/headless/headless_backend.h"
 #include "platform/headless/script.h"
 #include "platform/runtime.h"
-#include "platform/store.h"
-#include "state/interface_sounds.h"
-#if LUMISA_HAVE_SDL_BACKEND
 #include "platform/sdl/sdl_backend.h"
-#endif
+#include "platform/store.h"
 
 namespace fs = std::filesystem;
 using namespace lumisa;
@@ -139,9 +136,7 @@ int run(const app::Options& options) {
   std::future<bool> files_checked;  // the pack's stats, on the real backend (ends before those two)
   std::unique_ptr<platform::Backend> backend;
   platform::HeadlessBackend* headless = nullptr;
-#if LUMISA_HAVE_SDL_BACKEND
   platform::SdlBackend* sdl_backend = nullptr;
-#endif
   if (options.headless) {
     OpenedPack opened = open_pack(options);
     if (!opened.pack) {
@@ -153,7 +148,6 @@ int run(const app::Options& options) {
     headless = made.get();
     backend = std::move(made);
   } else {
-#if LUMISA_HAVE_SDL_BACKEND
     // The window and its first frame need nothing of the pack: they come first, while the pack is
     // checked against its index on a thread of its own.
     auto checking = std::async(std::launch::async, [&options] { return open_pack(options, true); });
@@ -180,10 +174,6 @@ int run(const app::Options& options) {
     window->use_pack(*pack);
     sdl_backend = window.get();
     backend = std::move(window);
-#else
-    std::cerr << "lumisa: this build has no real backend; run with --headless --script FILE\n";
-    return kExitCannotStart;
-#endif
   }
 
   std::unique_ptr<platform::StoreProvider> stores;
@@ -195,13 +185,6 @@ int run(const app::Options& options) {
     stores = std::make_unique<platform::FolderStoreProvider>(
         platform::FolderStoreProvider::default_dir(), trace);
 
-  if (options.effects) {
-    // Remembered: later runs without the option keep what was asked here.
-    platform::LocalStore& settings = stores->open(state::kSettingsStore);
-    settings.set(state::kEffectsKey, *options.effects ? 1 : 0);
-    settings.flush();
-  }
-
   platform::RunOptions run_options;
   run_options.debug = options.debug;
   run_options.seed = options.seed;
@@ -210,6 +193,19 @@ int run(const app::Options& options) {
   run_options.open_links = !options.script;
   if (options.promo_base) run_options.settings.promo_base = *options.promo_base;
   if (options.developer_page) run_options.settings.developer_page = *options.developer_page;
+  run_options.settings.repeat = options.repeat;
+  run_options.settings.language = options.language;
+  run_options.settings.effects = options.effects;
+  // A person's run follows the desktop's language; a scripted one stays as its script expects.
+  if (!options.script) {
+    for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+      const char* value = std::getenv(name);
+      if (value && *value) {
+        run_options.settings.system_locale = value;
+        break;
+      }
+    }
+  }
   // A person sees the title answer at once; scripts keep the tick grid their waits count on.
   run_options.first_tick_at_launch = !options.script;
 
@@ -218,7 +214,6 @@ int run(const app::Options& options) {
     std::cerr << "lumisa: the app could not start\n";
     return kExitCannotStart;
   }
-#if LUMISA_HAVE_SDL_BACKEND
   if (sdl_backend) {
     sdl_backend->prefetch(runtime.stage());
     if (!files_checked.get()) {
@@ -226,7 +221,6 @@ int run(const app::Options& options) {
       return kExitCannotStart;
     }
   }
-#endif
   if (!script) {
     run_main_loop(runtime, *backend);
     if (trace.failed()) {

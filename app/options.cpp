@@ -3,6 +3,7 @@
 #include <charconv>
 #include <string_view>
 
+#include "catalogue/languages.h"
 #include "platform/http.h"
 
 namespace lumisa::app {
@@ -43,6 +44,9 @@ std::string usage() {
          "  --promo-base URL      base address of the promotion server\n"
          "  --developer-page URL  the maker's page in the app store\n"
          "  --ads none|demo|test  advertising extension (default none)\n"
+         "  --repeat N            hear each verse N times (1 to 5) before the next; remembered\n"
+         "  --lang CODE           language of the words around the verses: en, ar or fr\n"
+         "                        (default: the system's, else English); remembered\n"
          "  --debug               write the debug log to standard error\n"
          "  --no-effects          no interface sounds, in this run and the next ones\n"
          "  --effects             interface sounds again (the default)\n"
@@ -134,6 +138,23 @@ bool parse_options(std::span<const char* const> args, Options& out, std::string&
       } else {
         o.developer_page = std::string(value);
       }
+    } else if (arg == "--repeat") {
+      if (!take_value()) return false;
+      if (value.size() != 1 || value[0] < '1' || value[0] > '5') {
+        error = "--repeat: \"" + std::string(value) + "\" is not a number from 1 to 5";
+        return false;
+      }
+      o.repeat = value[0] - '0';
+    } else if (arg == "--lang") {
+      if (!take_value()) return false;
+      if (!catalogue::find_language(value)) {
+        std::string codes;
+        for (const catalogue::Language& l : catalogue::kLanguages)
+          codes += (codes.empty() ? "" : ", ") + std::string(l.code);
+        error = "--lang: \"" + std::string(value) + "\" is not one of " + codes;
+        return false;
+      }
+      o.language = std::string(value);
     } else if (arg == "--ads") {
       if (!take_value()) return false;
       if (value == "none") {

@@ -28,6 +28,8 @@ struct Options {
   std::optional<std::string> promo_base;
   std::optional<std::string> developer_page;
   AdsKind ads = AdsKind::None;
+  std::optional<int> repeat;            // 1..5
+  std::optional<std::string> language;  // a code of catalogue/languages.h
   // --no-effects / --effects: interface sounds off or on from now on (kept in the store).
   std::optional<bool> effects;
 };

@@ -28,11 +28,11 @@
 #include <string>
 #include <vector>
 
+#include "catalogue/selection_table.h"
 #include "platform/runtime.h"
 #include "platform/sdl/sdl_backend.h"
 #include "platform/store.h"
 #include "platform/trace.h"
-#include "recitation/catalogue/selection_table.h"
 #include "shell/root.h"
 
 namespace {

@@ -18,11 +18,11 @@
 #include <memory>
 #include <string>
 
+#include "catalogue/surah_catalogue.h"
 #include "platform/asset_pack.h"
 #include "platform/runtime.h"
 #include "platform/sdl/sdl_backend.h"
 #include "platform/store.h"
-#include "recitation/catalogue/surah_catalogue.h"
 #include "shell/root.h"
 
 using namespace lumisa;

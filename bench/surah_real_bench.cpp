@@ -24,12 +24,12 @@
 #include <vector>
 
 #include "bench/real_app.h"
+#include "catalogue/surah_catalogue.h"
 #include "platform/asset_pack.h"
 #include "platform/runtime.h"
 #include "platform/sdl/sdl_backend.h"
 #include "platform/sound_decoder.h"
 #include "platform/store.h"
-#include "recitation/catalogue/surah_catalogue.h"
 #include "shell/root.h"
 
 namespace fs = std::filesystem;

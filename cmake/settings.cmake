@@ -20,11 +20,21 @@ set(LUMISA_STORE_IDS_ADRandom4_147 "org.lumisa.spelling;org.lumisa.rhymes;org.lu
 set(LUMISA_STORE_IDS_ADRandom5_149 "org.lumisa.starsnight"
     CACHE STRING "Store id of the one entry of banner ADRandom5_149")
 
-# Each list becomes a C++ initializer; a store id is a package name, so nothing else may be in it.
-foreach(banner_entries ADRandom1_145:29 ADRandom2_143:11 ADRandom4_147:10 ADRandom5_149:1)
-  string(REPLACE ":" ";" pair "${banner_entries}")
-  list(GET pair 0 banner)
-  list(GET pair 1 entries)
+# Each list becomes a C++ initializer, checked against the banner table; a store id is a package
+# name, so nothing else may be in it.
+file(STRINGS ${PROJECT_SOURCE_DIR}/catalogue/banner_table.def banner_rows REGEX "^BANNER\\(")
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+             ${PROJECT_SOURCE_DIR}/catalogue/banner_table.def)
+set(LUMISA_BANNER_STORE_IDS_INIT "")
+foreach(row IN LISTS banner_rows)
+  if(NOT row MATCHES "^BANNER\\(([A-Za-z0-9_]+), ([0-9]+), [A-Za-z0-9_]+\\)$")
+    message(FATAL_ERROR "catalogue/banner_table.def: cannot read the row \"${row}\"")
+  endif()
+  set(banner ${CMAKE_MATCH_1})
+  set(entries ${CMAKE_MATCH_2})
+  if(NOT DEFINED LUMISA_STORE_IDS_${banner})
+    message(FATAL_ERROR "banner ${banner} has no LUMISA_STORE_IDS_${banner}")
+  endif()
   set(ids "${LUMISA_STORE_IDS_${banner}}")
   list(LENGTH ids count)
   if(NOT count EQUAL entries)
@@ -37,7 +47,7 @@ foreach(banner_entries ADRandom1_145:29 ADRandom2_143:11 ADRandom4_147:10 ADRand
     endif()
     string(APPEND initializer "\"${id}\", ")
   endforeach()
-  set(LUMISA_STORE_IDS_${banner}_INIT "${initializer}")
+  string(APPEND LUMISA_BANNER_STORE_IDS_INIT "{\"${banner}\", {${initializer}}}, ")
 endforeach()
 if(LUMISA_PARENTAL_GATE)
   set(LUMISA_PARENTAL_GATE_VALUE true)

@@ -1,6 +1,6 @@
 #include "index/index_screen.h"
 
-#include "recitation/catalogue/screen_controls.h"
+#include "catalogue/screen_controls.h"
 
 namespace lumisa::index {
 
@@ -9,7 +9,7 @@ using platform::EventType;
 using platform::PointerEvent;
 }  // namespace
 
-IndexScreen::IndexScreen(IndexContext& context)
+IndexScreen::IndexScreen(state::AppContext& context)
     : c_(context), strip_(context), selection_(context, strip_) {}
 
 platform::ClipPtr IndexScreen::make_clip() {
@@ -21,7 +21,7 @@ platform::ClipPtr IndexScreen::make_clip() {
                                clip.stop();
                                if (platform::Node* panel = clip.find(catalogue::kExitPanel);
                                    panel && panel->kind() == platform::NodeKind::Clip)
-                                 c_.flow.make_exit_panel(static_cast<platform::Clip&>(*panel));
+                                 make_exit_panel(static_cast<platform::Clip&>(*panel));
                                if (platform::Node* wait = clip.find(catalogue::kWaitClip);
                                    wait && wait->kind() == platform::NodeKind::Clip)
                                  c_.adverts.attach_wait_clip(static_cast<platform::Clip&>(*wait));
@@ -34,6 +34,22 @@ int IndexScreen::first_state(const platform::Clip& clip) const {
   return state::state_or_first(clip, catalogue::kIndexState);
 }
 
+void IndexScreen::leave() {
+  drop_exit_panel();
+}
+
+void IndexScreen::make_exit_panel(platform::Clip& panel) {
+  drop_exit_panel();
+  exit_panel_ = std::make_shared<ExitPanel>(c_, panel);
+}
+
+void IndexScreen::drop_exit_panel() {
+  if (!exit_panel_) return;
+  exit_panel_->cancel();
+  c_.services.stage.release_later(std::move(exit_panel_));
+  exit_panel_.reset();
+}
+
 void IndexScreen::setup(platform::Clip& screen) {
   c_.state.outPro = 0;
   if (platform::Node* exit = screen.find(catalogue::kIndexExitButton))
@@ -44,7 +60,7 @@ void IndexScreen::setup(platform::Clip& screen) {
 }
 
 void IndexScreen::fl_CloseWindow() {
-  c_.flow.open_exit_panel();
+  if (exit_panel_) exit_panel_->open();
 }
 
 void IndexScreen::back_key() {
@@ -52,7 +68,7 @@ void IndexScreen::back_key() {
   if (!clip) return;
   const int panel_state = clip->state_of(catalogue::kExitPanelLabel);
   if (panel_state != 0 && clip->current_state() == panel_state) {
-    if (!c_.flow.exit_panel_open()) c_.flow.open_exit_panel();
+    if (exit_panel_ && !exit_panel_->is_open()) exit_panel_->open();
     return;
   }
   clip->goto_and_stop(catalogue::kExitPanelLabel);

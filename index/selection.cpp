@@ -1,6 +1,7 @@
 #include "index/selection.h"
 
-#include "recitation/catalogue/screen_controls.h"
+#include "catalogue/screen_controls.h"
+#include "index/progress_marks.h"
 
 namespace lumisa::index {
 
@@ -72,22 +73,27 @@ void SurahSelection::setup(Node& screen, Node* bl) {
 void SurahSelection::attach_states(Clip& clip, const SelectionRow& row) {
   const ClipStates st = ClipStates::of(clip);
   if (!row.has_parts()) {
-    clip.set_setup(st.closed, [](Clip& c) { c.stop(); });
+    clip.set_setup(st.closed, [this, &row](Clip& c) {
+      c.stop();
+      show_progress(c, row, c_);
+    });
     clip.set_setup(st.chosen, [this](Clip& c) {
       c.stop();
       go_to_surah_screen();
     });
     return;
   }
-  clip.set_setup(st.closed, [this](Clip& c) {
+  clip.set_setup(st.closed, [this, &row](Clip& c) {
     c_.state.Part_Show = false;
     c.stop();
+    show_progress(c, row, c_);
   });
   clip.set_setup(st.open, [this, &row](Clip& c) {
     c_.state.Part_Show = true;
     if (row.snap) strip_.hold_still(*row.snap);
     attach_press_handlers(c, row);
     c.stop();
+    show_progress(c, row, c_);
   });
   clip.set_setup(st.end, [this, closed = st.closed](Clip& c) {
     c.stop();

@@ -14,10 +14,10 @@
 #include <memory>
 #include <string>
 
-#include "index/index_context.h"
+#include "catalogue/selection_table.h"
 #include "index/strip.h"
 #include "platform/clip.h"
-#include "recitation/catalogue/selection_table.h"
+#include "state/app_context.h"
 
 namespace lumisa::index {
 
@@ -36,7 +36,7 @@ struct ClipStates {
 
 class SurahSelection {
  public:
-  SurahSelection(IndexContext& context, IndexStrip& strip) : c_(context), strip_(strip) {}
+  SurahSelection(state::AppContext& context, IndexStrip& strip) : c_(context), strip_(strip) {}
 
   // The button portion of the index set-up, after outPro and the exit button: main1CLICK on every
   // clip, each sub-button's handler, the clips' state set-ups, the return button. `bl` may be
@@ -65,7 +65,7 @@ class SurahSelection {
   void pause_hint();
   void resume_hint();
 
-  IndexContext& c_;
+  state::AppContext& c_;
   IndexStrip& strip_;
   int select_section_ = 0;
   bool set_by_this_press_ = false;

@@ -13,8 +13,8 @@
 #include <optional>
 #include <string_view>
 
-#include "index/index_context.h"
 #include "platform/node.h"
+#include "state/app_context.h"
 
 namespace lumisa::index {
 
@@ -43,7 +43,7 @@ int32_t gesture_length(int64_t dx, int64_t dy);
 
 class IndexStrip {
  public:
-  explicit IndexStrip(IndexContext& context) : c_(context) {}
+  explicit IndexStrip(state::AppContext& context) : c_(context) {}
 
   // The strip portion of the index set-up; runs after the buttons are wired.
   void setup(platform::Node& bl);
@@ -66,7 +66,7 @@ class IndexStrip {
  private:
   std::shared_ptr<platform::Node> strip() const { return bl_.lock(); }
 
-  IndexContext& c_;
+  state::AppContext& c_;
   std::weak_ptr<platform::Node> bl_;
 };
 

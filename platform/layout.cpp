@@ -194,7 +194,8 @@ class LayoutParser {
       with({"symbol", "clip", "start", "autoplay"});
     } else if (k == "text") {
       def.kind = NodeKind::Text;
-      with({"text", "html", "width", "height", "size", "color", "bold", "align", "font"});
+      with({"text", "html", "width", "height", "size", "color", "bold", "align", "font",
+            "translations"});
     } else if (k == "marker") {
       def.kind = NodeKind::Marker;
     } else if (k == "group") {
@@ -309,6 +310,23 @@ class LayoutParser {
         def.font = string(e, at, "font");
         if (def.font != "sans" && def.font != "arabic")
           fail(join(at, "font"), "must be \"sans\" or \"arabic\"");
+      }
+      if (e.contains("translations")) {
+        const std::string where = join(at, "translations");
+        const json& t = e.at("translations");
+        if (!t.is_object()) fail(where, "must be an object of language codes and texts");
+        for (const auto& [code, words] : t.items()) {
+          const bool code_ok =
+              code.size() >= 2 && code.size() <= 3 &&
+              std::all_of(code.begin(), code.end(), [](char c) { return c >= 'a' && c <= 'z'; });
+          if (!code_ok) fail(where, "\"" + code + "\" is not a language code");
+          if (!words.is_string()) fail(join(where, code), "must be a string");
+          std::string text = words.get<std::string>();
+          if (text.size() > kMaxTextBytes)
+            fail(join(where, code),
+                 "a text may hold at most " + std::to_string(kMaxTextBytes) + " bytes");
+          def.translations.emplace(code, std::move(text));
+        }
       }
     }
     if (def.kind == NodeKind::Group) def.children = children(e, at, clip_states, def.from, def.to);
@@ -624,6 +642,17 @@ ClipPtr LayoutLibrary::make_clip_from(std::shared_ptr<const ClipDef> def, std::s
   return clip;
 }
 
+void LayoutLibrary::set_language(std::string code, bool right_to_left) {
+  language_ = std::move(code);
+  right_to_left_ = right_to_left;
+}
+
+std::string LayoutLibrary::localised(const std::string& asset) const {
+  if (language_ == "en" || asset.empty()) return asset;
+  std::string variant = asset + "_" + language_;
+  return pack_.image(variant) ? variant : asset;
+}
+
 std::shared_ptr<Picture> LayoutLibrary::make_picture(std::string_view asset, std::string name) {
   const ImageInfo* info = pack_.image(asset);
   if (!info) {
@@ -649,15 +678,17 @@ std::shared_ptr<Node> LayoutLibrary::make_element(const ElementDef& def) {
   switch (def.kind) {
     case NodeKind::Picture: {
       node = std::make_shared<Picture>(def.name);
-      node->set_asset(def.asset);
-      node->set_own_bounds(bounds_of(def.asset));
+      const std::string asset = localised(def.asset);
+      node->set_asset(asset);
+      node->set_own_bounds(bounds_of(asset));
       break;
     }
     case NodeKind::Button: {
       auto button = std::make_shared<Button>(def.name);
-      button->set_asset(def.asset);
-      button->set_down_asset(def.down_asset);
-      button->set_own_bounds(def.hit ? *def.hit : bounds_of(def.asset));
+      const std::string asset = localised(def.asset);
+      button->set_asset(asset);
+      button->set_down_asset(localised(def.down_asset));
+      button->set_own_bounds(def.hit ? *def.hit : bounds_of(asset));
       node = button;
       break;
     }
@@ -670,13 +701,26 @@ std::shared_ptr<Node> LayoutLibrary::make_element(const ElementDef& def) {
     case NodeKind::Text: {
       auto text = std::make_shared<TextField>(def.name);
       text->set_base_style(def.style);
-      text->set_align(def.align);
+      const auto translated =
+          language_ == "en" ? def.translations.end() : def.translations.find(language_);
+      const bool own_words = translated == def.translations.end();
+      TextAlign align = def.align;
+      if (!own_words && right_to_left_) {
+        if (align == TextAlign::Left)
+          align = TextAlign::Right;
+        else if (align == TextAlign::Right)
+          align = TextAlign::Left;
+        text->set_right_to_left(true);
+      }
+      text->set_align(align);
       text->set_font(def.font);
       text->set_box(def.width, def.height);
+      const std::string& words =
+          own_words ? (def.html.empty() ? def.text : def.html) : translated->second;
       if (!def.html.empty())
-        text->set_html(def.html);
+        text->set_html(words);
       else
-        text->set_text(def.text);
+        text->set_text(words);
       node = text;
       break;
     }

@@ -62,6 +62,8 @@ struct ElementDef {
   TextStyle style;
   TextAlign align = TextAlign::Left;
   std::string font = "sans";
+  // The text (or html) in other languages, by language code.
+  std::map<std::string, std::string, std::less<>> translations;
   // Groups.
   std::vector<ElementDef> children;
 };
@@ -107,6 +109,14 @@ class LayoutLibrary {
   // A picture of a pack image, with its bounds; nullptr when the image is missing.
   std::shared_ptr<Picture> make_picture(std::string_view asset, std::string name = {});
 
+  // The language of the objects made from now on: a text field shows its translation into it
+  // where its layout has one (right to left, its left and right alignments swapped, where the
+  // language is written so), and a picture or button face NAME shows NAME_CODE where the pack has
+  // that image. "en", the layouts' own language, changes nothing.
+  void set_language(std::string code, bool right_to_left);
+  const std::string& language() const { return language_; }
+  bool right_to_left() const { return right_to_left_; }
+
   // Behaviour bound to a symbol: runs on every new clip of that symbol, wherever it is made
   // (in code or inside another layout), before its first state's set-up is queued. Binders of one
   // symbol run in the order they were bound.
@@ -124,8 +134,13 @@ class LayoutLibrary {
   ClipPtr make_clip_from(std::shared_ptr<const ClipDef> def, std::string name,
                          std::optional<bool> autoplay);
 
+  // The pack image that shows `asset` in the current language.
+  std::string localised(const std::string& asset) const;
+
   const AssetPack& pack_;
   SetupQueue& queue_;
+  std::string language_ = "en";
+  bool right_to_left_ = false;
   std::map<std::string, std::shared_ptr<const ClipDef>, std::less<>> cache_;
   std::map<std::string, std::vector<std::function<void(Clip&)>>, std::less<>> binders_;
   std::vector<std::string> making_;  // symbols being made, outermost first (cycle guard)

@@ -11,10 +11,7 @@ Settings default_settings() {
   s.store_page_prefix = LUMISA_STORE_PAGE_PREFIX;
   s.banner_unit_id = LUMISA_BANNER_UNIT_ID;
   s.interstitial_unit_id = LUMISA_INTERSTITIAL_UNIT_ID;
-  s.store_ids_ADRandom1_145 = LUMISA_STORE_IDS_ADRandom1_145;
-  s.store_ids_ADRandom2_143 = LUMISA_STORE_IDS_ADRandom2_143;
-  s.store_ids_ADRandom4_147 = LUMISA_STORE_IDS_ADRandom4_147;
-  s.store_ids_ADRandom5_149 = LUMISA_STORE_IDS_ADRandom5_149;
+  s.banner_store_ids = LUMISA_BANNER_STORE_IDS;
   s.parental_gate = LUMISA_PARENTAL_GATE;
   return s;
 }

@@ -3,6 +3,9 @@
 // Build settings: compiled-in defaults from CMake cache variables (cmake/settings.cmake), some
 // overridable by a command-line option. None of them is a secret.
 
+#include <functional>
+#include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,13 +17,20 @@ struct Settings {
   std::string store_page_prefix;  // app store listing address, the store id is appended
   std::string banner_unit_id;     // advert unit ids, "account/number"
   std::string interstitial_unit_id;
-  // Store ids of the cross-promotion banners' entries, in the order of the entries.
-  std::vector<std::string> store_ids_ADRandom1_145;
-  std::vector<std::string> store_ids_ADRandom2_143;
-  std::vector<std::string> store_ids_ADRandom4_147;
-  std::vector<std::string> store_ids_ADRandom5_149;
+  // Store ids of each cross-promotion banner's entries, in the order of the entries, by the
+  // banner's symbol.
+  std::map<std::string, std::vector<std::string>, std::less<>> banner_store_ids;
   // Ask an adult a small task before any link leaves the app.
   bool parental_gate = false;
+  // Each verse heard this many times, asked for on the command line; the app remembers it.
+  std::optional<int> repeat;
+  // The language asked for on the command line (remembered), and the one the system's locale
+  // names (LC_ALL, LC_MESSAGES or LANG; left empty in scripted runs, which stay in English
+  // unless told otherwise).
+  std::optional<std::string> language;
+  // --no-effects / --effects: interface sounds off or on (remembered).
+  std::optional<bool> effects;
+  std::string system_locale;
 };
 
 // The compiled-in defaults.

@@ -479,6 +479,11 @@ void TextField::set_font(std::string f) {
   ++revision_;
 }
 
+void TextField::set_right_to_left(bool rtl) {
+  right_to_left_ = rtl;
+  ++revision_;
+}
+
 void TextField::set_box(double w, double h) {
   set_own_bounds(Rect{0, 0, w, h});
   ++revision_;

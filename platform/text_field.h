@@ -73,6 +73,9 @@ class TextField : public Node {
   // "sans" for Latin text, "arabic" for Arabic text.
   const std::string& font() const { return font_; }
   void set_font(std::string f);
+  // Its paragraphs read right to left (Arabic, Urdu); left to right otherwise.
+  bool right_to_left() const { return right_to_left_; }
+  void set_right_to_left(bool rtl);
   // The field's box: (0,0) is its top-left; set_box also sets own_bounds.
   void set_box(double w, double h);
   // Bumped on every change, so renderers can cache what they drew.
@@ -82,6 +85,7 @@ class TextField : public Node {
   TextStyle base_;
   TextAlign align_ = TextAlign::Left;
   std::string font_ = "sans";
+  bool right_to_left_ = false;
   std::optional<uint32_t> background_;
   void rebuild();
 

@@ -1,6 +1,6 @@
 #include "promo/advertising.h"
 
-#include "recitation/catalogue/screen_controls.h"
+#include "catalogue/screen_controls.h"
 
 namespace lumisa::promo {
 

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <memory>
 
-#include "recitation/catalogue/screen_controls.h"
+#include "catalogue/screen_controls.h"
 
 namespace lumisa::promo {
 
@@ -27,11 +27,8 @@ int fl_GenerateRandomNumber(platform::RandomSource& random, int n) {
 
 const std::vector<std::string>* banner_store_ids(const platform::Settings& settings,
                                                  std::string_view symbol) {
-  if (symbol == "ADRandom1_145") return &settings.store_ids_ADRandom1_145;
-  if (symbol == "ADRandom2_143") return &settings.store_ids_ADRandom2_143;
-  if (symbol == "ADRandom4_147") return &settings.store_ids_ADRandom4_147;
-  if (symbol == "ADRandom5_149") return &settings.store_ids_ADRandom5_149;
-  return nullptr;
+  const auto ids = settings.banner_store_ids.find(symbol);
+  return ids == settings.banner_store_ids.end() ? nullptr : &ids->second;
 }
 
 std::string listing_page(const platform::Settings& settings, std::string_view symbol, int entry) {
@@ -44,7 +41,7 @@ void bind_banners(platform::LayoutLibrary& layouts, platform::RandomSource& rand
                   const platform::Settings& settings, state::OutboundLinks& links) {
   for (const catalogue::BannerKind& kind : catalogue::kBanners) {
     layouts.bind_symbol(std::string(kind.symbol), [&random, &settings, &links, kind](Clip& banner) {
-      // The link field (p1_url, p1_ur3ur3) lives with the clip's set-ups and handlers.
+      // The address the shown entry opens; its set-ups write it and the press handler reads it.
       auto link = std::make_shared<std::string>();
       const std::string symbol(kind.symbol);
       const int entries = std::min(kind.entries, banner.state_count());

@@ -2,8 +2,8 @@
 
 #include <optional>
 
-#include "recitation/catalogue/asset_names.h"
-#include "recitation/catalogue/layout_table.h"
+#include "catalogue/asset_names.h"
+#include "catalogue/layout_table.h"
 #include "recitation/gift_press.h"
 
 namespace lumisa::recitation {
@@ -67,7 +67,7 @@ void BookMode::fl_displayGift_DOWN(const platform::PointerEvent& event) {
   verses_.getpicture(s.AlSoura, pressed->AlAeh);
   verses_.getSound(s.AlSoura, pressed->AlAeh);
   // The verse plays alone: its end moves nothing on.
-  s.AlAeh = kFinished;
+  s.AlAeh = state::kAlAehNoNextVerse;
 }
 
 }  // namespace lumisa::recitation

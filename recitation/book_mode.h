@@ -6,14 +6,14 @@
 
 #include "platform/node.h"
 #include "recitation/gift_maker.h"
-#include "recitation/surah_context.h"
 #include "recitation/verse_cycle.h"
+#include "state/app_context.h"
 
 namespace lumisa::recitation {
 
 class BookMode {
  public:
-  BookMode(SurahContext& context, GiftMaker& gifts, VerseCycle& verses)
+  BookMode(state::AppContext& context, GiftMaker& gifts, VerseCycle& verses)
       : c_(context), gifts_(gifts), verses_(verses) {}
 
   // fl_Book after the clean-up: the gifts, each given the press below.
@@ -25,7 +25,7 @@ class BookMode {
   void show_hint();
   void hide_hint();
 
-  SurahContext& c_;
+  state::AppContext& c_;
   GiftMaker& gifts_;
   VerseCycle& verses_;
 };

@@ -4,9 +4,9 @@
 #include <string>
 #include <utility>
 
-#include "recitation/catalogue/asset_names.h"
-#include "recitation/catalogue/gift_table.h"
-#include "recitation/catalogue/surah_entry.h"
+#include "catalogue/asset_names.h"
+#include "catalogue/gift_table.h"
+#include "catalogue/surah_entry.h"
 
 namespace lumisa::recitation {
 
@@ -58,7 +58,7 @@ void GiftMaker::makeGift(int /*surah*/, int v) {
   s.Length_of_gift = static_cast<int32_t>(s.ArrayGift.size()) - (s.part_of_Soura == 1 ? 1 : 0);
   const bool shown = s.Length_of_gift < s.Length_of_audio;
   platform::Node* screen = c_.services.stage.screen();
-  if (shown && screen != nullptr) screen->add_child(clip);
+  if (shown && screen != nullptr) c_.objects.put_inside(*screen, clip);
 
   // 5. Placement and turn.
   if (auto place = table->place_of(s.part_of_Soura, v)) {
@@ -92,7 +92,7 @@ void GiftMaker::makeGift(int /*surah*/, int v) {
     }
   }
 
-  // 7-8.
+  // The gift knows its verse and joins the list at its scale.
   gift->AlAeh = v;
   s.ArrayGift.push_back(gift);
   clip->set_scale(table->scale);

@@ -3,13 +3,13 @@
 // Reward gifts: which gift a verse gets, whether it is shown, where it stands, how it is turned and
 // scaled. One operation over each surah's constant gift table.
 
-#include "recitation/surah_context.h"
+#include "state/app_context.h"
 
 namespace lumisa::recitation {
 
 class GiftMaker {
  public:
-  explicit GiftMaker(SurahContext& context) : c_(context) {}
+  explicit GiftMaker(state::AppContext& context) : c_(context) {}
 
   // Makes the gift of verse index `v` of the current part, then writes "SURAH V" to the debug log.
   void getGift(int surah, int v);
@@ -20,7 +20,7 @@ class GiftMaker {
  private:
   void makeGift(int surah, int v);
 
-  SurahContext& c_;
+  state::AppContext& c_;
 };
 
 }  // namespace lumisa::recitation

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "recitation/catalogue/asset_names.h"
+#include "catalogue/asset_names.h"
 
 namespace lumisa::recitation {
 

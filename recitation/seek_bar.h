@@ -8,13 +8,13 @@
 // outlive every surah screen, so they hold nothing of one: only the app's context, whose state
 // (the track, the knob, the sound and the channel) is kept for the whole run.
 
-#include "recitation/surah_context.h"
+#include "state/app_context.h"
 
 namespace lumisa::recitation {
 
 class SeekBar {
  public:
-  explicit SeekBar(SurahContext context) : c_(context) {}
+  explicit SeekBar(state::AppContext context) : c_(context) {}
 
   // Registers the three handlers; the knob's press on the knob shown now.
   void register_handlers() const;
@@ -29,11 +29,11 @@ class SeekBar {
 
   // The tafsir sound, mp3Players[mp3Index]; nullptr when there is none.
   platform::SoundPtr tafsir_sound() const;
-  // W - w: how far the knob travels along the track.
+  // How far the knob travels: the track's width less the knob's.
   double travel() const;
 
  private:
-  SurahContext c_;
+  state::AppContext c_;
 };
 
 // The width of an object's artwork, in design units (0 for none).

@@ -2,10 +2,10 @@
 
 #include <string>
 
-#include "recitation/catalogue/asset_names.h"
-#include "recitation/catalogue/layout_table.h"
-#include "recitation/catalogue/screen_controls.h"
-#include "recitation/catalogue/surah_catalogue.h"
+#include "catalogue/asset_names.h"
+#include "catalogue/layout_table.h"
+#include "catalogue/screen_controls.h"
+#include "catalogue/surah_catalogue.h"
 
 namespace lumisa::recitation {
 
@@ -22,7 +22,7 @@ std::string surah_label(int surah) {
   return "surah-" + std::to_string(surah);
 }
 
-SurahScreen::SurahScreen(SurahContext& context)
+SurahScreen::SurahScreen(state::AppContext& context)
     : c_(context),
       gifts_(context),
       verses_(context, gifts_),
@@ -129,9 +129,8 @@ void SurahScreen::layout_setup(platform::Clip& screen, int surah) {
   };
   on_click(catalogue::kAgainButton, "fl_Agin_part", [this] { fl_Agin_part(); });
   if (layout->has_part_buttons) {
-    if (s.part_of_Soura == s.Max_Part) set_visible(catalogue::kNextPartButton, false);
+    show_part_buttons();
     on_click(catalogue::kNextPartButton, "fl_Next_part", [this] { fl_Next_part(); });
-    if (s.part_of_Soura == 1) set_visible(catalogue::kPreviousPartButton, false);
     on_click(catalogue::kPreviousPartButton, "fl_Prevnt_part", [this] { fl_Prevnt_part(); });
   }
   on_click(catalogue::kTafsirButton, "fl_Tafser", [this] { fl_Tafser(); });
@@ -140,6 +139,12 @@ void SurahScreen::layout_setup(platform::Clip& screen, int surah) {
   else
     on_click(catalogue::kReturnButton, "fl_Return3", [this] { fl_Return3(); });
   on_click(catalogue::kBookButton, "fl_Book", [this] { fl_Book(); });
+}
+
+void SurahScreen::show_part_buttons() {
+  const state::AppState& s = c_.state;
+  set_visible(catalogue::kNextPartButton, s.part_of_Soura != s.Max_Part);
+  set_visible(catalogue::kPreviousPartButton, s.part_of_Soura != 1);
 }
 
 void SurahScreen::set_visible(std::string_view control, bool visible) {
@@ -187,11 +192,7 @@ void SurahScreen::change_mode(Mode mode) {
       break;
     case Mode::kNextPart:
     case Mode::kPreviousPart:
-      // The part buttons stay hidden where there is no part to go to.
-      if (s.part_of_Soura == s.Max_Part) set_visible(catalogue::kNextPartButton, false);
-      if (s.part_of_Soura != s.Max_Part) set_visible(catalogue::kNextPartButton, true);
-      if (s.part_of_Soura == 1) set_visible(catalogue::kPreviousPartButton, false);
-      if (s.part_of_Soura != 1) set_visible(catalogue::kPreviousPartButton, true);
+      show_part_buttons();
       verses_.start();
       break;
     case Mode::kTafsir:

@@ -17,16 +17,16 @@
 #include "platform/clip.h"
 #include "recitation/book_mode.h"
 #include "recitation/gift_maker.h"
-#include "recitation/surah_context.h"
 #include "recitation/tafsir_player.h"
 #include "recitation/verse_cycle.h"
+#include "state/app_context.h"
 #include "state/screen.h"
 
 namespace lumisa::recitation {
 
 class SurahScreen : public state::Screen {
  public:
-  explicit SurahScreen(SurahContext& context);
+  explicit SurahScreen(state::AppContext& context);
   SurahScreen(const SurahScreen&) = delete;
   SurahScreen& operator=(const SurahScreen&) = delete;
 
@@ -53,10 +53,12 @@ class SurahScreen : public state::Screen {
   void clear_stage(bool take_palas);
   void entry_setup(platform::Clip& screen);
   void layout_setup(platform::Clip& screen, int surah);
+  // The part buttons show only where there is a part to go to.
+  void show_part_buttons();
   void set_visible(std::string_view control, bool visible);
   int start_index() const;
 
-  SurahContext& c_;
+  state::AppContext& c_;
   GiftMaker gifts_;
   VerseCycle verses_;
   TafsirPlayer tafsir_;

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <string>
 
-#include "recitation/catalogue/surah_catalogue.h"
+#include "catalogue/surah_catalogue.h"
 
 namespace lumisa::recitation {
 

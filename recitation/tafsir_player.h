@@ -6,13 +6,13 @@
 
 #include "recitation/gift_maker.h"
 #include "recitation/seek_bar.h"
-#include "recitation/surah_context.h"
+#include "state/app_context.h"
 
 namespace lumisa::recitation {
 
 class TafsirPlayer {
  public:
-  TafsirPlayer(SurahContext& context, GiftMaker& gifts) : c_(context), gifts_(gifts) {}
+  TafsirPlayer(state::AppContext& context, GiftMaker& gifts) : c_(context), gifts_(gifts) {}
 
   // fl_Tafser after the clean-up: the gifts, the track, the knob, then Media.
   void start();
@@ -20,7 +20,7 @@ class TafsirPlayer {
   void Media();
 
  private:
-  SurahContext& c_;
+  state::AppContext& c_;
   GiftMaker& gifts_;
 };
 

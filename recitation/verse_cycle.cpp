@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "recitation/catalogue/asset_names.h"
-#include "recitation/catalogue/surah_catalogue.h"
+#include "catalogue/asset_names.h"
+#include "catalogue/surah_catalogue.h"
 #include "recitation/gift_press.h"
 
 namespace lumisa::recitation {
@@ -13,6 +13,7 @@ constexpr const char* kReplayKey = "fl_displayGift_DOWN";
 }
 
 void VerseCycle::start() {
+  hearing_ = 1;
   const int surah = c_.state.AlSoura;
   getpicture(surah, c_.state.AlAeh);
   getSound(surah, c_.state.AlAeh);
@@ -77,16 +78,28 @@ void VerseCycle::getSound(int /*surah*/, int index) {
   // The next verse runs on from this one's last sample; asked once this event is over, when
   // AlAeh tells whether the end of this verse leads on to it (a book-mode replay does not). The
   // screen may be gone by then: only the state and the audio are used.
-  s.mySoundChanel1.set_follow_on([&s, &audio = c_.services.audio, index]() -> platform::SoundPtr {
-    const auto next = static_cast<size_t>(index) + 1;
-    std::string unused;
-    return s.AlAeh == index && next < s.Array_S.size() ? audio.sound(s.Array_S[next], unused)
-                                                       : nullptr;
-  });
+  // A verse to be heard again runs on into itself.
+  const bool again = hearing_ < c_.preferences.repeat();
+  s.mySoundChanel1.set_follow_on(
+      [&s, &audio = c_.services.audio, index, again]() -> platform::SoundPtr {
+        const auto next = static_cast<size_t>(index) + (again ? 0 : 1);
+        std::string unused;
+        return s.AlAeh == index && next < s.Array_S.size() ? audio.sound(s.Array_S[next], unused)
+                                                           : nullptr;
+      });
 }
 
 void VerseCycle::F_next_Aeh() {
   state::AppState& s = c_.state;
+  // Memorising: the verse again, as many times as the family chose, before the next one; a
+  // verse replayed alone (book mode) is heard once.
+  if (hearing_ < c_.preferences.repeat() && s.AlAeh >= 0 &&
+      s.AlAeh < static_cast<int32_t>(s.Array_S.size())) {
+    ++hearing_;
+    getSound(s.AlSoura, s.AlAeh);
+    return;
+  }
+  hearing_ = 1;
   if (s.AlAeh < static_cast<int32_t>(s.Array_S.size()) - 1) {
     ++s.AlAeh;
     getpicture(s.AlSoura, s.AlAeh);
@@ -99,7 +112,7 @@ void VerseCycle::F_next_Aeh() {
 
 void VerseCycle::finish() {
   state::AppState& s = c_.state;
-  const bool just_finished = s.AlAeh != kFinished;
+  const bool just_finished = s.AlAeh != state::kAlAehNoNextVerse;
   if (just_finished) {
     c_.objects.take_off_screen(s.groupstars);
     if (platform::ClipPtr stars =
@@ -126,7 +139,8 @@ void VerseCycle::finish() {
       c_.objects.put_on_screen(party);
     }
   }
-  s.AlAeh = kFinished;
+  if (just_finished) c_.progress.record(s.AlSoura, s.part_of_Soura);
+  s.AlAeh = state::kAlAehNoNextVerse;
   c_.services.audio.stop_all();
   c_.objects.take_off_screen(s.displaypicture);
   if (!just_finished) return;
@@ -152,6 +166,7 @@ void VerseCycle::fl_displayGift_DOWN(const platform::PointerEvent& event) {
   if (!pressed) return;
   end_celebration();
   animate_pressed_gift(s.AlSoura, *pressed);
+  hearing_ = 1;
   const int v = pressed->AlAeh;
   getpicture(s.AlSoura, v);
   getSound(s.AlSoura, v);

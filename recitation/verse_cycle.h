@@ -10,15 +10,13 @@
 #include <memory>
 
 #include "recitation/gift_maker.h"
-#include "recitation/surah_context.h"
+#include "state/app_context.h"
 
 namespace lumisa::recitation {
 
-inline constexpr int32_t kFinished = 1000;
-
 class VerseCycle {
  public:
-  VerseCycle(SurahContext& context, GiftMaker& gifts) : c_(context), gifts_(gifts) {}
+  VerseCycle(state::AppContext& context, GiftMaker& gifts) : c_(context), gifts_(gifts) {}
 
   // The surah's start routine: the verse at AlAeh of the current part.
   void start();
@@ -34,9 +32,11 @@ class VerseCycle {
   void fl_displayGift_DOWN(const platform::PointerEvent& event);
   void place_at_anchor(platform::Node& node, bool stars) const;
 
-  SurahContext& c_;
+  state::AppContext& c_;
   GiftMaker& gifts_;
   platform::ClipPtr celebration_;
+  // Which hearing of the current verse is playing, from 1.
+  int hearing_ = 1;
   std::shared_ptr<VerseCycle*> alive_ = std::make_shared<VerseCycle*>(this);
 };
 

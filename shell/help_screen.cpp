@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "recitation/catalogue/asset_names.h"
-#include "recitation/catalogue/screen_controls.h"
+#include "catalogue/asset_names.h"
+#include "catalogue/screen_controls.h"
 
 namespace lumisa::shell {
 

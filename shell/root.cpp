@@ -2,13 +2,16 @@
 
 #include <string>
 
+#include "catalogue/asset_names.h"
+#include "catalogue/languages.h"
+#include "catalogue/surah_catalogue.h"
+#include "index/exit_panel.h"
 #include "index/index_screen.h"
 #include "promo/banners.h"
 #include "promo/parental_gate.h"
-#include "recitation/catalogue/asset_names.h"
 #include "recitation/surah_screen.h"
-#include "shell/exit_panel.h"
 #include "shell/help_screen.h"
+#include "shell/parents_screen.h"
 #include "shell/title_screen.h"
 #include "state/state_fields.h"
 
@@ -17,6 +20,13 @@ namespace lumisa::shell {
 namespace {
 constexpr const char* kKeyHandler = "onKeyDown1";
 constexpr const char* kTouchHandler = "effects/touch";
+
+std::vector<std::pair<int, int>> every_part() {
+  std::vector<std::pair<int, int>> parts;
+  for (const catalogue::SurahEntry& entry : catalogue::kSurahRows)
+    for (int part = 1; part <= entry.part_count; ++part) parts.emplace_back(entry.number, part);
+  return parts;
+}
 
 std::shared_ptr<promo::ParentalGate> make_gate(platform::Services& sv) {
   if (!sv.settings.parental_gate) return nullptr;
@@ -29,9 +39,17 @@ Root::Root(platform::Services& services)
       objects_(services.stage, services.trace),
       ads_(services.ads, services.log, services.audio, services.settings, state_),
       links_out_(services.links, make_gate(services)),
-      effects_(services.audio, services.stores),
-      context_{services, state_, objects_, *this, ads_, links_out_, effects_} {
-  bind_exit_hints(services.layouts, services.stage);
+      parents_gate_(
+          std::make_shared<promo::ParentalGate>(services.stage, services.layouts, services.random)),
+      progress_(services.stores, services.trace, every_part()),
+      preferences_(services.stores),
+      effects_(services.audio, preferences_),
+      context_{services,   state_,    objects_,     *this,   ads_,
+               links_out_, progress_, preferences_, effects_} {
+  if (services.settings.repeat) preferences_.set_repeat(*services.settings.repeat);
+  if (services.settings.effects) preferences_.set_effects(*services.settings.effects);
+  apply_language(starting_language());
+  index::bind_exit_hints(services.layouts, services.stage);
   promo::bind_banners(services.layouts, services.random, services.settings, links_out_);
 }
 
@@ -59,12 +77,6 @@ void Root::show(std::shared_ptr<state::Screen> screen) {
   if (!clip) {
     sv_.log.write("screen layout missing: " + sv_.layouts.last_error());
     return;
-  }
-  if (exit_panel_) {
-    // Its downloads end now; the object itself may be in the middle of a handler.
-    exit_panel_->cancel();
-    sv_.stage.release_later(std::move(exit_panel_));
-    exit_panel_.reset();
   }
   if (shown_) {
     shown_->leave();
@@ -106,20 +118,42 @@ void Root::show_help_first_page() {
   show(std::make_shared<HelpScreen>(context_));
 }
 
-void Root::make_exit_panel(platform::Clip& panel) {
-  if (exit_panel_) {
-    exit_panel_->cancel();
-    sv_.stage.release_later(std::move(exit_panel_));
+// Asked for now, else chosen before, else the desktop's, else English.
+const catalogue::Language& Root::starting_language() {
+  const platform::Settings& settings = sv_.settings;
+  if (settings.language) {
+    if (const catalogue::Language* asked = catalogue::find_language(*settings.language)) {
+      preferences_.set_language(static_cast<int>(asked - catalogue::kLanguages.data()));
+      return *asked;
+    }
   }
-  exit_panel_ = std::make_shared<ExitPanel>(context_, panel);
+  if (const auto place = preferences_.language();
+      place && static_cast<size_t>(*place) < catalogue::kLanguages.size())
+    return catalogue::kLanguages[static_cast<size_t>(*place)];
+  if (const catalogue::Language* system = catalogue::language_of_locale(settings.system_locale))
+    return *system;
+  return catalogue::kLanguages[0];
 }
 
-void Root::open_exit_panel() {
-  if (exit_panel_) exit_panel_->open();
+void Root::apply_language(const catalogue::Language& language) {
+  sv_.layouts.set_language(std::string(language.code), language.right_to_left);
 }
 
-bool Root::exit_panel_open() const {
-  return exit_panel_ && exit_panel_->is_open();
+void Root::choose_language(std::string_view code) {
+  const catalogue::Language* chosen = catalogue::find_language(code);
+  if (!chosen) return;
+  const catalogue::Language& language = *chosen;
+  preferences_.set_language(static_cast<int>(&language - catalogue::kLanguages.data()));
+  apply_language(language);
+  // The corner is made anew in its new words; it was reached past the gate already.
+  if (showing_a<ParentsScreen>()) show(std::make_shared<ParentsScreen>(context_));
+}
+
+void Root::show_parents() {
+  if (showing_a<ParentsScreen>()) return;
+  parents_gate_->ask([this] {
+    if (!showing_a<ParentsScreen>()) show(std::make_shared<ParentsScreen>(context_));
+  });
 }
 
 // The back and menu keys belong to the app: the platform never acts on them. They act only where

@@ -8,10 +8,12 @@
 #include <optional>
 #include <string>
 
+#include "catalogue/languages.h"
 #include "platform/keys.h"
 #include "platform/services.h"
 #include "promo/advertising.h"
 #include "promo/link_out.h"
+#include "promo/parental_gate.h"
 #include "state/app_context.h"
 #include "state/app_state.h"
 #include "state/screen.h"
@@ -19,8 +21,6 @@
 #include "state/screen_objects.h"
 
 namespace lumisa::shell {
-
-class ExitPanel;
 
 class Root : public platform::AppRoot, public state::ScreenFlow {
  public:
@@ -38,13 +38,15 @@ class Root : public platform::AppRoot, public state::ScreenFlow {
   void show_index() override;
   void show_surah_entry() override;
   void show_help_first_page() override;
-  void make_exit_panel(platform::Clip& panel) override;
-  void open_exit_panel() override;
-  bool exit_panel_open() const override;
+  void show_parents() override;
+  void choose_language(std::string_view code) override;
 
   state::AppState& state() { return state_; }
   promo::Advertising& advertising() { return ads_; }
   promo::LinkOut& links_out() { return links_out_; }
+  state::Progress& progress() { return progress_; }
+  // The gate before the parents' corner, asked whatever the build says of links.
+  promo::ParentalGate& parents_gate() { return *parents_gate_; }
   // The screen shown now as a `T`; nullptr when another is shown.
   template <typename T>
   T* shown_as() {
@@ -63,18 +65,21 @@ class Root : public platform::AppRoot, public state::ScreenFlow {
   void show(std::shared_ptr<state::Screen> screen);
   // A press on any button answers with the touch sound.
   void touched(const platform::PointerEvent& event);
+  const catalogue::Language& starting_language();
+  void apply_language(const catalogue::Language& language);
 
   platform::Services& sv_;
   state::AppState state_;
   state::ScreenObjects objects_;
   promo::Advertising ads_;
   promo::LinkOut links_out_;
+  std::shared_ptr<promo::ParentalGate> parents_gate_;
+  state::Progress progress_;
+  state::Preferences preferences_;
   state::InterfaceSounds effects_;
   state::AppContext context_;
   std::shared_ptr<state::Screen> shown_;
   std::weak_ptr<platform::Node> shown_node_;
-  // The exit panel of the shown index screen; it goes when that screen leaves.
-  std::shared_ptr<ExitPanel> exit_panel_;
 };
 
 }  // namespace lumisa::shell

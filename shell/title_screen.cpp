@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "recitation/catalogue/screen_controls.h"
+#include "catalogue/screen_controls.h"
 
 namespace lumisa::shell {
 
@@ -14,6 +14,8 @@ using platform::PointerEvent;
 // leaves, so a second start-up before the first tick registers its own and is not left waiting
 // on a stale one.
 constexpr const char* kStartupToTitle = "startupToTitle";
+constexpr const char* kHoldTick = "parentsHoldTick";
+constexpr const char* kHoldEnd = "parentsHoldEnd";
 }  // namespace
 
 TitleScreen::TitleScreen(state::AppContext& context, promo::Advertising& ads,
@@ -38,6 +40,7 @@ int TitleScreen::first_state(const platform::Clip& clip) const {
 
 void TitleScreen::leave() {
   c_.services.stage.root().off(EventType::Tick, kStartupToTitle);
+  end_hold();
 }
 
 void TitleScreen::startup_setup(platform::Clip& title) {
@@ -67,6 +70,31 @@ void TitleScreen::title_setup(platform::Clip& title) {
     start->on(EventType::Click, "fl_Start", [this](const PointerEvent&) { fl_Start(); });
   if (platform::Node* help = title.find(catalogue::kHelpButton))
     help->on(EventType::Click, "fl_HELP", [this](const PointerEvent&) { fl_HELP(); });
+  if (platform::Node* logo = title.find(catalogue::kTitleLogo))
+    logo->on(EventType::Press, "parentsHold", [this](const PointerEvent&) { start_hold(); });
+}
+
+void TitleScreen::start_hold() {
+  platform::Node& root = c_.services.stage.root();
+  held_ticks_ = 0;
+  root.on(EventType::Tick, kHoldTick, [this](const PointerEvent&) {
+    if (++held_ticks_ < catalogue::kParentsHoldTicks) return;
+    end_hold();
+    c_.flow.show_parents();
+  });
+  root.on(EventType::Release, kHoldEnd, [this](const PointerEvent&) { end_hold(); });
+  root.on(EventType::Move, kHoldEnd, [this](const PointerEvent& e) {
+    auto clip = clip_.lock();
+    platform::Node* logo = clip ? clip->find(catalogue::kTitleLogo) : nullptr;
+    if (!logo || !logo->stage_bounds().contains(e.stage_point)) end_hold();
+  });
+}
+
+void TitleScreen::end_hold() {
+  platform::Node& root = c_.services.stage.root();
+  root.off(EventType::Tick, kHoldTick);
+  root.off(EventType::Release, kHoldEnd);
+  root.off(EventType::Move, kHoldEnd);
 }
 
 void TitleScreen::fl_Start() {

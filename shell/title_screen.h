@@ -33,11 +33,16 @@ class TitleScreen : public state::Screen {
  private:
   void startup_setup(platform::Clip& title);
   void title_setup(platform::Clip& title);
+  // Holding the logo for two seconds leads to the parents' corner; lifting the finger or sliding
+  // it off the logo before then does nothing.
+  void start_hold();
+  void end_hold();
 
   state::AppContext& c_;
   promo::Advertising& ads_;
   std::function<void(platform::KeyEvent&)> key_handler_;
   std::weak_ptr<platform::Clip> clip_;
+  int held_ticks_ = 0;
 };
 
 }  // namespace lumisa::shell

@@ -30,6 +30,10 @@ struct Gift {
 };
 using GiftPtr = std::shared_ptr<Gift>;
 
+// The AlAeh of a part whose verses have all been heard, and of a verse replayed alone in book
+// mode: past every verse index, so the end of what plays leads on to no next verse.
+inline constexpr int32_t kAlAehNoNextVerse = 1000;
+
 struct AppState {
   // Selection and position of the recitation.
   int32_t AlSoura = 0;

@@ -1,11 +1,8 @@
 #pragma once
 
-// The moves between the four screens, as the other parts of the app ask for them, and the exit
-// panel that lives on the index screen.
+// The moves between the screens, as the other parts of the app ask for them.
 
-namespace lumisa::platform {
-class Clip;
-}
+#include <string_view>
 
 namespace lumisa::state {
 
@@ -16,14 +13,11 @@ class ScreenFlow {
   virtual void show_index() = 0;
   virtual void show_surah_entry() = 0;
   virtual void show_help_first_page() = 0;
-
-  // The exit panel made over `panel`, the ExitClipe of the index screen being set up: its set-up
-  // starts the promotion downloads. It lives until the index screen leaves.
-  virtual void make_exit_panel(platform::Clip& panel) = 0;
-  // Opens the shown index screen's exit panel (the exit button and the back key).
-  virtual void open_exit_panel() = 0;
-  // Whether that panel is on view.
-  virtual bool exit_panel_open() const = 0;
+  // The parents' corner, once a grown-up has passed the parental gate.
+  virtual void show_parents() = 0;
+  // The words around the verses in the language of `code` from now on, remembered; the corner,
+  // where it is chosen, is made anew in it.
+  virtual void choose_language(std::string_view code) = 0;
 };
 
 }  // namespace lumisa::state

@@ -22,6 +22,11 @@ void ScreenObjects::put_on_screen(const std::shared_ptr<platform::Node>& node) {
   trace_add(*node);
 }
 
+void ScreenObjects::put_inside(platform::Node& parent,
+                               const std::shared_ptr<platform::Node>& node) {
+  if (node) parent.add_child(node);
+}
+
 void ScreenObjects::trace_add(const platform::Node& node) {
   if (!trace_.enabled()) return;
   trace_.line("add " + trace_name(node) + " " + asset_of(node) + " " +

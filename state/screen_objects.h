@@ -20,6 +20,9 @@ class ScreenObjects {
   // Puts `node` on the shown screen in front of everything there (moving it to the front when it
   // is there already) and traces it at its current position.
   void put_on_screen(const std::shared_ptr<platform::Node>& node);
+  // Puts `node` in front inside `parent`, a part of the shown screen, untraced: the caller places
+  // it and then traces it with trace_add.
+  void put_inside(platform::Node& parent, const std::shared_ptr<platform::Node>& node);
   // Traces a node put on the screen earlier whose position has been set since.
   void trace_add(const platform::Node& node);
   // Takes `node` off the screen when it is on it; false when it was not.

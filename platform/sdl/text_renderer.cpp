@@ -146,7 +146,8 @@ SurfacePtr TextRenderer::render(const TextField& field, double scale) {
   const bool arabic = field.font() == "arabic";
   // Alignment stays physical (left means left) in both directions: with auto-direction Pango
   // would swap left and right in right-to-left paragraphs.
-  pango_context_set_base_dir(context_, arabic ? PANGO_DIRECTION_RTL : PANGO_DIRECTION_LTR);
+  pango_context_set_base_dir(
+      context_, arabic || field.right_to_left() ? PANGO_DIRECTION_RTL : PANGO_DIRECTION_LTR);
   pango_cairo_update_context(cr.get(), context_);
   std::unique_ptr<PangoLayout, LayoutDeleter> layout(pango_layout_new(context_));
   pango_layout_set_auto_dir(layout.get(), FALSE);

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "recitation/catalogue/selection_table.h"
+#include "catalogue/selection_table.h"
 #include "tests/index/index_fixture.h"
 
 namespace lumisa::testing {

@@ -5,9 +5,9 @@
 
 #include <string>
 
+#include "catalogue/selection_table.h"
 #include "index/index_screen.h"
 #include "index/selection.h"
-#include "recitation/catalogue/selection_table.h"
 #include "tests/index/index_fixture.h"
 
 namespace lumisa::testing {

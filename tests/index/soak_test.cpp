@@ -9,7 +9,7 @@
 #include <set>
 #include <string>
 
-#include "recitation/catalogue/selection_table.h"
+#include "catalogue/selection_table.h"
 #include "tests/index/index_fixture.h"
 
 namespace lumisa {

@@ -12,6 +12,7 @@
 
 #include "index/strip.h"
 #include "tests/index/index_fixture.h"
+#include "tests/support/temp_dir.h"
 
 namespace lumisa::testing {
 namespace {
@@ -184,25 +185,9 @@ INSTANTIATE_TEST_SUITE_P(Gestures, TapTest,
 
 // Store files as the next launch finds them ------------------------------------------------------
 
-class TempDir {
- public:
-  TempDir() {
-    path_ = std::filesystem::temp_directory_path() /
-            ("lumisa-index-" + std::to_string(::getpid()) + "-" + std::to_string(next_++));
-    std::filesystem::remove_all(path_);
-    std::filesystem::create_directories(path_);
-  }
-  ~TempDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-  }
-  const std::filesystem::path& path() const { return path_; }
-  std::filesystem::path store_file() const { return path_ / "repe3_.json"; }
-
- private:
-  static inline int next_ = 0;
-  std::filesystem::path path_;
-};
+std::filesystem::path store_file(const TempDir& dir) {
+  return dir.path() / "repe3_.json";
+}
 
 struct StoreCase {
   const char* name;
@@ -215,7 +200,7 @@ class StoreFileTest : public ::testing::TestWithParam<StoreCase> {};
 TEST_P(StoreFileTest, StartsWhereTheFileAllowsAndTheNextReleaseWritesAGoodFile) {
   const StoreCase c = GetParam();
   TempDir dir;
-  if (c.file) std::ofstream(dir.store_file(), std::ios::binary) << *c.file;
+  if (c.file) std::ofstream(store_file(dir), std::ios::binary) << *c.file;
   double released_at = 0;
   {
     IndexApp app(dir.path());
@@ -226,7 +211,7 @@ TEST_P(StoreFileTest, StartsWhereTheFileAllowsAndTheNextReleaseWritesAGoodFile) 
     app.release({kOnStrip.x + 100, kOnStrip.y});
     released_at = strip_x(app);
   }
-  std::ifstream in(dir.store_file());
+  std::ifstream in(store_file(dir));
   const auto doc = nlohmann::json::parse(in, nullptr, /*allow_exceptions=*/false);
   ASSERT_TRUE(doc.is_object()) << "no good file";
   EXPECT_EQ(doc.value("BL_Quran", 0.0), released_at);
@@ -259,7 +244,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(IndexStrip, StoreThatCannotBeReadOrWrittenStillBringsThePositionBackInTheRun) {
   TempDir dir;
   // A folder where the file should be: nothing to read, and the rename over it fails.
-  std::filesystem::create_directories(dir.store_file());
+  std::filesystem::create_directories(store_file(dir));
   IndexApp app(dir.path());
   app.to_index();
   EXPECT_EQ(strip_x(app), -90);

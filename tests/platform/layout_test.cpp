@@ -150,7 +150,19 @@ INSTANTIATE_TEST_SUITE_P(
             "a text too long to draw",
             layout_json(R"([{"kind": "text", "name": "t", "width": 10, "height": 10, "text": ")" +
                         std::string(kMaxTextBytes + 1, 'a') + R"("}])"),
-            "children[0] \"t\": a text may hold at most 16384 bytes"}));
+            "children[0] \"t\": a text may hold at most 16384 bytes"},
+        BadLayout{"translations not an object",
+                  layout_json(R"([{"kind": "text", "name": "t", "width": 10, "height": 10,
+                                   "translations": ["ar"]}])"),
+                  "children[0] \"t\".translations: must be an object"},
+        BadLayout{"a language code that is none",
+                  layout_json(R"([{"kind": "text", "name": "t", "width": 10, "height": 10,
+                                   "translations": {"Arabic": "x"}}])"),
+                  "\"Arabic\" is not a language code"},
+        BadLayout{"a translation that is no text",
+                  layout_json(R"([{"kind": "text", "name": "t", "width": 10, "height": 10,
+                                   "translations": {"fr": 3}}])"),
+                  "translations.fr: must be a string"}));
 
 // Nesting beyond a fixed depth is refused: parsing, building and drawing all recurse, and a
 // layout ten thousand groups deep used to overflow the stack.
@@ -317,7 +329,9 @@ class LayoutLibraryTest : public ::testing::Test {
         {"format", 1},
         {"images",
          {{"Dot", {{"file", "images/Dot.png"}, {"w", 40}, {"h", 20}, {"rx", 0}, {"ry", 0}}},
-          {"Face", {{"file", "images/Face.png"}, {"w", 100}, {"h", 50}, {"rx", 50}, {"ry", 25}}}}},
+          {"Face", {{"file", "images/Face.png"}, {"w", 100}, {"h", 50}, {"rx", 50}, {"ry", 25}}},
+          {"Face_ar",
+           {{"file", "images/Face_ar.png"}, {"w", 120}, {"h", 50}, {"rx", 60}, {"ry", 25}}}}},
         {"sounds", nlohmann::json::object()},
         {"layouts", layouts_}};
     std::ofstream(dir_ / "manifest.json") << manifest.dump();
@@ -386,6 +400,49 @@ TEST_F(LayoutLibraryTest, ElementsLiveByStateSpanAndFollowTheirKeys) {
   clip->goto_and_stop(1);
   EXPECT_EQ(names(*clip), (std::vector<std::string>{"always", "early", "position0", "mine"}));
   EXPECT_NE(clip->find("early"), nullptr);
+}
+
+// A language other than the layouts' own shows each text's translation (right to left, its left and
+// right swapped, in Arabic) and a face's drawing for that language where the pack has one; a text
+// or face with nothing for the language stays as it is.
+TEST_F(LayoutLibraryTest, ALanguageShowsItsTranslationsAndItsOwnDrawings) {
+  add_layout("Words", 1, R"([
+    {"kind": "text", "name": "hello", "width": 100, "height": 20, "align": "left",
+     "text": "Hello", "translations": {"ar": "مرحبا", "fr": "Bonjour"}},
+    {"kind": "text", "name": "number", "width": 100, "height": 20, "align": "left", "text": "3"},
+    {"kind": "button", "name": "ok", "asset": "Face", "down": "Face"},
+    {"kind": "picture", "name": "dot", "asset": "Dot"}])");
+  LayoutLibrary& lib = library();
+  struct Case {
+    const char* language;
+    bool rtl;
+    const char* hello;
+    TextAlign align;
+    const char* face;
+  } cases[] = {{"en", false, "Hello", TextAlign::Left, "Face"},
+               {"fr", false, "Bonjour", TextAlign::Left, "Face"},
+               {"ar", true, "مرحبا", TextAlign::Right, "Face_ar"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.language);
+    lib.set_language(c.language, c.rtl);
+    ClipPtr clip = lib.make_clip("Words");
+    ASSERT_NE(clip, nullptr);
+    clip->start(1, false);
+    auto* hello = dynamic_cast<TextField*>(clip->find("hello"));
+    auto* number = dynamic_cast<TextField*>(clip->find("number"));
+    ASSERT_TRUE(hello && number);
+    EXPECT_EQ(hello->plain_text(), c.hello);
+    EXPECT_EQ(hello->align(), c.align);
+    EXPECT_EQ(hello->right_to_left(), c.rtl);
+    EXPECT_EQ(number->plain_text(), "3");
+    EXPECT_EQ(number->align(), TextAlign::Left) << "untranslated words keep their place";
+    EXPECT_FALSE(number->right_to_left());
+    Node* ok = clip->find("ok");
+    EXPECT_EQ(ok->asset(), c.face);
+    EXPECT_EQ(static_cast<Button*>(ok)->down_asset(), c.face);
+    EXPECT_EQ(ok->own_bounds().w, std::string(c.face) == "Face_ar" ? 120 : 100);
+    EXPECT_EQ(clip->find("dot")->asset(), "Dot") << "no Dot_ar in the pack";
+  }
 }
 
 TEST_F(LayoutLibraryTest, KeysInterpolateByStateOnAPlayingClip) {

@@ -8,7 +8,7 @@
 
 #include "platform/ads_fake.h"
 #include "platform/clip.h"
-#include "tests/recitation/app_fixture.h"
+#include "tests/support/app_fixture.h"
 
 namespace lumisa {
 namespace {

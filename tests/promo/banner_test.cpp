@@ -18,7 +18,7 @@
 #include "platform/settings.h"
 #include "platform/stage.h"
 #include "promo/banners.h"
-#include "tests/recitation/app_fixture.h"
+#include "tests/support/app_fixture.h"
 
 namespace lumisa::testing {
 namespace {
@@ -140,9 +140,10 @@ TEST(Banner, TheOneEntryBannerAlwaysShowsAndOpensItsEntry) {
   for (uint64_t seed : {1u, 2u, 77u, 123456u}) {
     const auto banner = bench.make("ADRandom5_149", seed);
     EXPECT_EQ(banner->current_state(), 1);
-    EXPECT_EQ(bench.press(*banner, "p3_Button"),
-              std::vector<std::string>{bench.settings().store_page_prefix +
-                                       bench.settings().store_ids_ADRandom5_149.at(0)});
+    EXPECT_EQ(
+        bench.press(*banner, "p3_Button"),
+        std::vector<std::string>{bench.settings().store_page_prefix +
+                                 bench.settings().banner_store_ids.at("ADRandom5_149").at(0)});
   }
 }
 

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "promo/parental_gate.h"
-#include "tests/recitation/app_fixture.h"
+#include "tests/support/app_fixture.h"
 
 namespace lumisa::testing {
 namespace {

@@ -11,13 +11,13 @@
 #include <string>
 #include <vector>
 
-#include "recitation/catalogue/asset_names.h"
-#include "recitation/catalogue/gift_table.h"
-#include "recitation/catalogue/layout_table.h"
-#include "recitation/catalogue/surah_catalogue.h"
+#include "catalogue/asset_names.h"
+#include "catalogue/gift_table.h"
+#include "catalogue/layout_table.h"
+#include "catalogue/surah_catalogue.h"
 #include "recitation/surah_screen.h"
-#include "tests/recitation/app_fixture.h"
-#include "tests/recitation/pack_copy.h"
+#include "tests/support/app_fixture.h"
+#include "tests/support/pack_copy.h"
 
 namespace lumisa {
 namespace {

@@ -12,11 +12,11 @@
 #include <string>
 #include <vector>
 
+#include "catalogue/surah_catalogue.h"
 #include "platform/runtime.h"
 #include "platform/trace.h"
-#include "recitation/catalogue/surah_catalogue.h"
-#include "tests/recitation/app_fixture.h"
-#include "tests/recitation/pack_copy.h"
+#include "tests/support/app_fixture.h"
+#include "tests/support/pack_copy.h"
 
 namespace lumisa {
 namespace {

@@ -15,7 +15,7 @@
 
 #include "platform/keys.h"
 #include "tests/index/index_fixture.h"
-#include "tests/recitation/app_fixture.h"
+#include "tests/support/app_fixture.h"
 
 namespace lumisa::testing {
 namespace {

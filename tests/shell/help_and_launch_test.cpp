@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/clip.h"
-#include "tests/recitation/app_fixture.h"
+#include "tests/support/app_fixture.h"
 
 namespace lumisa {
 namespace {

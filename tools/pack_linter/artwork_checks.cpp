@@ -10,15 +10,18 @@
 #include <set>
 #include <sstream>
 
+#include "catalogue/asset_names.h"
+#include "catalogue/gift_table.h"
+#include "catalogue/layout_table.h"
+#include "catalogue/screen_controls.h"
+#include "catalogue/surah_catalogue.h"
 #include "checks.h"
 #include "image_pixels.h"
 #include "pack_linter.h"
-#include "recitation/catalogue/asset_names.h"
-#include "recitation/catalogue/gift_table.h"
-#include "recitation/catalogue/layout_table.h"
-#include "recitation/catalogue/surah_catalogue.h"
 
 namespace lumisa::lint {
+
+namespace cat = catalogue;
 
 using platform::NodeKind;
 using platform::Point;
@@ -30,11 +33,9 @@ namespace {
 constexpr double kMinContrast = 4.5;
 constexpr double kFinger = 64;
 // The index strip is dragged sideways, so only its height must fit the stage.
-constexpr std::string_view kStrip = "BL";
-const std::vector<std::string_view> kScreens{"TitleScreen", "IndexScreen", "SurahScreen",
-                                             "HelpScreen"};
+const std::vector<std::string_view> kScreens{cat::kTitleScreen, cat::kIndexScreen,
+                                             cat::kSurahScreen, cat::kHelpScreen};
 constexpr int kMaxDepth = 12;
-constexpr std::string_view kLeadHint = "Symbol33bnjjj_279";
 
 std::string figure(double v) {
   std::ostringstream out;
@@ -182,9 +183,9 @@ class ArtworkLint {
   // The lead hint plays over the index as it first stands, every clip closed: its hand and
   // arrows must leave every surah's number and name in view.
   void check_lead_hint() {
-    const ClipDef* index = layout("IndexScreen");
+    const ClipDef* index = layout(cat::kIndexScreen);
     if (!index) return;
-    const int state = std::max(1, label_state(*index, "index"));
+    const int state = std::max(1, label_state(*index, cat::kIndexState));
     std::vector<std::pair<std::string, Rect>> labels;
     const ElementDef* hint = nullptr;
     Transform hint_at;
@@ -205,7 +206,7 @@ class ArtworkLint {
         false);
     for (std::size_t i = 0; i < index->children.size(); ++i) {
       const ElementDef& e = index->children[i];
-      if (e.kind == NodeKind::Clip && e.symbol == kLeadHint && exists_in(e, *index, state)) {
+      if (e.kind == NodeKind::Clip && e.symbol == cat::kLeadHint && exists_in(e, *index, state)) {
         hint = &e;
         hint_at = element_transform(e, state);
       }
@@ -233,7 +234,8 @@ class ArtworkLint {
       for (int state = 1; state <= screen->states; ++state) {
         std::map<std::string, std::tuple<double, std::string_view, std::string>> worst;
         walk(*screen, screen->children, state, Transform{}, "", 0, [&](const Drawn& d) {
-          const bool in_strip = d.path == kStrip || d.path.starts_with(std::string(kStrip) + "/");
+          const bool in_strip =
+              d.path == cat::kStrip || d.path.starts_with(std::string(cat::kStrip) + "/");
           const auto [past, edge] = past_stage(d.box, !in_strip);
           if (past <= 0) return;
           auto& w = worst[d.path];
@@ -396,7 +398,7 @@ class ArtworkLint {
   }
 
   void check_surah_layouts() {
-    const ClipDef* screen = layout("SurahScreen");
+    const ClipDef* screen = layout(cat::kSurahScreen);
     if (!screen) return;
     const ClipDef* stars = layout(catalogue::kStarsAsset);
     for (const catalogue::SurahLayout& row : catalogue::kLayoutRows) {

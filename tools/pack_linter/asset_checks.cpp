@@ -7,10 +7,10 @@
 #include <functional>
 #include <span>
 
+#include "catalogue/asset_inventory.h"
+#include "catalogue/asset_names.h"
 #include "checks.h"
 #include "platform/image_header.h"
-#include "recitation/catalogue/asset_inventory.h"
-#include "recitation/catalogue/asset_names.h"
 
 namespace lumisa::lint {
 

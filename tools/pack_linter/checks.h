@@ -44,6 +44,8 @@ void check_surah_screen(Lint& lint);
 void check_help_screen(Lint& lint);
 void check_banners(Lint& lint);
 void check_drawn_sizes(Lint& lint);
+// Every text with words in it has a translation into every language of the app.
+void check_translations(Lint& lint);
 // Clips nested deeper than the app makes them (it leaves the deepest out).
 void check_symbol_depth(Lint& lint);
 // These two look at every file in depth: run by the command-line linter, not at the app's start

@@ -16,13 +16,13 @@
 #include <string>
 #include <vector>
 
+#include "catalogue/asset_inventory.h"
+#include "catalogue/asset_names.h"
+#include "catalogue/gift_table.h"
+#include "catalogue/layout_table.h"
+#include "catalogue/surah_catalogue.h"
 #include "layout_query.h"
 #include "platform/asset_pack.h"
-#include "recitation/catalogue/asset_inventory.h"
-#include "recitation/catalogue/asset_names.h"
-#include "recitation/catalogue/gift_table.h"
-#include "recitation/catalogue/layout_table.h"
-#include "recitation/catalogue/surah_catalogue.h"
 
 namespace {
 

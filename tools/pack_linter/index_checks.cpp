@@ -4,17 +4,19 @@
 #include <algorithm>
 #include <cmath>
 
+#include "catalogue/screen_controls.h"
+#include "catalogue/selection_table.h"
 #include "checks.h"
-#include "recitation/catalogue/selection_table.h"
 
 namespace lumisa::lint {
+
+namespace cat = catalogue;
 
 using platform::NodeKind;
 
 namespace {
 
-constexpr std::string_view kWhere = "IndexScreen";
-constexpr std::string_view kLeadHint = "Symbol33bnjjj_279";
+constexpr std::string_view kWhere = cat::kIndexScreen;
 constexpr int kLeadHintLastState = 237;  // it goes home on its 237th state
 
 std::string clip_where(const catalogue::SelectionRow& row) {
@@ -118,40 +120,41 @@ void check_snap_view(Lint& lint, const catalogue::SelectionRow& row, const ClipD
 }  // namespace
 
 void check_index_screen(Lint& lint) {
-  const ClipDef* index = lint.need_layout("IndexScreen", "the index screen");
+  const ClipDef* index = lint.need_layout(cat::kIndexScreen, "the index screen");
   if (!index) return;
   const std::string where(kWhere);
-  if (label_state(*index, "index") == 0) lint.problem(where + ": no label index");
+  if (label_state(*index, cat::kIndexState) == 0) lint.problem(where + ": no label index");
   // The back key opens the exit panel on the state carrying this label.
-  const int state = label_state(*index, "EXitPanel");
+  const int state = label_state(*index, cat::kExitPanelLabel);
   if (state == 0) {
     lint.problem(where + ": no label EXitPanel (the back key opens the exit panel there)");
     return;
   }
   const std::vector<Placed> placed = elements_in_state(*index, state, lint.layouts);
 
-  for (std::string_view name : {"button_Return", "exit_btn"})
+  for (std::string_view name : {cat::kIndexReturnButton, cat::kIndexExitButton})
     if (const Placed* p = need_control(lint, placed, name, NodeKind::Button, where))
       check_touch_size(lint, *p, where);
 
-  if (const Placed* panel = need_control(lint, placed, "ExitClipe", NodeKind::Clip, where))
+  if (const Placed* panel = need_control(lint, placed, cat::kExitPanel, NodeKind::Clip, where))
     if (const ClipDef* def = clip_of(*panel->def, lint.layouts)) check_exit_panel(lint, *def);
 
-  if (const Placed* wait = need_control(lint, placed, "waitPanelS", NodeKind::Clip, where))
+  if (const Placed* wait = need_control(lint, placed, cat::kWaitClip, NodeKind::Clip, where))
     if (const ClipDef* def = clip_of(*wait->def, lint.layouts)) check_wait_clip(lint, *def, where);
 
   const auto hint = std::find_if(placed.begin(), placed.end(), [](const Placed& p) {
-    return p.def->kind == NodeKind::Clip && p.def->symbol == kLeadHint;
+    return p.def->kind == NodeKind::Clip && p.def->symbol == cat::kLeadHint;
   });
   if (hint == placed.end()) {
-    lint.problem(where + ": no lead hint animation (a clip of " + std::string(kLeadHint) + ")");
+    lint.problem(where + ": no lead hint animation (a clip of " + std::string(cat::kLeadHint) +
+                 ")");
   } else if (const ClipDef* def = clip_of(*hint->def, lint.layouts);
              def && def->states < kLeadHintLastState) {
-    lint.problem(where + ": the lead hint " + std::string(kLeadHint) + " has " +
+    lint.problem(where + ": the lead hint " + std::string(cat::kLeadHint) + " has " +
                  std::to_string(def->states) + " states; it acts on its 74th and 237th");
   }
 
-  const Placed* strip = find_placed(placed, "BL");
+  const Placed* strip = find_placed(placed, cat::kStrip);
   if (!strip) {
     lint.problem(where + ": no strip BL");
     return;

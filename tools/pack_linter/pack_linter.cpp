@@ -34,6 +34,7 @@ std::vector<std::string> lint(const platform::AssetPack& pack, bool in_depth) {
   run(lint, "the help screen", check_help_screen);
   run(lint, "the banners", check_banners);
   run(lint, "the drawn sizes", check_drawn_sizes);
+  run(lint, "the translations", check_translations);
   run(lint, "the clips' depth", check_symbol_depth);
   if (in_depth) {
     run(lint, "the files' places", check_files_inside);

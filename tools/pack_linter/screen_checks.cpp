@@ -2,13 +2,16 @@
 
 #include <array>
 
+#include "catalogue/asset_inventory.h"
+#include "catalogue/asset_names.h"
+#include "catalogue/gift_table.h"
+#include "catalogue/screen_controls.h"
+#include "catalogue/surah_catalogue.h"
 #include "checks.h"
-#include "recitation/catalogue/asset_inventory.h"
-#include "recitation/catalogue/asset_names.h"
-#include "recitation/catalogue/gift_table.h"
-#include "recitation/catalogue/surah_catalogue.h"
 
 namespace lumisa::lint {
+
+namespace cat = catalogue;
 
 using platform::NodeKind;
 
@@ -97,26 +100,27 @@ void check_animations(Lint& lint) {
 }
 
 void check_title_screen(Lint& lint) {
-  const ClipDef* title = lint.need_layout("TitleScreen", "the title screen");
+  const ClipDef* title = lint.need_layout(cat::kTitleScreen, "the title screen");
   if (!title) return;
-  const std::string where = "TitleScreen";
-  if (label_state(*title, "startup") == 0) lint.problem(where + ": no label startup");
-  const int state = label_state(*title, "title");
+  const std::string where(cat::kTitleScreen);
+  if (label_state(*title, cat::kStartupState) == 0) lint.problem(where + ": no label startup");
+  const int state = label_state(*title, cat::kTitleState);
   if (state == 0) {
     lint.problem(where + ": no label title");
     return;
   }
   const std::vector<Placed> placed = elements_in_state(*title, state, lint.layouts);
-  for (std::string_view name : {"button_Start", "HELP_B", "ourApps1", "exit_btn2"})
+  for (std::string_view name :
+       {cat::kStartButton, cat::kHelpButton, cat::kOurAppsButton, cat::kTitleExitButton})
     if (const Placed* p = need_control(lint, placed, name, NodeKind::Button, where + ", title"))
       check_touch_size(lint, *p, where);
 }
 
 void check_help_screen(Lint& lint) {
   constexpr int kPages = 9;
-  const ClipDef* help = lint.need_layout("HelpScreen", "the help screen");
+  const ClipDef* help = lint.need_layout(cat::kHelpScreen, "the help screen");
   if (!help) return;
-  const std::string where = "HelpScreen";
+  const std::string where(cat::kHelpScreen);
   if (help->states != kPages + 1) {
     lint.problem(where + " has " + std::to_string(help->states) +
                  " states; it needs nine pages and a state past the last");
@@ -127,23 +131,15 @@ void check_help_screen(Lint& lint) {
     if (!has_own_picture(*help, page))
       lint.problem(where + ": page-" + std::to_string(page) + " shows no page of its own");
   }
-  need_label(lint, *help, "past-last", kPages + 1, where);
-  for (std::string_view name : {"button_Return4", "H_nextFrame", "H_prevFrame"})
+  need_label(lint, *help, cat::kPastLastPage, kPages + 1, where);
+  for (std::string_view name :
+       {cat::kHelpReturnButton, cat::kHelpNextButton, cat::kHelpPreviousButton})
     need_lasting_control(lint, *help, name, NodeKind::Button, 1, kPages, where,
                          "it is wired once, on page 1");
 }
 
 void check_banners(Lint& lint) {
-  struct Banner {
-    std::string_view symbol;
-    int entries;
-    std::string_view control;
-  };
-  static constexpr std::array<Banner, 4> kBanners{{{"ADRandom1_145", 29, "p1_Button"},
-                                                   {"ADRandom2_143", 11, "p1_Button"},
-                                                   {"ADRandom4_147", 10, "p3_Button"},
-                                                   {"ADRandom5_149", 1, "p3_Button"}}};
-  for (const Banner& b : kBanners) {
+  for (const catalogue::BannerKind& b : catalogue::kBanners) {
     const ClipDef* banner = lint.need_layout(b.symbol, "the cross-promotion banners");
     if (!banner) continue;
     const std::string where(b.symbol);
@@ -155,28 +151,37 @@ void check_banners(Lint& lint) {
     for (int entry = 1; entry <= b.entries; ++entry)
       if (!has_own_picture(*banner, entry))
         lint.problem(where + ": entry " + std::to_string(entry) + " has no picture of its own");
-    need_lasting_control(lint, *banner, b.control, NodeKind::Button, 1, b.entries, where,
+    need_lasting_control(lint, *banner, b.button, NodeKind::Button, 1, b.entries, where,
                          "its press handler is registered on the first state");
   }
 }
 
 void check_exit_panel(Lint& lint, const ClipDef& panel) {
-  const std::string where = "ExitClipe";
+  const std::string where(cat::kExitPanel);
   if (panel.states < 2) {
     lint.problem(where + " has one state; its set-up runs on its second");
     return;
   }
-  const std::vector<Placed> placed = elements_in_state(panel, 2, lint.layouts);
-  for (std::string_view name : {"button_yes", "button_No", "ourApps1m1", "btnLoad1Ax", "btnLoad2Ax",
-                                "btnLoad3Ax", "h1nt12"})
+  const std::vector<Placed> placed =
+      elements_in_state(panel, cat::kExitPanelSetupState, lint.layouts);
+  std::vector<std::string> buttons{std::string(cat::kYesButton), std::string(cat::kNoButton),
+                                   std::string(cat::kPanelOurAppsButton)};
+  std::vector<std::string> texts, boxes;
+  for (int k = 1; k <= cat::kPromoSlots; ++k) {
+    buttons.push_back(cat::promo_slot_control(cat::kSlotArrowPrefix, k, cat::kSlotBoxSuffix));
+    texts.push_back(cat::promo_slot_control(cat::kSlotTextPrefix, k));
+    boxes.push_back(cat::promo_slot_control(cat::kSlotBoxPrefix, k, cat::kSlotBoxSuffix));
+  }
+  buttons.emplace_back(cat::kPanelHint);
+  texts.emplace_back(cat::kInfoBox);
+  for (const std::string& name : buttons)
     if (const Placed* p = need_control(lint, placed, name, NodeKind::Button, where))
       check_touch_size(lint, *p, where);
-  for (std::string_view name : {"playHand", "boyMovie", "h1nt1xxx2"})
+  for (std::string_view name : {cat::kPlayHand, cat::kBoyMovie, cat::kFollowUpHint})
     need_control(lint, placed, name, NodeKind::Clip, where);
-  for (std::string_view name : {"textA1", "textA2", "textA3", "infoBox"})
-    need_control(lint, placed, name, NodeKind::Text, where);
+  for (const std::string& name : texts) need_control(lint, placed, name, NodeKind::Text, where);
   // A downloaded image is stretched over its slot's box, so the box must have a size.
-  for (std::string_view name : {"demo1Ax", "demo2Ax", "demo3Ax"}) {
+  for (const std::string& name : boxes) {
     const Placed* p = find_placed(placed, name);
     if (!p) {
       lint.problem(where + ": no placeholder " + std::string(name));
@@ -186,7 +191,7 @@ void check_exit_panel(Lint& lint, const ClipDef& panel) {
                    "; it must be a picture, whose box the slot's image fills");
     }
   }
-  if (const Placed* hint = find_placed(placed, "h1nt1xxx2")) {
+  if (const Placed* hint = find_placed(placed, cat::kFollowUpHint)) {
     const ClipDef* follow = clip_of(*hint->def, lint.layouts);
     // It shows the hint button again on its 200th state and plays on to its last.
     if (follow && follow->states <= 200)
@@ -200,7 +205,7 @@ void check_wait_clip(Lint& lint, const ClipDef& wait, std::string_view where) {
   if (wait.states < 27)
     lint.problem(w + ": waitPanelS has " + std::to_string(wait.states) +
                  " states; it shows the banner on its 27th");
-  for (std::string_view label : {"EXitPanelWait", "startWait"})
+  for (std::string_view label : {cat::kWaitRestLabel, cat::kWaitPlayLabel})
     if (label_state(wait, label) == 0)
       lint.problem(w + ": waitPanelS has no label " + std::string(label));
 }

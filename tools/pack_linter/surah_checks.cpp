@@ -5,12 +5,15 @@
 #include <cmath>
 #include <optional>
 
+#include "catalogue/asset_names.h"
+#include "catalogue/layout_table.h"
+#include "catalogue/screen_controls.h"
+#include "catalogue/surah_catalogue.h"
 #include "checks.h"
-#include "recitation/catalogue/asset_names.h"
-#include "recitation/catalogue/layout_table.h"
-#include "recitation/catalogue/surah_catalogue.h"
 
 namespace lumisa::lint {
+
+namespace cat = catalogue;
 
 using platform::NodeKind;
 using platform::Rect;
@@ -138,15 +141,15 @@ void check_layout(Lint& lint, const ClipDef& screen, const catalogue::SurahLayou
 }  // namespace
 
 void check_surah_screen(Lint& lint) {
-  const ClipDef* screen = lint.need_layout("SurahScreen", "the surah screen");
+  const ClipDef* screen = lint.need_layout(cat::kSurahScreen, "the surah screen");
   if (!screen) return;
-  const std::string where = "SurahScreen";
+  const std::string where(cat::kSurahScreen);
   const int layouts = static_cast<int>(catalogue::kLayoutRows.size());
   if (screen->states != layouts + 1)
     lint.problem(where + " has " + std::to_string(screen->states) +
                  " states; it needs an entry state and " + std::to_string(layouts) +
                  " surah layouts");
-  const int entry = label_state(*screen, "entry");
+  const int entry = label_state(*screen, cat::kEntryState);
   if (entry != 1) lint.problem(where + ": the entry state must be the first, labelled entry");
   // The layouts follow the entry state in catalogue order: surah 1, then 78..114.
   int expected = 2;

@@ -50,6 +50,8 @@ def all_art(surah_names):
                 out.append((f"index/index_part_{part}{suffix}{tail}.svg",
                             ui.part_button_svg(part, pressed, labels)))
     out.append(("index/index_close_badge.svg", ui.close_badge_svg()))
+    out.append(("index/index_done_star.svg", ui.done_star_svg()))
+    out += ui.parents_svgs()
 
     out.append(("exit_panel/exit_dim.svg", ui.exit_dim_svg()))
     out.append(("exit_panel/exit_card.svg", ui.exit_card_svg()))

@@ -1,6 +1,6 @@
 """The few catalogue figures the artwork and the layouts are drawn for.
 
-The app's own tables live in recitation/catalogue; the pack linter holds the generated layouts
+The app's own tables live in catalogue; the pack linter holds the generated layouts
 against them, so a slip here shows up as a lint failure rather than as a wrong screen.
 """
 
@@ -43,3 +43,12 @@ def help_pages():
 
     source = pathlib.Path(__file__).resolve().parents[3] / "assets" / "text" / "help_pages.json"
     return json.loads(source.read_text(encoding="utf-8"))["pages"]
+
+
+def translations():
+    """Every word the layouts show, by its English text, in the app's other languages."""
+    import json
+    import pathlib
+
+    source = pathlib.Path(__file__).resolve().parents[3] / "assets" / "text" / "translations.json"
+    return json.loads(source.read_text(encoding="utf-8"))["texts"]

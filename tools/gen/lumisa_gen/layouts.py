@@ -55,9 +55,17 @@ def inline_clip(name, states, children, x=0, y=0, labels=None, autoplay=False, s
     return _el("clip", name, x, y, span, keys, clip=definition, **fields)
 
 
+_TRANSLATIONS = None
+
+
 def text_field(name, x, y, width, height, size=16, color="#2b2356", align="center", span=None,
                rich=False, text="", **fields):
+    global _TRANSLATIONS
+    if _TRANSLATIONS is None:
+        _TRANSLATIONS = data.translations()
     content = {"html": text} if rich else {"text": text}
+    if text in _TRANSLATIONS:
+        content["translations"] = dict(sorted(_TRANSLATIONS[text].items()))
     return _el("text", name, x, y, span, **content, width=width, height=height, size=size,
                color=color, align=align, **fields)
 
@@ -217,7 +225,8 @@ def title_screen():
     title = (2, 2)
     children = [
         picture("bg_title", 425, 240),
-        picture("title_logo", 425, 128),
+        # Held for two seconds, it leads a grown-up to the parents' corner.
+        picture("title_logo", 425, 128, name="titleLogo"),
         button("button_Start", "btn_start", 425, 300, span=title),
         button("HELP_B", "btn_help", 250, 310, span=title),
         button("ourApps1", "btn_more_apps", 600, 310, span=title),
@@ -575,10 +584,54 @@ def surah_screen():
     return layout("SurahScreen", children, states=len(data.SURAHS) + 1, labels=labels)
 
 
+def parents_screen():
+    """The parents' corner: the language, how many times each verse is heard, resetting the
+    progress (asked twice), and the way back to the title."""
+    cx, top = 425, 30
+    ink = "#2b2356"
+    children = [picture("bg_help", 425, 240), picture("parents_card", cx, top + 215),
+                text_field("parentsTitle", cx - 300, top + 12, 600, 44, size=30, color="#3a3490",
+                           text="Parents' corner", touchable=False)]
+    for k, name in enumerate(("English", "العربية", "Français"), start=1):
+        label = text_field(f"languageLabel{k}", -80, -16, 160, 32, size=20, color="#ffffff",
+                           bold=True, text=name, touchable=False)
+        ring = picture("parents_lang_ring", 0, 0, name=f"languageLit{k}", visible=False,
+                       touchable=False)
+        children.append(_el("group", f"language{k}", cx + (k - 2) * 200, top + 100, children=[
+            button(f"languageButton{k}", "parents_lang", 0, 0), ring, label]))
+    children.append(text_field("repeatTitle", cx - 300, top + 140, 600, 30, size=19, color=ink,
+                               text="Times each verse is heard before the next one:",
+                               touchable=False))
+    for k in range(1, 6):
+        # The box keeps inside the choice's ring, on its white (or yellow) face.
+        label = text_field(f"repeatLabel{k}", -20, -18, 40, 36, size=28, color=ink, bold=True,
+                           text=str(k), touchable=False)
+        lit = picture("parents_choice_on", 0, 0, name=f"repeatLit{k}", visible=False,
+                      touchable=False)
+        children.append(_el("group", f"repeat{k}", cx + (k - 3) * 90, top + 205, children=[
+            button(f"repeatButton{k}", "parents_choice", 0, 0), lit, label]))
+
+    def wide(name, x, y, words):
+        label = text_field(f"{name}Label", -115, -16, 230, 32, size=20, color="#ffffff",
+                           bold=True, text=words, touchable=False)
+        return _el("group", name, x, y, children=[button(f"{name}Button", "parents_wide", 0, 0),
+                                                  label])
+    children.append(wide("resetProgress", cx, top + 285, "Reset progress"))
+    children.append(text_field("parentsMessage", cx - 300, top + 325, 600, 30, size=18,
+                               color=ink, touchable=False))
+    for element in (wide("resetYes", cx - 135, top + 386, "Yes, forget"),
+                    wide("resetNo", cx + 135, top + 386, "No, keep")):
+        element["visible"] = False
+        children.append(element)
+    children.append(button("button_ReturnParents", "btn_return", 50, 50))
+    return layout("ParentsScreen", children, labels={"corner": 1})
+
+
 def all_layouts():
     out = gift_layouts() + [group_stars(), celebration()] + seek_bar_layouts()
     out += [title_screen(), index_screen(), surah_screen(), help_screen(), exit_panel(),
             lead_hint(), follow_hint(), wait_clip()]
     out += banners()
     out.append(parental_gate())
+    out.append(parents_screen())
     return out

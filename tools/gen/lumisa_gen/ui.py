@@ -583,3 +583,91 @@ def help_page_svg(index):
                           fill="#ff6f91" if i == index else "#d8c8ff") for i in range(9))
     body += dots
     return document(w, h, body, d, title=f"help page {index + 1}")
+
+
+DONE_STAR = 24
+
+
+def done_star_svg():
+    """The small star the index puts on the corner of a finished part's button: gold with a deep
+    outline, so that it reads on every button colour and on the strip."""
+    d = Defs()
+    s = DONE_STAR
+    body = path(rounded_star(s / 2, s / 2 + 0.5, 11, 5.2), fill=d.lin(["#fff3a0", "#ffc21a"]),
+                stroke="#7a4a00", stroke_width=1.8, stroke_linejoin="round")
+    return document(s, s, body, d, title="finished part star")
+
+
+# ---------------------------------------------------------------------------------------------
+# The parents' corner: a calm card of settings for grown-ups, its choice buttons and its wide
+# buttons. The words are the layout's text fields, so that a translation needs no new drawing.
+
+PARENTS_CARD_W, PARENTS_CARD_H = 640, 438
+PARENTS_LANG_W, PARENTS_LANG_H = 180, 64
+PARENTS_CHOICE = 64
+PARENTS_WIDE_W, PARENTS_WIDE_H = 250, 72
+PARENTS_ACCENT = "#4a5bd0"  # white words on it read at 5.7 : 1
+
+
+def parents_card_svg():
+    d = Defs()
+    w, h = PARENTS_CARD_W, PARENTS_CARD_H
+    body = rect(0, 8, w, h - 8, 30, fill=INK, opacity=0.18)
+    body += rect(0, 0, w, h - 8, 30, fill=d.lin(["#fbfcff", "#eef1ff"]), stroke="#aab6ff",
+                 stroke_width=4)
+    return document(w, h, body, d, title="parents' corner card")
+
+
+def parents_choice_svg(chosen, pressed):
+    """A numbered choice: white with a blue ring, or yellow when it is the one chosen."""
+    d = Defs()
+    s = PARENTS_CHOICE
+    dy = 2 if pressed else 0
+    # Chosen: a warm yellow that the same dark number reads on, ringed thicker.
+    fill = "#ffe27a" if chosen else "#ffffff"
+    if pressed:
+        fill = darken(fill, 0.12)
+    body = rect(3, 7, s - 6, s - 9, 16, fill=darken(PARENTS_ACCENT, 0.35), opacity=0.5)
+    body += rect(3, 3 + dy, s - 6, s - 9, 16, fill=fill, stroke=PARENTS_ACCENT,
+                 stroke_width=5 if chosen else 3)
+    title = "parents' corner choice" + (" (chosen)" if chosen else "") + \
+        (" (pressed)" if pressed else "")
+    return document(s, s, body, d, title=title)
+
+
+def parents_wide_svg(pressed):
+    d = Defs()
+    w, h = PARENTS_WIDE_W, PARENTS_WIDE_H
+    dy = 2 if pressed else 0
+    c = darken(PARENTS_ACCENT, 0.12) if pressed else PARENTS_ACCENT
+    body = rect(3, 7, w - 6, h - 9, 18, fill=darken(PARENTS_ACCENT, 0.4))
+    body += rect(3, 3 + dy, w - 6, h - 9, 18, fill=c)
+    return document(w, h, body, d, title="parents' corner button" + (" (pressed)" if pressed else ""))
+
+
+def parents_lang_svg(pressed):
+    d = Defs()
+    w, h = PARENTS_LANG_W, PARENTS_LANG_H
+    dy = 2 if pressed else 0
+    c = darken(PARENTS_ACCENT, 0.12) if pressed else PARENTS_ACCENT
+    body = rect(6, 10, w - 12, h - 14, 16, fill=darken(PARENTS_ACCENT, 0.4))
+    body += rect(6, 6 + dy, w - 12, h - 14, 16, fill=c)
+    return document(w, h, body, d, title="parents' corner language" + (" (pressed)" if pressed else ""))
+
+
+def parents_lang_ring_svg():
+    """Around the language chosen: a warm ring, the button itself unchanged."""
+    w, h = PARENTS_LANG_W, PARENTS_LANG_H
+    body = rect(2, 2, w - 4, h - 4, 19, fill="none", stroke="#ffc21a", stroke_width=4)
+    return document(w, h, body, Defs(), title="parents' corner language chosen")
+
+
+def parents_svgs():
+    out = [("parents/parents_card.svg", parents_card_svg()),
+           ("parents/parents_lang_ring.svg", parents_lang_ring_svg())]
+    for pressed, suffix in ((False, ""), (True, "_down")):
+        out.append((f"parents/parents_choice{suffix}.svg", parents_choice_svg(False, pressed)))
+        out.append((f"parents/parents_choice_on{suffix}.svg", parents_choice_svg(True, pressed)))
+        out.append((f"parents/parents_wide{suffix}.svg", parents_wide_svg(pressed)))
+        out.append((f"parents/parents_lang{suffix}.svg", parents_lang_svg(pressed)))
+    return out

@@ -1,0 +1,47 @@
+#pragma once
+
+// The languages of every word the app shows outside the verses. English is the layouts' own; the
+// others come from the translations the layouts carry, the pictures drawn for them (NAME_CODE) and
+// the words below that code writes itself.
+
+#include <array>
+#include <optional>
+#include <string_view>
+
+namespace lumisa::catalogue {
+
+struct Language {
+  std::string_view code;  // ISO 639-1
+  std::string_view name;  // in the language itself, as the parents' corner offers it
+  bool right_to_left;
+};
+
+inline constexpr std::array<Language, 3> kLanguages{{
+    {"en", "English", false},
+    {"ar", "العربية", true},
+    {"fr", "Français", false},
+}};
+
+constexpr const Language* find_language(std::string_view code) {
+  for (const Language& l : kLanguages)
+    if (l.code == code) return &l;
+  return nullptr;
+}
+
+// The language a locale name asks for ("ar_EG.UTF-8" -> ar, "fr" -> fr), if the app speaks it.
+constexpr const Language* language_of_locale(std::string_view locale) {
+  const size_t end = locale.find_first_of("_.@");
+  return find_language(locale.substr(0, end == std::string_view::npos ? locale.size() : end));
+}
+
+// A text the code writes, in each language (in the order of kLanguages).
+struct Words {
+  std::array<std::string_view, kLanguages.size()> in;
+  constexpr std::string_view operator()(std::string_view code) const {
+    for (size_t i = 0; i < kLanguages.size(); ++i)
+      if (kLanguages[i].code == code) return in[i];
+    return in[0];
+  }
+};
+
+}  // namespace lumisa::catalogue

@@ -1,0 +1,116 @@
+#include "shell/parents_screen.h"
+
+#include <string>
+
+#include "catalogue/screen_controls.h"
+#include "platform/layout.h"
+#include "platform/text_field.h"
+#include "state/preferences.h"
+
+namespace lumisa::shell {
+
+namespace {
+using platform::EventType;
+using platform::PointerEvent;
+namespace cat = catalogue;
+
+std::string numbered(std::string_view prefix, int k) {
+  return std::string(prefix) + std::to_string(k);
+}
+}  // namespace
+
+platform::ClipPtr ParentsScreen::make_clip() {
+  platform::ClipPtr corner = c_.services.layouts.make_clip(cat::kParentsScreen);
+  if (!corner) return nullptr;
+  clip_ = corner;
+  state::attach_traced_setup(*corner, c_.services.trace, cat::kParentsScreen, cat::kParentsState,
+                             [this](platform::Clip& clip) { setup(clip); });
+  return corner;
+}
+
+int ParentsScreen::first_state(const platform::Clip& clip) const {
+  return state::state_or_first(clip, cat::kParentsState);
+}
+
+platform::Node* ParentsScreen::control(std::string_view name) const {
+  auto clip = clip_.lock();
+  return clip ? clip->find(name) : nullptr;
+}
+
+void ParentsScreen::setup(platform::Clip& corner) {
+  corner.stop();
+  // The back key leads nowhere here but the way the return button does.
+  c_.state.outPro = 0;
+  auto on_click = [&corner](std::string_view name, std::string key, auto handler) {
+    if (platform::Node* node = corner.find(name))
+      node->on(EventType::Click, std::move(key), [handler](const PointerEvent&) { handler(); });
+  };
+  for (int k = state::kMinRepeat; k <= state::kMaxRepeat; ++k)
+    on_click(numbered(cat::kRepeatButtonPrefix, k), "chooseRepeat",
+             [this, k] { choose_repeat(k); });
+  for (size_t k = 0; k < cat::kLanguages.size(); ++k)
+    on_click(numbered(cat::kLanguageButtonPrefix, static_cast<int>(k + 1)), "chooseLanguage",
+             [this, code = cat::kLanguages[k].code] { c_.flow.choose_language(code); });
+  on_click(cat::kResetButton, "askReset", [this] { ask_reset(); });
+  on_click(cat::kResetYesButton, "resetYes", [this] { answer_reset(true); });
+  on_click(cat::kResetNoButton, "resetNo", [this] { answer_reset(false); });
+  on_click(cat::kParentsReturnButton, "parentsReturn", [this] { c_.flow.show_title_startup(); });
+  show_language();
+  show_repeat();
+  show_question(nullptr, false);
+}
+
+void ParentsScreen::show_language() {
+  const std::string& now = c_.services.layouts.language();
+  for (size_t k = 0; k < cat::kLanguages.size(); ++k)
+    if (platform::Node* lit = control(numbered(cat::kLanguageLitPrefix, static_cast<int>(k + 1))))
+      lit->set_visible(cat::kLanguages[k].code == now);
+}
+
+void ParentsScreen::back_key() {
+  c_.flow.show_title_startup();
+}
+
+void ParentsScreen::choose_repeat(int times) {
+  c_.preferences.set_repeat(times);
+  show_repeat();
+}
+
+void ParentsScreen::show_repeat() {
+  const int chosen = c_.preferences.repeat();
+  for (int k = state::kMinRepeat; k <= state::kMaxRepeat; ++k)
+    if (platform::Node* lit = control(numbered(cat::kRepeatLitPrefix, k)))
+      lit->set_visible(k == chosen);
+}
+
+void ParentsScreen::ask_reset() {
+  reset_confirmations_ = 0;
+  show_question(&kResetAskFirst, true);
+}
+
+void ParentsScreen::answer_reset(bool yes) {
+  if (!yes) {
+    reset_confirmations_ = 0;
+    show_question(nullptr, false);
+    return;
+  }
+  if (++reset_confirmations_ < 2) {
+    show_question(&kResetAskAgain, true);
+    return;
+  }
+  reset_confirmations_ = 0;
+  c_.progress.reset();
+  show_question(&kResetDone, false);
+}
+
+void ParentsScreen::show_question(const catalogue::Words* words, bool answers) {
+  platform::LayoutLibrary& layouts = c_.services.layouts;
+  if (auto* message = dynamic_cast<platform::TextField*>(control(cat::kParentsMessage))) {
+    message->set_right_to_left(layouts.right_to_left());
+    message->set_text(words ? (*words)(layouts.language()) : std::string_view{});
+  }
+  for (std::string_view name : {cat::kResetYes, cat::kResetNo})
+    if (platform::Node* node = control(name)) node->set_visible(answers);
+}
+
+}  // namespace lumisa::shell

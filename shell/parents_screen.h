@@ -1,0 +1,61 @@
+#pragma once
+
+// The parents' corner, made for one showing: the language of the words around the verses, how
+// many times each verse is heard before the next (the chosen one lit), and resetting the progress,
+// asked twice because it cannot be undone. It is reached only past the parental gate
+// (shell/root.cpp), whatever the build says of links.
+
+#include <memory>
+#include <string_view>
+
+#include "catalogue/languages.h"
+#include "platform/clip.h"
+#include "state/app_context.h"
+#include "state/screen.h"
+
+namespace lumisa::shell {
+
+inline constexpr catalogue::Words kResetAskFirst{{
+    "Forget every finished part? The stars on the index go too.",
+    "هل تمسح كل الأجزاء المنتهية؟ ستختفي نجومها من الفهرس أيضًا.",
+    "Effacer toutes les parties finies ? Leurs étoiles disparaîtront aussi.",
+}};
+inline constexpr catalogue::Words kResetAskAgain{{
+    "Are you sure? This cannot be undone.",
+    "هل أنت متأكد؟ لا يمكن التراجع عن هذا.",
+    "Vraiment ? Cela ne peut pas être annulé.",
+}};
+inline constexpr catalogue::Words kResetDone{{
+    "Progress reset: every part is new again.",
+    "مُسح التقدّم: كل الأجزاء جديدة من جديد.",
+    "Progrès effacés : chaque partie est de nouveau à découvrir.",
+}};
+
+class ParentsScreen : public state::Screen {
+ public:
+  explicit ParentsScreen(state::AppContext& context) : c_(context) {}
+  ParentsScreen(const ParentsScreen&) = delete;
+  ParentsScreen& operator=(const ParentsScreen&) = delete;
+
+  platform::ClipPtr make_clip() override;
+  int first_state(const platform::Clip& clip) const override;
+  void back_key() override;
+
+ private:
+  void setup(platform::Clip& corner);
+  void choose_repeat(int times);
+  void show_repeat();
+  void show_language();
+  void ask_reset();
+  void answer_reset(bool yes);
+  // The question and its two answers shown, or all taken away.
+  void show_question(const catalogue::Words* words, bool answers);
+  platform::Node* control(std::string_view name) const;
+
+  state::AppContext& c_;
+  std::weak_ptr<platform::Clip> clip_;
+  // How many times the reset was confirmed so far (0: not asked).
+  int reset_confirmations_ = 0;
+};
+
+}  // namespace lumisa::shell

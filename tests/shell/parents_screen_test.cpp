@@ -1,0 +1,168 @@
+// The parents' corner: reached by holding the title's logo for two seconds and passing the
+// parental gate (whatever the build says of links), it sets how many times each verse is heard
+// and resets the progress only when asked twice.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/text_field.h"
+#include "promo/parental_gate.h"
+#include "tests/support/app_fixture.h"
+
+namespace lumisa::testing {
+namespace {
+
+class CornerApp : public AppFixture {
+ public:
+  void hold_logo(int ticks, bool slide_off = false) {
+    const platform::Point logo = centre("titleLogo");
+    press(logo);
+    if (slide_off) move({logo.x, logo.y + 200});
+    turns(ticks);
+    release(slide_off ? platform::Point{logo.x, logo.y + 200} : logo);
+  }
+  platform::Node* on_gate(const std::string& name) { return stage().overlay().find(name); }
+  // Taps the gate's answer that reads `value`, as the grown-up does; false when none reads it.
+  bool answer_gate(int value) {
+    for (int k = 1; k <= 3; ++k) {
+      auto* label = dynamic_cast<platform::TextField*>(on_gate("gateLabel" + std::to_string(k)));
+      if (!label || label->plain_text() != std::to_string(value)) continue;
+      const platform::Rect r = on_gate("gateAnswer" + std::to_string(k))->stage_bounds();
+      tap(platform::Point{r.x + r.w / 2, r.y + r.h / 2});
+      turns(1);
+      return true;
+    }
+    return false;
+  }
+  void enter_corner() {
+    hold_logo(60);
+    ASSERT_TRUE(root().parents_gate().showing());
+    ASSERT_TRUE(answer_gate(root().parents_gate().answer()));
+    ASSERT_NE(control("parentsTitle"), nullptr) << "the corner is shown";
+  }
+  bool visible(const std::string& name) {
+    platform::Node* node = control(name);
+    return node && node->visible();
+  }
+  std::string message() {
+    auto* field = dynamic_cast<platform::TextField*>(control("parentsMessage"));
+    return field ? field->plain_text() : "(none)";
+  }
+};
+
+struct HoldCase {
+  const char* name;
+  int ticks;
+  bool slide_off;
+  bool gate;
+};
+
+class LogoHold : public ::testing::TestWithParam<HoldCase> {};
+
+TEST_P(LogoHold, OnlyTwoSecondsOnTheLogoAskTheGate) {
+  const HoldCase& c = GetParam();
+  CornerApp app;
+  app.hold_logo(c.ticks, c.slide_off);
+  EXPECT_EQ(app.root().parents_gate().showing(), c.gate);
+  EXPECT_NE(app.control("button_Start"), nullptr) << "the title stays until the gate is passed";
+}
+
+INSTANTIATE_TEST_SUITE_P(Holds, LogoHold,
+                         ::testing::Values(HoldCase{"a_tap", 1, false, false},
+                                           HoldCase{"just_short", 58, false, false},
+                                           HoldCase{"two_seconds", 60, false, true},
+                                           HoldCase{"slid_off_first", 90, true, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ParentsCorner, AWrongAnswerKeepsTheTitleAndTheRightOneOpensTheCorner) {
+  CornerApp app;
+  app.take_trace();
+  app.hold_logo(60);
+  ASSERT_TRUE(app.root().parents_gate().showing());
+  const int right = app.root().parents_gate().answer();
+  bool answered_wrong = false;
+  for (int off : {-20, -10, 10, 20})
+    if (!answered_wrong) answered_wrong = app.answer_gate(right + off);
+  ASSERT_TRUE(answered_wrong);
+  EXPECT_FALSE(HeadlessApp::contains(app.take_trace(), "enter ParentsScreen corner"));
+  EXPECT_NE(app.control("button_Start"), nullptr);
+
+  app.hold_logo(60);
+  ASSERT_TRUE(app.answer_gate(app.root().parents_gate().answer()));
+  EXPECT_TRUE(HeadlessApp::contains(app.take_trace(), "enter ParentsScreen corner"));
+  app.tap("button_ReturnParents");
+  app.turns(1);
+  EXPECT_NE(app.control("button_Start"), nullptr) << "back on the title";
+}
+
+TEST(ParentsCorner, TheChosenRepeatIsLitRememberedAndPlayed) {
+  CornerApp app;
+  app.enter_corner();
+  EXPECT_TRUE(app.visible("repeatLit1")) << "one hearing a verse, until a parent chooses";
+  app.take_trace();
+  app.tap("repeatButton3");
+  EXPECT_TRUE(HeadlessApp::contains(app.take_trace(), "store-write preferences repeat 3"));
+  for (int k = 1; k <= 5; ++k) EXPECT_EQ(app.visible("repeatLit" + std::to_string(k)), k == 3) << k;
+
+  // The opening verse was heard once as the part began; twice more, then the surah's first verse.
+  app.enter(112, 1);
+  app.take_trace();
+  app.finish_verse();
+  app.finish_verse();
+  app.finish_verse();
+  EXPECT_EQ(HeadlessApp::starting_with(app.take_trace(), "sound-play"),
+            (std::vector<std::string>{"sound-play _001001 0", "sound-play _001001 0",
+                                      "sound-play _112001 0"}));
+}
+
+TEST(ParentsCorner, ProgressIsForgottenOnlyWhenTheResetIsConfirmedTwice) {
+  CornerApp app;
+  app.enter(112, 1);
+  app.finish_part();
+  ASSERT_TRUE(app.root().progress().finished(112, 1));
+  app.stage().deliver([&] { app.root().show_title_startup(); });
+  app.turns(2);
+  app.enter_corner();
+
+  EXPECT_FALSE(app.visible("resetYes"));
+  app.tap("resetProgressButton");
+  EXPECT_EQ(app.message(), "Forget every finished part? The stars on the index go too.");
+  app.tap("resetNoButton");
+  EXPECT_FALSE(app.visible("resetYes"));
+  EXPECT_TRUE(app.root().progress().finished(112, 1)) << "no keeps it";
+
+  app.tap("resetProgressButton");
+  app.tap("resetYesButton");
+  EXPECT_EQ(app.message(), "Are you sure? This cannot be undone.");
+  EXPECT_TRUE(app.root().progress().finished(112, 1)) << "one yes is not enough";
+  app.take_trace();
+  app.tap("resetYesButton");
+  EXPECT_FALSE(app.root().progress().finished(112, 1));
+  EXPECT_TRUE(HeadlessApp::contains(app.take_trace(), "store-write progress 112_01 0"));
+  EXPECT_FALSE(app.visible("resetYes"));
+  EXPECT_EQ(app.message(), "Progress reset: every part is new again.");
+}
+
+TEST(ParentsCorner, ALanguageChosenThereIsSpokenAtOnceAndRemembered) {
+  CornerApp app;
+  app.enter_corner();
+  EXPECT_TRUE(app.visible("languageLit1")) << "English, the layouts' own, until one is chosen";
+  app.take_trace();
+  app.tap("languageButton2");
+  const auto lines = app.take_trace();
+  EXPECT_TRUE(HeadlessApp::contains(lines, "store-write preferences language 1"));
+  EXPECT_TRUE(HeadlessApp::contains(lines, "enter ParentsScreen corner")) << "made anew";
+  auto* title = dynamic_cast<platform::TextField*>(app.control("parentsTitle"));
+  ASSERT_NE(title, nullptr);
+  EXPECT_EQ(title->plain_text(), "ركن الوالدين");
+  EXPECT_TRUE(title->right_to_left());
+  EXPECT_TRUE(app.visible("languageLit2"));
+  EXPECT_FALSE(app.visible("languageLit1"));
+  app.tap("resetProgressButton");
+  EXPECT_EQ(app.message(), "هل تمسح كل الأجزاء المنتهية؟ ستختفي نجومها من الفهرس أيضًا.");
+}
+
+}  // namespace
+}  // namespace lumisa::testing

@@ -1,0 +1,52 @@
+// The linter wants every text with words in it in every language of the app.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "checks.h"
+#include "platform/layout.h"
+
+namespace lumisa::lint {
+namespace {
+
+std::vector<std::string> lint_layout(const std::string& children) {
+  std::string error;
+  auto pack = platform::AssetPack::open(LUMISA_TEST_PACK_DIR, error);
+  EXPECT_NE(pack, nullptr) << error;
+  if (!pack) return {};
+  const std::string json =
+      R"({"format": "lumisa-layout/1", "name": "Words", "children": )" + children + "}";
+  auto layout = platform::parse_layout_text(json, "Words.json", error);
+  EXPECT_NE(layout, nullptr) << error;
+  Lint lint(*pack);
+  if (layout) lint.layouts.emplace("Words", layout);
+  check_translations(lint);
+  return lint.problems;
+}
+
+TEST(TranslationLint, EveryTextWithWordsIsInEveryLanguage) {
+  const std::string box = R"("width": 100, "height": 20)";
+  EXPECT_EQ(lint_layout(R"([{"kind": "text", "name": "hello", )" + box +
+                        R"(, "text": "Hello", "translations": {"ar": "مرحبا", "fr": "Bonjour"}},
+                             {"kind": "text", "name": "three", )" +
+                        box + R"(, "text": "3"},
+                             {"kind": "text", "name": "empty", )" +
+                        box + R"(}])"),
+            std::vector<std::string>{})
+      << "numbers and empty fields need none";
+  EXPECT_EQ(lint_layout(R"([{"kind": "group", "name": "row", "children": [
+                              {"kind": "text", "name": "hi", )" +
+                        box +
+                        R"(, "text": "Hi", "translations": {"fr": "Salut"}}]},
+                             {"kind": "text", )" +
+                        box + R"(, "html": "<b>Go</b>"}])"),
+            (std::vector<std::string>{"layout Words: text row/hi has no ar translation",
+                                      "layout Words: text #1 has no ar translation",
+                                      "layout Words: text #1 has no fr translation"}));
+}
+
+}  // namespace
+}  // namespace lumisa::lint
