@@ -137,7 +137,9 @@ std::vector<Placed> find_lines(const std::string& trace, const std::string& what
 class SurahFromTitle : public ::testing::Test {
  protected:
   void SetUp() override {
-    work_ = fs::path(LUMISA_E2E_WORK);
+    // A folder of each test's own: CTest runs them side by side.
+    work_ =
+        fs::path(LUMISA_E2E_WORK) / ::testing::UnitTest::GetInstance()->current_test_info()->name();
     fs::remove_all(work_);
     fs::create_directories(work_ / "data");
     std::string error;
