@@ -2,6 +2,8 @@
 // person (the main loop) or by a script (the automation driver). The only code that knows both
 // the platform and the backends.
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <exception>
 #include <fstream>
@@ -20,9 +22,11 @@
 #include "platform/headless/driver.h"
 #include "platform/headless/headless_backend.h"
 #include "platform/headless/script.h"
+#include "platform/reciters.h"
 #include "platform/runtime.h"
 #include "platform/sdl/sdl_backend.h"
 #include "platform/store.h"
+#include "recitation_import/importer.h"
 
 namespace fs = std::filesystem;
 using namespace lumisa;
@@ -85,6 +89,66 @@ OpenedPack open_pack(const app::Options& options, bool stats_later = false) {
               (in_build ? "\nBuild it (cmake --build)" : "\nInstall it again (cmake --install)") +
               " or give --assets DIR.";
   return out;
+}
+
+fs::path data_folder(const app::Options& options) {
+  return options.data_dir ? *options.data_dir : platform::FolderStoreProvider::default_dir();
+}
+
+// --import-recitations / --import-tafsir: the summary on standard output, progress on a terminal.
+int import_recordings(const app::Options& options) {
+  namespace ri = recitation_import;
+  ri::ImportRequest request;
+  request.kind = options.import_tafsir ? ri::RecordingKind::kTafsir : ri::RecordingKind::kVerse;
+  request.source = options.import_tafsir ? *options.import_tafsir : *options.import_recitations;
+  request.name = options.reciter;
+  request.data_dir = data_folder(options);
+  ri::TerminalProgress terminal(std::cerr);
+  const ri::ImportReport report =
+      ri::import_recordings(request, ::isatty(STDERR_FILENO) ? &terminal : nullptr);
+  std::cout << ri::describe(report, request.kind);
+  if (!report.error.empty()) {
+    std::cerr << "lumisa: import: " << report.error << "\n";
+    return kExitCannotStart;
+  }
+  std::cout << "Start with it: lumisa --reciter '" << report.reciter << "'\n";
+  return kExitOk;
+}
+
+int list_reciters(const app::Options& options) {
+  const platform::ReciterLibrary library(data_folder(options));
+  for (const platform::ReciterSummary& r : library.list()) {
+    if (!r.problem.empty()) {
+      std::cout << r.name << "  (damaged: " << r.problem << ")\n";
+      continue;
+    }
+    char size[32];
+    std::snprintf(size, sizeof size, "%.1f MB", static_cast<double>(r.bytes) / 1e6);
+    std::cout << r.name << "  " << r.verses << " verses, " << r.tafsir_tracks << " tafsir tracks, "
+              << size << "\n";
+  }
+  return kExitOk;
+}
+
+// The reciter asked for, or the one remembered, plays in place of the pack's sounds. One whose
+// files are not as they were imported is refused, with the file named, and the pack plays.
+void use_reciter(const app::Options& options, platform::AssetPack& pack,
+                 platform::StoreProvider& stores) {
+  const platform::ReciterLibrary library(data_folder(options));
+  platform::LocalStore& store = stores.open(platform::kReciterStore);
+  const std::optional<std::string> name =
+      options.reciter ? options.reciter : library.remembered(store);
+  if (!name) return;
+  std::string error;
+  const std::optional<platform::ReciterSounds> reciter = library.open(*name, error);
+  if (!reciter) {
+    std::cerr
+        << "lumisa: the reciter \"" << *name << "\" is not used: " << error
+        << "\nlumisa: playing the pack's own sounds; import the recordings again to mend it\n";
+    return;
+  }
+  pack.use_sounds(reciter->dir, reciter->sounds);
+  if (options.reciter) platform::ReciterLibrary::remember(store, *name);
 }
 
 // A person's run: turn the loop until the app quits, presenting about 60 times a second (the
@@ -184,6 +248,7 @@ int run(const app::Options& options) {
   else
     stores = std::make_unique<platform::FolderStoreProvider>(
         platform::FolderStoreProvider::default_dir(), trace);
+  use_reciter(options, *pack, *stores);
 
   platform::RunOptions run_options;
   run_options.debug = options.debug;
@@ -255,6 +320,8 @@ int main(int argc, char** argv) {
     return kExitOk;
   }
   try {
+    if (options.import_recitations || options.import_tafsir) return import_recordings(options);
+    if (options.list_reciters) return list_reciters(options);
     return run(options);
   } catch (const std::exception& e) {
     std::cerr << "lumisa: " << e.what() << "\n";

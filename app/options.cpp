@@ -48,6 +48,13 @@ std::string usage() {
          "  --lang CODE           language of the words around the verses: en, ar or fr\n"
          "                        (default: the system's, else English); remembered\n"
          "  --debug               write the debug log to standard error\n"
+         "  --import-recitations FOLDER|ZIP [--reciter NAME]\n"
+         "                        import recordings named SSSVVV.mp3 (.ogg .opus .wav .flac)\n"
+         "                        as a reciter (default name: the folder's) and exit\n"
+         "  --import-tafsir FOLDER|ZIP [--reciter NAME]\n"
+         "                        the same for tafsir recordings named T_SSS_PP.mp3\n"
+         "  --list-reciters       list the imported reciters and exit\n"
+         "  --reciter NAME        play that reciter's recordings (remembered)\n"
          "  --no-effects          no interface sounds, in this run and the next ones\n"
          "  --effects             interface sounds again (the default)\n"
          "  --software-renderer   draw without the graphics card\n"
@@ -167,6 +174,15 @@ bool parse_options(std::span<const char* const> args, Options& out, std::string&
         error = "--ads: \"" + std::string(value) + "\" is not none, demo or test";
         return false;
       }
+    } else if (arg == "--import-recitations" || arg == "--import-tafsir") {
+      if (!take_value()) return false;
+      (arg == "--import-tafsir" ? o.import_tafsir : o.import_recitations) =
+          std::filesystem::path(std::string(value));
+    } else if (arg == "--reciter") {
+      if (!take_value()) return false;
+      o.reciter = std::string(value);
+    } else if (arg == "--list-reciters") {
+      if (!flag(o.list_reciters)) return false;
     } else if (arg == "--no-effects" || arg == "--effects") {
       bool given = false;
       if (!flag(given)) return false;
@@ -178,6 +194,11 @@ bool parse_options(std::span<const char* const> args, Options& out, std::string&
       error = "unexpected argument \"" + std::string(arg) + "\"";
       return false;
     }
+  }
+  const bool importing = o.import_recitations || o.import_tafsir;
+  if ((o.import_recitations && o.import_tafsir) || (importing && (o.list_reciters || o.script))) {
+    error = "--import-recitations, --import-tafsir and --list-reciters each run on their own";
+    return false;
   }
   if (!o.help && !o.version && o.headless && !o.script) {
     error = "--headless needs --script FILE";

@@ -30,6 +30,11 @@ struct Options {
   AdsKind ads = AdsKind::None;
   std::optional<int> repeat;            // 1..5
   std::optional<std::string> language;  // a code of catalogue/languages.h
+  // Recordings into the data folder (recitation_import/importer.h), then exit.
+  std::optional<std::filesystem::path> import_recitations;
+  std::optional<std::filesystem::path> import_tafsir;
+  std::optional<std::string> reciter;  // the import's name, or the reciter to play (remembered)
+  bool list_reciters = false;
   // --no-effects / --effects: interface sounds off or on from now on (kept in the store).
   std::optional<bool> effects;
 };

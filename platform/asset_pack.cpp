@@ -99,17 +99,6 @@ std::unique_ptr<AssetPack> AssetPack::open(const fs::path& dir, std::string& err
 
 namespace {
 
-std::vector<std::string_view> words(std::string_view line) {
-  std::vector<std::string_view> out;
-  size_t start = 0;
-  while (start <= line.size()) {
-    const size_t space = std::min(line.find(' ', start), line.size());
-    out.push_back(line.substr(start, space - start));
-    start = space + 1;
-  }
-  return out;
-}
-
 bool index_number(std::string_view word, double lo, double hi, double& out) {
   const auto [end, ec] = std::from_chars(word.data(), word.data() + word.size(), out);
   return ec == std::errc() && end == word.data() + word.size() && std::isfinite(out) && out >= lo &&
@@ -161,7 +150,7 @@ std::unique_ptr<AssetPack> AssetPack::open_indexed(const fs::path& dir, std::str
     return true;
   };
   for (const auto& [line, text] : index->table()) {
-    const std::vector<std::string_view> w = words(text);
+    const std::vector<std::string_view> w = index_words(text);
     const std::string at = where + "line " + std::to_string(line) + ": ";
     const auto bad = [&](const std::string& why) {
       error = at + why;
@@ -341,7 +330,27 @@ std::unique_ptr<AssetPack> AssetPack::open_root(const fs::path& root, std::strin
 }
 
 bool AssetPack::check_file(const fs::path& file, std::string& why) const {
+  if (!real_sounds_dir_.empty() && regular_file_inside(real_sounds_dir_, file, why)) return true;
   return regular_file_inside(real_dir_, file, why);
+}
+
+int AssetPack::use_sounds(const fs::path& dir,
+                          const std::map<std::string, SoundInfo, std::less<>>& sounds) {
+  if (!pack_sounds_) pack_sounds_ = sounds_;
+  sounds_ = *pack_sounds_;
+  real_sounds_dir_.clear();
+  if (sounds.empty()) return 0;
+  std::error_code ec;
+  real_sounds_dir_ = fs::canonical(dir, ec);
+  if (ec) real_sounds_dir_ = dir;
+  int replaced = 0;
+  for (const auto& [name, info] : sounds) {
+    const auto it = sounds_.find(name);
+    if (it == sounds_.end()) continue;
+    it->second = info;
+    ++replaced;
+  }
+  return replaced;
 }
 
 const ImageInfo* AssetPack::image(std::string_view name) const {

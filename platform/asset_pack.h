@@ -77,17 +77,26 @@ class AssetPack {
 
   // Images that do not come from the pack (downloaded ones) are added under a name of their own.
   void add_image(std::string name, ImageInfo info);
+  // A reciter's recordings (platform/reciters.h) play in place of the pack's sounds of the same
+  // names; names the pack has no sound of are left out. Their files lie in `dir`, outside the
+  // pack, which check_file() then accepts as well. Each call starts again from the pack's own
+  // sounds, so a later choice (another reciter, or an empty `sounds` for the pack alone) replaces
+  // an earlier one. Returns how many sounds were replaced.
+  int use_sounds(const std::filesystem::path& dir,
+                 const std::map<std::string, SoundInfo, std::less<>>& sounds);
 
  private:
   static std::unique_ptr<AssetPack> open_root(const std::filesystem::path& root,
                                               std::string& error);
 
   std::filesystem::path dir_;
-  std::filesystem::path real_dir_;  // with every link resolved
+  std::filesystem::path real_dir_;         // with every link resolved
+  std::filesystem::path real_sounds_dir_;  // a reciter's folder (use_sounds), resolved
   std::optional<PackIndex> index_;
   std::map<std::string, ImageInfo, std::less<>> images_;
   std::map<std::string, std::filesystem::path, std::less<>> images_1x_;
   std::map<std::string, SoundInfo, std::less<>> sounds_;
+  std::optional<std::map<std::string, SoundInfo, std::less<>>> pack_sounds_;  // before use_sounds
   std::map<std::string, std::filesystem::path, std::less<>> layouts_;
 };
 

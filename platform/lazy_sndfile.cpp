@@ -23,3 +23,5 @@ LUMISA_LAZY_FUNCTION(sndfile_library, sf_count_t, sf_readf_short,
                      (SNDFILE * file, short* out, sf_count_t frames), (file, out, frames))
 LUMISA_LAZY_FUNCTION(sndfile_library, sf_count_t, sf_readf_float,
                      (SNDFILE * file, float* out, sf_count_t frames), (file, out, frames))
+LUMISA_LAZY_FUNCTION(sndfile_library, sf_count_t, sf_writef_float,
+                     (SNDFILE * file, const float* in, sf_count_t frames), (file, in, frames))

@@ -82,6 +82,17 @@ bool read_file(const fs::path& file, std::string& out) {
 
 }  // namespace
 
+std::vector<std::string_view> index_words(std::string_view line) {
+  std::vector<std::string_view> out;
+  size_t start = 0;
+  while (start <= line.size()) {
+    const size_t space = std::min(line.find(' ', start), line.size());
+    out.push_back(line.substr(start, space - start));
+    start = space + 1;
+  }
+  return out;
+}
+
 uint32_t crc32(std::string_view bytes, uint32_t crc) {
   const auto& t = kCrcTables;
   uint32_t c = ~crc;

@@ -30,6 +30,9 @@
 
 namespace lumisa::platform {
 
+// The words of one of the index's lines, split at single spaces (an empty word where two meet).
+std::vector<std::string_view> index_words(std::string_view line);
+
 // CRC-32 as zlib and PNG have it (reflected 0xEDB88320); `crc` continues an earlier one.
 uint32_t crc32(std::string_view bytes, uint32_t crc = 0);
 

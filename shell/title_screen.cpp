@@ -1,8 +1,10 @@
 #include "shell/title_screen.h"
 
+#include <memory>
 #include <utility>
 
 #include "catalogue/screen_controls.h"
+#include "platform/text_field.h"
 
 namespace lumisa::shell {
 
@@ -14,6 +16,37 @@ using platform::PointerEvent;
 // leaves, so a second start-up before the first tick registers its own and is not left waiting
 // on a stale one.
 constexpr const char* kStartupToTitle = "startupToTitle";
+
+// The line that tells a parent the verses are tones, and how to hear real recitations instead.
+constexpr const char* kPlaceholderNote = "placeholderNote";
+
+// What the note says, or nothing when every verse has a recording.
+std::string placeholder_note(const platform::AssetPack& pack) {
+  int verses = 0, tones = 0;
+  for (const std::string& name : pack.sound_names()) {
+    if (!name.starts_with('_')) continue;
+    ++verses;
+    if (const platform::SoundInfo* info = pack.sound(name); info && info->placeholder) ++tones;
+  }
+  if (tones == 0) return {};
+  return std::string(tones == verses ? "Verses are placeholder tones"
+                                     : "Some verses are placeholder tones") +
+         ". Add recordings: lumisa --import-recitations FOLDER";
+}
+
+std::shared_ptr<platform::TextField> make_note(const std::string& text) {
+  auto note = std::make_shared<platform::TextField>(kPlaceholderNote);
+  platform::TextStyle style;
+  style.color = 0xffffff;
+  style.size = 12;
+  note->set_base_style(style);
+  note->set_align(platform::TextAlign::Center);
+  note->set_box(600, 20);
+  note->set_background(0x3b2a5c);
+  note->set_position(125, 6);
+  note->set_text(text);
+  return note;
+}
 constexpr const char* kHoldTick = "parentsHoldTick";
 constexpr const char* kHoldEnd = "parentsHoldEnd";
 }  // namespace
@@ -65,6 +98,10 @@ void TitleScreen::title_setup(platform::Clip& title) {
              [&sv](const PointerEvent&) { sv.application.quit(); });
   }
   sv.keys.add("onKeyDown1", key_handler_);
+  // Beside the layout's objects, for the parent: a child never needs to read it.
+  if (const std::string note = placeholder_note(sv.pack);
+      !note.empty() && !title.find(kPlaceholderNote))
+    title.add_child(make_note(note));
   title.stop();
   if (platform::Node* start = title.find(catalogue::kStartButton))
     start->on(EventType::Click, "fl_Start", [this](const PointerEvent&) { fl_Start(); });

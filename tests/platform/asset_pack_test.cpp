@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 
 namespace lumisa::platform {
@@ -64,6 +65,33 @@ TEST_F(AssetPackTest, ReadsTheManifestAndResolvesFilesInThePack) {
   pack->add_image("promo_1", ImageInfo{"/tmp/promo_1.png", 300, 100, 0, 0});
   ASSERT_NE(pack->image("promo_1"), nullptr);
   EXPECT_EQ(pack->image("promo_1")->w, 300);
+}
+
+// A reciter's sounds replace the pack's of the same names, and only those; a later choice starts
+// again from the pack's own, so choosing another reciter or none leaves nothing of the first.
+TEST_F(AssetPackTest, AReciterReplacesItsSoundsUntilAnotherChoice) {
+  write_manifest(kGood);
+  std::string error;
+  auto pack = AssetPack::open(dir_, error);
+  ASSERT_NE(pack, nullptr) << error;
+  const fs::path reciter = dir_.parent_path() / (dir_.filename().string() + "_reciter");
+  fs::create_directories(reciter);
+  std::ofstream(reciter / "a.opus") << "x";
+  const std::map<std::string, SoundInfo, std::less<>> sounds{
+      {"_001001", {reciter / "a.opus", 2000, false}}, {"_999999", {reciter / "b.opus", 10, false}}};
+  EXPECT_EQ(pack->use_sounds(reciter, sounds), 1) << "a name the pack lacks is left out";
+  EXPECT_EQ(pack->sound("_001001")->ms, 2000);
+  EXPECT_FALSE(pack->sound("_001001")->placeholder);
+  EXPECT_EQ(pack->sound("_999999"), nullptr);
+  EXPECT_EQ(pack->sound("T_078_01")->ms, 60000);
+  std::string why;
+  EXPECT_TRUE(pack->check_file(reciter / "a.opus", why)) << why;
+
+  EXPECT_EQ(pack->use_sounds({}, {}), 0);
+  EXPECT_DOUBLE_EQ(pack->sound("_001001")->ms, 1234.5);
+  EXPECT_TRUE(pack->sound("_001001")->placeholder);
+  EXPECT_FALSE(pack->check_file(reciter / "a.opus", why)) << "outside the pack again";
+  fs::remove_all(reciter);
 }
 
 TEST_F(AssetPackTest, AMissingPackOrManifestIsNamed) {

@@ -308,8 +308,10 @@ TEST(Keyframes, InterpolateLinearlyAndHoldOutsideTheKeys) {
 class LayoutLibraryTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    // The process id too: another build's run of the same test may share the folder for temporary
+    // files.
     dir_ = fs::path(::testing::TempDir()) /
-           ("layout_test_" +
+           ("layout_test_" + std::to_string(::getpid()) + "_" +
             std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
     fs::remove_all(dir_);
     fs::create_directories(dir_ / "layouts");

@@ -1,4 +1,4 @@
-#include "ogg_serial.h"
+#include "recitation_import/ogg_serial.h"
 
 #include <gtest/gtest.h>
 #include <sndfile.h>
@@ -13,6 +13,7 @@
 #include "placeholder_tone.h"
 
 namespace lumisa::pack {
+using namespace recitation_import;
 namespace {
 
 namespace fs = std::filesystem;

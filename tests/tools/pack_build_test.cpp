@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <functional>
+#include <map>
 
 #include "pack_fixture.h"
 #include "source_error.h"
@@ -98,16 +99,19 @@ TEST_F(PackBuild, ImportsRecordingsAndListsWhatKeptItsPlaceholder) {
   write_recording(recitations / "112001.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1.0);
   write_recording(recitations / "112003.mp3", SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III, 2.5);
   write_recording(recitations / "113001.mp3", SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III, 0.5);
-  fs::create_directories(tafsir);
+  write_recording(recitations / "112-002.mp3", SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III, 0.5);
+  write_recording(tafsir / "T_078_01.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 0.5);
   BuildOptions o = options();
   o.recitations = recitations;
   o.tafsir = tafsir;
 
   const BuildReport report = build_pack(o, nullptr);
   EXPECT_EQ(report.imported_recitations, 2);
-  EXPECT_EQ(report.imported_tafsir, 0);
-  EXPECT_EQ(report.missing_recitations, (std::vector<std::string>{"_112002", "_112004"}));
-  EXPECT_EQ(report.missing_tafsir, (std::vector<std::string>{"T_112_01"}));
+  EXPECT_EQ(report.imported_tafsir, 0) << "surah 78 was not asked for";
+  // The files to add, as a person would name them, and the file that was named otherwise.
+  EXPECT_EQ(report.missing_recitations, (std::vector<std::string>{"112002.mp3", "112004.mp3"}));
+  EXPECT_EQ(report.missing_tafsir, (std::vector<std::string>{"T_112_01.mp3"}));
+  EXPECT_EQ(report.misnamed_recitations, (std::vector<std::string>{"112-002.mp3"}));
 
   const json sounds = manifest().at("sounds");
   EXPECT_FALSE(sounds.at("_112001").at("placeholder").get<bool>());
@@ -271,6 +275,21 @@ INSTANTIATE_TEST_SUITE_P(
                   [](const fs::path&, const fs::path& root, BuildOptions& o) {
                     o.tafsir = root / "no-such-folder";
                     return root / "no-such-folder";
+                  }},
+        // It would turn every recording of the pack back into a tone.
+        BadSource{"import folder with only misnamed files",
+                  [](const fs::path&, const fs::path& root, BuildOptions& o) {
+                    write_text(root / "rec" / "112_001.mp3", "x");
+                    write_text(root / "rec" / "Al-Ikhlas 01.mp3", "x");
+                    o.recitations = root / "rec";
+                    return root / "rec";
+                  }},
+        BadSource{"recording too long for a verse",
+                  [](const fs::path&, const fs::path& root, BuildOptions& o) {
+                    write_recording(root / "rec" / "112001.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16,
+                                    181);
+                    o.recitations = root / "rec";
+                    return root / "rec" / "112001.wav";
                   }}),
     [](const ::testing::TestParamInfo<BadSource>& info) {
       std::string name = info.param.what;
@@ -292,6 +311,51 @@ TEST_F(PackBuild, CommandLineFailsWithStatusOneNamingTheFile) {
   EXPECT_EQ(WEXITSTATUS(status), 1);
   EXPECT_NE(read_text(err).find((assets_ / "text" / "surahs.json").string()), std::string::npos)
       << read_text(err);
+}
+
+// A build that fails never costs the pack that was there, nor leaves a new folder half made: the
+// error found before building (a missing import folder) and the one found half-way (a recording
+// that does not decode) alike, into a folder that held a pack with its index and into none.
+TEST_F(PackBuild, AFailedBuildLeavesThePackAsItWas) {
+  struct Case {
+    const char* what;
+    const char* spoil;  // the builder's option that breaks the build
+    bool existing;
+  };
+  write_text(root_ / "rec" / "112001.mp3", "ID3 but not really an mp3");
+  const Case cases[] = {
+      {"missing import folder, over a pack", "--tafsir=/no/such/folder", true},
+      {"recording that does not decode, over a pack", "--recitations=rec", true},
+      {"missing import folder, into a new folder", "--tafsir /no/such/folder", false},
+      {"recording that does not decode, into a new folder", "--recitations rec", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(out_);
+    std::map<std::string, std::string> before;
+    if (c.existing) {
+      // A pack as the app last accepted it: its files and its index.
+      write_text(out_ / "sounds" / "_112001.opus", "the recording that was there");
+      write_text(out_ / "manifest.json", "{}");
+      write_text(out_ / "index", "lumisa-pack-index 1\n");
+      for (const auto& e : fs::recursive_directory_iterator(out_))
+        if (e.is_regular_file()) before[e.path().string()] = read_text(e.path());
+    }
+    const std::string command = "cd '" + root_.string() + "' && " + LUMISA_PACK_BUILDER_EXE +
+                                " --quiet --surahs 112 --out '" + out_.string() + "' --assets '" +
+                                assets_.string() + "' " + c.spoil + " >/dev/null 2>&1";
+    const int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    std::map<std::string, std::string> after;
+    if (fs::exists(out_)) {
+      for (const auto& e : fs::recursive_directory_iterator(out_))
+        if (e.is_regular_file()) after[e.path().string()] = read_text(e.path());
+    }
+    EXPECT_EQ(after, before);
+    EXPECT_EQ(fs::exists(out_), c.existing);
+    EXPECT_FALSE(fs::exists(root_ / "pack.building")) << "the build's own folder is removed";
+  }
 }
 
 }  // namespace

@@ -9,9 +9,10 @@
 #include <string>
 
 #include "placeholder_tone.h"
-#include "sound_file.h"
+#include "recitation_import/sound_file.h"
 
 namespace lumisa::pack {
+using namespace recitation_import;
 namespace {
 
 namespace fs = std::filesystem;

@@ -12,7 +12,8 @@
 namespace lumisa::lint {
 namespace {
 
-std::vector<std::string> lint_layout(const std::string& children) {
+std::vector<std::string> lint_layout(const std::string& children,
+                                     void (*check)(Lint&) = check_translations) {
   std::string error;
   auto pack = platform::AssetPack::open(LUMISA_TEST_PACK_DIR, error);
   EXPECT_NE(pack, nullptr) << error;
@@ -23,7 +24,7 @@ std::vector<std::string> lint_layout(const std::string& children) {
   EXPECT_NE(layout, nullptr) << error;
   Lint lint(*pack);
   if (layout) lint.layouts.emplace("Words", layout);
-  check_translations(lint);
+  check(lint);
   return lint.problems;
 }
 
@@ -46,6 +47,24 @@ TEST(TranslationLint, EveryTextWithWordsIsInEveryLanguage) {
             (std::vector<std::string>{"layout Words: text row/hi has no ar translation",
                                       "layout Words: text #1 has no ar translation",
                                       "layout Words: text #1 has no fr translation"}));
+}
+
+// Measured as the app lays a text out: a sentence that wraps below its box is refused in the
+// language it overflows in, with the box's height.
+TEST(TextFitLint, ATextThatRunsBelowItsBoxIsNamedWithItsLanguage) {
+  const std::string fits = R"("Go", "translations": {"fr": "Allez"})";
+  const std::string long_fr =
+      R"("Go", "translations": {"fr": "Allez, allez, allez, allez encore et encore"})";
+  auto field = [](const std::string& name, const std::string& text) {
+    return R"({"kind": "text", "name": ")" + name +
+           R"(", "width": 100, "height": 30, "size": 20, "text": )" + text + "}";
+  };
+  EXPECT_EQ(lint_layout("[" + field("short", fits) + "]", check_text_fit),
+            std::vector<std::string>{});
+  const auto problems = lint_layout("[" + field("long", long_fr) + "]", check_text_fit);
+  ASSERT_EQ(problems.size(), 1u);
+  EXPECT_EQ(problems[0].rfind("layout Words: text long in fr needs ", 0), 0u) << problems[0];
+  EXPECT_NE(problems[0].find(" units of height; its box has 30"), std::string::npos) << problems[0];
 }
 
 }  // namespace

@@ -1,6 +1,11 @@
 // lumisa_pack_builder: builds the asset pack folder. See docs/asset-pack.md.
+#include <fcntl.h>
+#include <stdio.h>
+
+#include <cerrno>
 #include <charconv>
 #include <cstdio>
+#include <cstring>
 #include <iostream>
 #include <string>
 #include <string_view>
@@ -18,11 +23,12 @@ constexpr const char* kUsage =
     "                           [--surahs N,N,...] [--jobs N] [--quiet]\n"
     "  --out DIR          the pack folder to build (default: pack)\n"
     "  --assets DIR       the source folder (default: assets)\n"
-    "  --recitations DIR  import recordings named SSSVVV.mp3/.ogg/.opus/.wav\n"
-    "  --tafsir DIR       import tafsir recordings named T_SSS_PP.mp3/.ogg/.opus/.wav\n"
+    "  --recitations DIR  import recordings named SSSVVV.mp3/.ogg/.opus/.wav/.flac\n"
+    "  --tafsir DIR       import tafsir recordings named T_SSS_PP.mp3/.ogg/.opus/.wav/.flac\n"
     "  --surahs LIST      build only these surahs (for trying things out)\n"
     "  --jobs N           threads to use (default: one per hardware thread)\n"
-    "  --quiet            print only the summary and errors\n";
+    "  --quiet            print only the summary and errors\n"
+    "Options take their value as the next argument or after '=' (--out=DIR).\n";
 
 bool parse_int(std::string_view text, int* value) {
   const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), *value);
@@ -42,11 +48,9 @@ bool parse_surahs(std::string_view list, std::vector<int>* surahs) {
   return !surahs->empty();
 }
 
-void print_missing(const char* what, const std::filesystem::path& dir,
-                   const std::vector<std::string>& names) {
+void print_list(const std::string& heading, const std::vector<std::string>& names) {
   if (names.empty()) return;
-  std::cout << names.size() << " " << what << " not found in " << dir.string()
-            << " (placeholder kept):";
+  std::cout << heading;
   for (std::size_t i = 0; i < names.size(); ++i) {
     std::cout << (i % 10 == 0 ? "\n  " : " ") << names[i];
   }
@@ -58,10 +62,77 @@ void print_count(const char* what, const lumisa::pack::OutputCount& count) {
               count.up_to_date);
 }
 
-void drop_index(const std::filesystem::path& pack) {
-  std::error_code ec;
-  std::filesystem::remove(pack / lumisa::platform::PackIndex::kFileName, ec);
-}
+namespace fs = std::filesystem;
+
+// The build runs in a folder beside the pack, OUT.building, seeded with hard links to the pack's
+// files (every writer replaces a file by a rename, so the pack's own files are never written
+// through a link). Only a build that passed takes the pack's place, in one exchange of the two
+// folders; any failure removes the folder of the build and leaves the pack as it was.
+class StagedBuild {
+ public:
+  explicit StagedBuild(const fs::path& out) : out_(out.lexically_normal()) {
+    if (out_.filename().empty()) out_ = out_.parent_path();
+    staging_ = out_;
+    staging_ += ".building";
+  }
+  ~StagedBuild() {
+    std::error_code ec;
+    fs::remove_all(staging_, ec);
+  }
+  const fs::path& dir() const { return staging_; }
+  bool had_index() const {
+    std::error_code ec;
+    return fs::is_regular_file(out_ / lumisa::platform::PackIndex::kFileName, ec);
+  }
+
+  // False with `error` when the folder of the build cannot be made.
+  bool seed(std::string& error) {
+    std::error_code ec;
+    fs::remove_all(staging_, ec);  // what a build that was stopped left
+    fs::create_directories(staging_, ec);
+    if (ec) return fail(staging_, ec, error);
+    if (!fs::is_directory(out_, ec)) return true;
+    for (auto it = fs::recursive_directory_iterator(out_, ec); !ec && it != fs::end(it);
+         it.increment(ec)) {
+      const fs::path to = staging_ / it->path().lexically_relative(out_);
+      if (it->is_directory()) {
+        fs::create_directories(to, ec);
+      } else if (it->path().filename() != lumisa::platform::PackIndex::kFileName) {
+        fs::create_hard_link(it->path(), to, ec);
+        if (ec) fs::copy_file(it->path(), to, ec);
+      }
+      if (ec) return fail(to, ec, error);
+    }
+    if (ec) return fail(out_, ec, error);
+    return true;
+  }
+
+  // The build takes the pack's place.
+  bool commit(std::string& error) {
+    std::error_code ec;
+    if (!fs::exists(out_, ec)) {
+      if (::rename(staging_.c_str(), out_.c_str()) != 0) return fail_errno(error);
+    } else {
+      if (::renameat2(AT_FDCWD, staging_.c_str(), AT_FDCWD, out_.c_str(), RENAME_EXCHANGE) != 0)
+        return fail_errno(error);
+      // The staging folder now holds the old pack, which the destructor removes.
+    }
+    return true;
+  }
+
+ private:
+  static bool fail(const fs::path& where, const std::error_code& ec, std::string& error) {
+    error = where.string() + ": " + ec.message();
+    return false;
+  }
+  bool fail_errno(std::string& error) const {
+    error = out_.string() + ": cannot be put in place: " + std::strerror(errno);
+    return false;
+  }
+
+  fs::path out_;
+  fs::path staging_;
+};
 
 }  // namespace
 
@@ -71,17 +142,25 @@ int main(int argc, char** argv) {
   options.assets = "assets";
   bool quiet = false;
   for (int i = 1; i < argc; ++i) {
-    const std::string_view arg = argv[i];
+    std::string_view arg = argv[i];
+    std::string inline_value;
+    bool has_inline = false;
+    if (const size_t eq = arg.find('='); arg.starts_with("--") && eq != std::string_view::npos) {
+      inline_value = std::string(arg.substr(eq + 1));
+      has_inline = true;
+      arg = arg.substr(0, eq);
+    }
     const auto value = [&]() -> const char* {
+      if (has_inline) return inline_value.c_str();
       if (i + 1 >= argc) return nullptr;
       return argv[++i];
     };
     const char* v = nullptr;
     int n = 0;
-    if (arg == "--help" || arg == "-h") {
+    if ((arg == "--help" || arg == "-h") && !has_inline) {
       std::cout << kUsage;
       return 0;
-    } else if (arg == "--quiet") {
+    } else if (arg == "--quiet" && !has_inline) {
       quiet = true;
     } else if (arg == "--out" && (v = value())) {
       options.out = v;
@@ -106,33 +185,43 @@ int main(int argc, char** argv) {
       quiet ? lumisa::pack::ProgressStyle::kQuiet : lumisa::pack::progress_style_for_stdout();
   lumisa::pack::Progress progress(std::cout, style);
   lumisa::pack::BuildReport report;
+  StagedBuild staged(options.out);
+  const fs::path out = options.out;
   try {
-    report = lumisa::pack::build_pack(options, &progress);
-  } catch (const lumisa::pack::SourceError& e) {
-    drop_index(options.out);  // the pack may be half made
-    std::cerr << "lumisa_pack_builder: error: " << e.what() << "\n";
-    return 1;
+    if (std::string error; !staged.seed(error)) {
+      std::cerr << "lumisa_pack_builder: error: " << error << "\n";
+      return 1;
+    }
+    lumisa::pack::BuildOptions in_staging = options;
+    in_staging.out = staged.dir();
+    report = lumisa::pack::build_pack(in_staging, &progress);
   } catch (const std::exception& e) {
-    drop_index(options.out);
-    std::cerr << "lumisa_pack_builder: error: " << e.what() << "\n";
+    std::cerr << "lumisa_pack_builder: error: " << e.what() << "\n"
+              << "lumisa_pack_builder: " << out.string() << " is left as it was\n";
     return 1;
   }
 
   // The whole pack is checked here, once, so that the app at start only holds it against the
-  // index written last: a pack that fails the linter gets no index and the app refuses it. The
-  // index of an earlier build stays until then (it is replaced in one rename), so that a build that
-  // changed nothing never leaves the pack without one.
-  const std::vector<std::string> problems = lumisa::lint::lint_pack(options.out);
+  // index written last: a pack that fails the linter gets no index and the app refuses it. Such a
+  // pack (a build of a few surahs, for trying things out) takes the place only of a folder that
+  // had no index either: a good pack is never replaced by one the app would refuse.
+  const std::vector<std::string> problems = lumisa::lint::lint_pack(staged.dir());
   if (!problems.empty()) {
-    drop_index(options.out);
     for (const std::string& line : problems) std::cerr << line << "\n";
-    std::cerr << "lumisa_pack_builder: error: the pack at " << options.out.string()
+    const bool keep_old = staged.had_index();
+    std::string error;
+    if (!keep_old && !staged.commit(error))
+      std::cerr << "lumisa_pack_builder: error: " << error << "\n";
+    std::cerr << "lumisa_pack_builder: error: the pack built for " << out.string()
               << " does not pass the linter (" << problems.size()
-              << (problems.size() == 1 ? " problem" : " problems") << "); it has no index\n";
+              << (problems.size() == 1 ? " problem" : " problems") << "); "
+              << (keep_old ? "the pack there is left as it was\n" : "it has no index\n");
     return 1;
   }
-  if (std::string error; !lumisa::platform::AssetPack::write_index(options.out, error)) {
-    std::cerr << "lumisa_pack_builder: error: " << error << "\n";
+  std::string error;
+  if (!lumisa::platform::AssetPack::write_index(staged.dir(), error) || !staged.commit(error)) {
+    std::cerr << "lumisa_pack_builder: error: " << error << "\n"
+              << "lumisa_pack_builder: " << out.string() << " is left as it was\n";
     return 1;
   }
 
@@ -149,8 +238,25 @@ int main(int argc, char** argv) {
     std::printf("  smallest verse font built: %.1f units (%s)\n", report.smallest_font,
                 report.smallest_font_picture.c_str());
   }
-  if (options.recitations)
-    print_missing("recitations", *options.recitations, report.missing_recitations);
-  if (options.tafsir) print_missing("tafsir tracks", *options.tafsir, report.missing_tafsir);
+  const auto missing = [](std::size_t n, const char* what, const fs::path& dir) {
+    return std::to_string(n) + " " + what + " have no file in " + dir.string() +
+           " (placeholder kept); files to add:";
+  };
+  const auto misnamed = [](std::size_t n, const fs::path& dir, const char* form) {
+    return std::to_string(n) + " files in " + dir.string() + " match no name of the form " + form +
+           ":";
+  };
+  if (options.recitations) {
+    print_list(missing(report.missing_recitations.size(), "verses", *options.recitations),
+               report.missing_recitations);
+    print_list(misnamed(report.misnamed_recitations.size(), *options.recitations, "SSSVVV.mp3"),
+               report.misnamed_recitations);
+  }
+  if (options.tafsir) {
+    print_list(missing(report.missing_tafsir.size(), "tafsir parts", *options.tafsir),
+               report.missing_tafsir);
+    print_list(misnamed(report.misnamed_tafsir.size(), *options.tafsir, "T_SSS_PP.mp3"),
+               report.misnamed_tafsir);
+  }
   return 0;
 }

@@ -16,26 +16,31 @@
 #include "art_picture.h"
 #include "build_stamp.h"
 #include "placeholder_tone.h"
-#include "sound_file.h"
+#include "recitation_import/recording_names.h"
+#include "recitation_import/sound_file.h"
+#include "recitation_import/work_pool.h"
 #include "source_error.h"
 #include "surah_text.h"
 #include "verse_picture.h"
-#include "work_pool.h"
 
 namespace lumisa::pack {
 namespace {
 
 namespace fs = std::filesystem;
 using nlohmann::json;
+using recitation_import::kPlaceholderCompression;
+using recitation_import::kRecordingCompression;
+using recitation_import::NameMatch;
+using recitation_import::RecordingKind;
+using recitation_import::write_opus;
+using recitation_import::WrittenSound;
 
 // Bump one of these when the way that kind of output is made changes, so
 // that existing packs rebuild it.
 constexpr int kVersePictureRecipe = 3;
 constexpr int kArtPictureRecipe = 3;  // 3: a 1 px per unit copy beside each
 constexpr int kPlaceholderRecipe = 2;
-constexpr int kRecordingRecipe = 2;
-
-constexpr const char* kImportExtensions[] = {".wav", ".opus", ".ogg", ".mp3"};  // preferred first
+constexpr int kRecordingRecipe = 3;  // 3: resampled by libsoxr
 
 enum class Kind { kVersePicture, kArtPicture, kRecitation, kTafsir, kEffect };
 
@@ -75,38 +80,33 @@ std::string lower(std::string text) {
   return text;
 }
 
-bool is_stem(const std::string& stem, bool tafsir) {
-  // SSSVVV for verses, T_SSS_PP for tafsir.
-  const std::string shape = tafsir ? "T_ddd_dd" : "dddddd";
-  if (stem.size() != shape.size()) return false;
-  for (std::size_t i = 0; i < shape.size(); ++i) {
-    if (shape[i] == 'd' ? !std::isdigit(static_cast<unsigned char>(stem[i]))
-                        : stem[i] != shape[i]) {
-      return false;
-    }
-  }
-  return true;
-}
-
-// Stem -> file of an import folder. Other files are ignored: a per-verse
-// folder usually holds the whole Quran.
-std::map<std::string, fs::path> scan_imports(const fs::path& dir, bool tafsir) {
+// Sound name -> file of an import folder. Other files are ignored (a per-verse folder usually holds
+// the whole Quran), but files that look meant as recordings and are named otherwise are listed, and
+// a folder with no recording at all stops the build before anything is touched: it would turn
+// every real recording of the pack back into a tone.
+std::map<std::string, fs::path> scan_imports(const fs::path& dir, RecordingKind kind,
+                                             std::vector<std::string>& misnamed) {
   std::error_code ec;
   if (!fs::is_directory(dir, ec)) throw SourceError(dir, "is not a folder");
   std::map<std::string, std::pair<int, fs::path>> best;
   for (const fs::directory_entry& e : fs::directory_iterator(dir)) {
-    if (!e.is_regular_file()) continue;
-    const std::string stem = e.path().stem().string();
-    if (!is_stem(stem, tafsir)) continue;
-    const std::string ext = lower(e.path().extension().string());
-    for (int rank = 0; rank < static_cast<int>(std::size(kImportExtensions)); ++rank) {
-      if (ext != kImportExtensions[rank]) continue;
-      auto it = best.find(stem);
-      if (it == best.end() || rank < it->second.first) best[stem] = {rank, e.path()};
+    const NameMatch match =
+        recitation_import::match_recording_name(e.path().filename().string(), kind);
+    if (match.result == NameMatch::Result::kMisnamed ||
+        match.result == NameMatch::Result::kWrongFormat) {
+      misnamed.push_back(e.path().filename().string());
     }
+    if (match.result != NameMatch::Result::kRecording) continue;
+    auto it = best.find(match.asset);
+    if (it == best.end() || match.preference < it->second.first)
+      best[match.asset] = {match.preference, e.path()};
+  }
+  if (best.empty()) {
+    throw SourceError(dir, "holds no recording named " + recitation_import::expected_form(kind));
   }
   std::map<std::string, fs::path> files;
-  for (auto& [stem, ranked] : best) files.emplace(stem, ranked.second);
+  for (auto& [asset, ranked] : best) files.emplace(asset, ranked.second);
+  std::sort(misnamed.begin(), misnamed.end());
   return files;
 }
 
@@ -159,16 +159,21 @@ void use_placeholder(Job& job, const char* kind, const std::string& settings, in
 
 // A real recording takes the place of a placeholder: decoded, then written again as Opus. Its key
 // follows the recording's bytes, so a new recording under the same name is picked up.
-void use_recording(Job& job, const fs::path& source, const std::string& stem) {
+void use_recording(Job& job, const fs::path& source, const std::string& stem, RecordingKind kind) {
   job.key = KeyHasher()
                 .add("recording")
                 .add(kRecordingRecipe)
                 .add(kRecordingCompression)
                 .add_file(source)
                 .hex();
-  job.make = [source, out = job.output, stem](WorkerContext&) {
-    const WrittenSound w = write_opus(decode_recording(source), out, kRecordingCompression);
-    return Result{sound_entry(stem, w.ms, false)};
+  job.make = [source, out = job.output, stem, kind](WorkerContext&) {
+    try {
+      const WrittenSound w =
+          recitation_import::convert_recording(source, out, recitation_import::max_seconds(kind));
+      return Result{sound_entry(stem, w.ms, false)};
+    } catch (const recitation_import::RecordingError& e) {
+      throw SourceError(source, e.what());
+    }
   };
 }
 
@@ -212,8 +217,11 @@ BuildReport build_pack(const BuildOptions& options, Progress* progress) {
 
   std::map<std::string, fs::path> recitation_files;
   std::map<std::string, fs::path> tafsir_files;
-  if (options.recitations) recitation_files = scan_imports(*options.recitations, false);
-  if (options.tafsir) tafsir_files = scan_imports(*options.tafsir, true);
+  if (options.recitations)
+    recitation_files =
+        scan_imports(*options.recitations, RecordingKind::kVerse, report.misnamed_recitations);
+  if (options.tafsir)
+    tafsir_files = scan_imports(*options.tafsir, RecordingKind::kTafsir, report.misnamed_tafsir);
 
   const fs::path images = options.out / "images";
   const fs::path sounds = options.out / "sounds";
@@ -243,7 +251,7 @@ BuildReport build_pack(const BuildOptions& options, Progress* progress) {
       Job job{stem, Kind::kTafsir, sounds / (stem + ".opus"), {}, {}};
       add_name(stem, text_file);
       if (auto it = tafsir_files.find(stem); it != tafsir_files.end()) {
-        use_recording(job, it->second, stem);
+        use_recording(job, it->second, stem, RecordingKind::kTafsir);
         ++report.imported_tafsir;
       } else {
         int letters = 0;
@@ -253,7 +261,9 @@ BuildReport build_pack(const BuildOptions& options, Progress* progress) {
         const int ms = tafsir_placeholder_ms(letters);
         const auto seed = static_cast<std::uint32_t>(surah.number * 100 + part);
         use_placeholder(job, "tafsir", placeholder_settings, ms, seed, tafsir_placeholder, stem);
-        if (options.tafsir) report.missing_tafsir.push_back(stem);
+        if (options.tafsir)
+          report.missing_tafsir.push_back(
+              recitation_import::file_name_for(stem, RecordingKind::kTafsir));
       }
       jobs.push_back(std::move(job));
     }
@@ -265,15 +275,17 @@ BuildReport build_pack(const BuildOptions& options, Progress* progress) {
       const std::string stem = "_" + digits;
       add_name(stem, text_file);
       Job job{stem, Kind::kRecitation, sounds / (stem + ".opus"), {}, {}};
-      if (auto it = recitation_files.find(digits); it != recitation_files.end()) {
-        use_recording(job, it->second, stem);
+      if (auto it = recitation_files.find(stem); it != recitation_files.end()) {
+        use_recording(job, it->second, stem, RecordingKind::kVerse);
         ++report.imported_recitations;
       } else {
         const int ms = recitation_placeholder_ms(verse.letters);
         const auto seed = static_cast<std::uint32_t>(surah.number * 1000 + verse.number);
         use_placeholder(job, "recitation", placeholder_settings, ms, seed, recitation_placeholder,
                         stem);
-        if (options.recitations) report.missing_recitations.push_back(stem);
+        if (options.recitations)
+          report.missing_recitations.push_back(
+              recitation_import::file_name_for(stem, RecordingKind::kVerse));
       }
       jobs.push_back(std::move(job));
     }
@@ -297,7 +309,7 @@ BuildReport build_pack(const BuildOptions& options, Progress* progress) {
       }
       add_name(stem, wav);
       Job job{stem, Kind::kEffect, sounds / (stem + ".opus"), {}, {}};
-      use_recording(job, wav, stem);
+      use_recording(job, wav, stem, RecordingKind::kVerse);  // well under a verse's longest
       jobs.push_back(std::move(job));
     }
   }
@@ -425,7 +437,7 @@ BuildReport build_pack(const BuildOptions& options, Progress* progress) {
   threads = std::clamp(threads, 1u, std::max(1u, std::thread::hardware_concurrency()));
   if (progress != nullptr) progress->start(todo.size());
   try {
-    run_in_parallel<WorkerContext>(
+    recitation_import::run_in_parallel<WorkerContext>(
         todo.size(), threads, [&](WorkerContext& context, std::size_t t) {
           const Job& job = jobs[todo[t]];
           Result result = job.make(context);

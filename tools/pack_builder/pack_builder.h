@@ -21,8 +21,8 @@ namespace lumisa::pack {
 struct BuildOptions {
   std::filesystem::path out;
   std::filesystem::path assets;
-  std::optional<std::filesystem::path> recitations;  // files SSSVVV.{mp3,ogg,opus,wav}
-  std::optional<std::filesystem::path> tafsir;       // files T_SSS_PP.{mp3,ogg,opus,wav}
+  std::optional<std::filesystem::path> recitations;  // files SSSVVV.{mp3,ogg,opus,wav,flac}
+  std::optional<std::filesystem::path> tafsir;       // files T_SSS_PP.{mp3,ogg,opus,wav,flac}
   std::vector<int> surahs;                           // empty: every surah the app teaches
   unsigned jobs = 0;                                 // 0: one per hardware thread
 };
@@ -42,10 +42,13 @@ struct BuildReport {
   int layouts = 0;
   int imported_recitations = 0;
   int imported_tafsir = 0;
-  // Asset names that kept their placeholder because the import folder that
-  // was given has no file for them.
+  // The files to add (078001.mp3) for sounds that kept their placeholder because the import
+  // folder that was given has no file for them.
   std::vector<std::string> missing_recitations;
   std::vector<std::string> missing_tafsir;
+  // Files of an import folder that look meant as recordings but are named otherwise.
+  std::vector<std::string> misnamed_recitations;
+  std::vector<std::string> misnamed_tafsir;
   // The verse drawn smallest in this build (0 when no picture was built).
   double smallest_font = 0;
   std::string smallest_font_picture;

@@ -46,6 +46,8 @@ void check_banners(Lint& lint);
 void check_drawn_sizes(Lint& lint);
 // Every text with words in it has a translation into every language of the app.
 void check_translations(Lint& lint);
+// Every text, in every language, fits its box as the app lays it out.
+void check_text_fit(Lint& lint);
 // Clips nested deeper than the app makes them (it leaves the deepest out).
 void check_symbol_depth(Lint& lint);
 // These two look at every file in depth: run by the command-line linter, not at the app's start

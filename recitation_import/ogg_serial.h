@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <span>
 
-namespace lumisa::pack {
+namespace lumisa::recitation_import {
 
 // Ogg's page checksum: CRC-32 with polynomial 0x04c11db7, no reflection, starting from 0.
 std::uint32_t ogg_crc(std::span<const std::uint8_t> bytes);
@@ -17,4 +17,4 @@ std::uint32_t ogg_crc(std::span<const std::uint8_t> bytes);
 // well-formed Ogg pages.
 bool set_ogg_serial(std::span<std::uint8_t> file, std::uint32_t serial);
 
-}  // namespace lumisa::pack
+}  // namespace lumisa::recitation_import

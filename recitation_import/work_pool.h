@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-namespace lumisa::pack {
+namespace lumisa::recitation_import {
 
 template <class Context, class Job>
 void run_in_parallel(std::size_t count, unsigned threads, const Job& job) {
@@ -44,4 +44,4 @@ void run_in_parallel(std::size_t count, unsigned threads, const Job& job) {
   if (first_error) std::rethrow_exception(first_error);
 }
 
-}  // namespace lumisa::pack
+}  // namespace lumisa::recitation_import

@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <vector>
 
-namespace lumisa::pack {
+namespace lumisa::recitation_import {
 namespace {
 
 constexpr std::size_t kHeaderSize = 27;  // up to and including the segment count
@@ -61,4 +61,4 @@ bool set_ogg_serial(std::span<std::uint8_t> file, std::uint32_t serial) {
   return true;
 }
 
-}  // namespace lumisa::pack
+}  // namespace lumisa::recitation_import

@@ -1,0 +1,299 @@
+#include "recitation_import/sound_file.h"
+
+#include <fcntl.h>
+#include <sndfile.h>
+#include <soxr.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+
+#include "recitation_import/ogg_serial.h"
+
+namespace lumisa::recitation_import {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct SndfileClose {
+  void operator()(SNDFILE* f) const { sf_close(f); }
+};
+using SndfilePtr = std::unique_ptr<SNDFILE, SndfileClose>;
+
+struct SoxrClose {
+  void operator()(soxr_t s) const { soxr_delete(s); }
+};
+using SoxrPtr = std::unique_ptr<std::remove_pointer_t<soxr_t>, SoxrClose>;
+
+constexpr sf_count_t kBlock = 8192;
+
+// A temporary beside the output, removed unless it was renamed into place.
+class TempFile {
+ public:
+  explicit TempFile(const fs::path& file) : path_(file) { path_ += ".tmp"; }
+  ~TempFile() {
+    if (!kept_) {
+      std::error_code ec;
+      fs::remove(path_, ec);
+    }
+  }
+  const fs::path& path() const { return path_; }
+  void rename_to(const fs::path& file) {
+    fs::rename(path_, file);
+    kept_ = true;
+  }
+
+ private:
+  fs::path path_;
+  bool kept_ = false;
+};
+
+// Reads everything as mono; empty result with `error` set on failure.
+std::vector<float> read_all_mono(const fs::path& file, int* rate, std::string* error) {
+  SF_INFO info{};
+  SndfilePtr f(sf_open(file.c_str(), SFM_READ, &info));
+  if (!f) {
+    *error = sf_strerror(nullptr);
+    return {};
+  }
+  *rate = info.samplerate;
+  const int channels = info.channels;
+  std::vector<float> mono;
+  if (info.frames > 0 && info.frames < (sf_count_t{1} << 32))
+    mono.reserve(static_cast<std::size_t>(info.frames));
+  // Read in blocks until the end: an mp3's frame count is only an estimate.
+  std::vector<float> block(static_cast<std::size_t>(kBlock * channels));
+  for (;;) {
+    const sf_count_t got = sf_readf_float(f.get(), block.data(), kBlock);
+    for (sf_count_t i = 0; i < got; ++i) {
+      double sum = 0;
+      for (int c = 0; c < channels; ++c) sum += block[static_cast<std::size_t>(i * channels + c)];
+      mono.push_back(static_cast<float>(sum / channels));
+    }
+    if (got < kBlock) break;
+  }
+  if (sf_error(f.get()) != SF_ERR_NO_ERROR) {
+    *error = sf_strerror(f.get());
+    return {};
+  }
+  return mono;
+}
+
+// Frames a file decodes to, counted without keeping them.
+long count_frames(const fs::path& file, int* rate, std::string* error) {
+  SF_INFO info{};
+  SndfilePtr f(sf_open(file.c_str(), SFM_READ, &info));
+  if (!f) {
+    *error = sf_strerror(nullptr);
+    return 0;
+  }
+  *rate = info.samplerate;
+  std::vector<float> block(static_cast<std::size_t>(kBlock * info.channels));
+  long frames = 0;
+  for (;;) {
+    const sf_count_t got = sf_readf_float(f.get(), block.data(), kBlock);
+    frames += static_cast<long>(got);
+    if (got < kBlock) break;
+  }
+  if (sf_error(f.get()) != SF_ERR_NO_ERROR) *error = sf_strerror(f.get());
+  return frames;
+}
+
+// The stream's serial number, from the file's name: the same for every build of a sound, and
+// different between sounds, should anyone ever chain two of them into one stream.
+std::uint32_t serial_for(const fs::path& file) {
+  std::uint32_t hash = 2166136261u;  // FNV-1a
+  for (const char c : file.filename().string()) {
+    hash ^= static_cast<unsigned char>(c);
+    hash *= 16777619u;
+  }
+  return hash;
+}
+
+void set_serial(const fs::path& tmp, const fs::path& file) {
+  std::vector<std::uint8_t> bytes;
+  {
+    std::ifstream in(tmp, std::ios::binary);
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    if (!in.good() && !in.eof()) bytes.clear();
+  }
+  bool ok = set_ogg_serial(bytes, serial_for(file));
+  if (ok) {
+    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
+    ok = static_cast<bool>(out.flush());
+  }
+  // libsndfile reports no failed write of the pages it buffered; a stream cut short shows here.
+  if (!ok) {
+    throw std::runtime_error(file.string() +
+                             ": could not be written in full (is the disk full, or the file "
+                             "larger than this program may write?)");
+  }
+}
+
+SndfilePtr open_opus_writer(const fs::path& tmp, const fs::path& file, double compression) {
+  SF_INFO info{};
+  info.samplerate = kPackSampleRate;
+  info.channels = 1;
+  info.format = SF_FORMAT_OGG | SF_FORMAT_OPUS;
+  SndfilePtr f(sf_open(tmp.c_str(), SFM_WRITE, &info));
+  if (!f) throw std::runtime_error(file.string() + ": cannot write: " + sf_strerror(nullptr));
+  sf_command(f.get(), SFC_SET_COMPRESSION_LEVEL, &compression, sizeof compression);
+  return f;
+}
+
+void write_block(SNDFILE* f, const float* samples, std::size_t count, const fs::path& file) {
+  const auto n = static_cast<sf_count_t>(count);
+  if (n > 0 && sf_writef_float(f, samples, n) != n)
+    throw std::runtime_error(file.string() + ": cannot write: " + sf_strerror(f));
+}
+
+// The serial set, the file decoded back and its length held against what was written; then the
+// temporary takes the file's place.
+WrittenSound finish_opus(TempFile& tmp, const fs::path& file, long written) {
+  set_serial(tmp.path(), file);
+  int rate = 0;
+  std::string error;
+  const long got = count_frames(tmp.path(), &rate, &error);
+  constexpr long kTolerance = kPackSampleRate * 5 / 1000;
+  if (!error.empty() || rate != kPackSampleRate || std::labs(got - written) > kTolerance) {
+    throw std::runtime_error(file.string() + ": decodes to " + std::to_string(got) + " frames at " +
+                             std::to_string(rate) + " Hz, " + std::to_string(written) +
+                             " were written " + error);
+  }
+  tmp.rename_to(file);
+  WrittenSound result;
+  result.frames = got;
+  result.ms = static_cast<int>(std::lround(got * 1000.0 / kPackSampleRate));
+  return result;
+}
+
+std::string minutes(double seconds) {
+  const long s = std::lround(seconds);
+  char text[32];
+  std::snprintf(text, sizeof text, "%ld:%02ld", s / 60, s % 60);
+  return text;
+}
+
+// The reasons a file cannot even be opened, as the system gives them.
+void check_source(const fs::path& in) {
+  struct stat st {};
+  if (::stat(in.c_str(), &st) != 0) {
+    if (errno == ENOENT && ::lstat(in.c_str(), &st) == 0)
+      throw RecordingError("is a symbolic link to a file that does not exist");
+    throw RecordingError(std::string("cannot be read: ") + std::strerror(errno));
+  }
+  if (S_ISDIR(st.st_mode)) throw RecordingError("is a folder, not a file");
+  if (!S_ISREG(st.st_mode)) throw RecordingError("is not a regular file (a pipe or a device)");
+  if (st.st_size == 0) throw RecordingError("is empty (0 bytes)");
+  const int fd = ::open(in.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) throw RecordingError(std::string("cannot be read: ") + std::strerror(errno));
+  ::close(fd);
+}
+
+}  // namespace
+
+WrittenSound convert_recording(const fs::path& in, const fs::path& out, double max_seconds) {
+  check_source(in);
+  SF_INFO info{};
+  SndfilePtr source(sf_open(in.c_str(), SFM_READ, &info));
+  if (!source) {
+    // libsndfile's own words for this are about pipes and missing files, which mislead.
+    throw RecordingError("is not audio in a format the import reads (mp3, ogg, opus, wav, flac)");
+  }
+  if (info.channels <= 0 || info.samplerate <= 0) throw RecordingError("holds no audio");
+  const double limit_frames = max_seconds * info.samplerate;
+  const auto too_long = [&](std::string length) {
+    return RecordingError("lasts " + length + ", longer than the " + minutes(max_seconds) +
+                          " it may last");
+  };
+  // An mp3's count is an estimate: refuse up front only what is clearly too long, and count the
+  // rest while decoding. Other formats know their length exactly.
+  const bool estimated = (info.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_MPEG;
+  const auto frames_known = static_cast<double>(info.frames);
+  if (info.frames > 0 && frames_known > limit_frames * (estimated ? 1.05 : 1.0))
+    throw too_long((estimated ? "about " : "") + minutes(frames_known / info.samplerate));
+
+  SoxrPtr resampler;
+  if (info.samplerate != kPackSampleRate) {
+    soxr_error_t error = nullptr;
+    const soxr_quality_spec_t quality = soxr_quality_spec(SOXR_HQ, 0);
+    resampler.reset(
+        soxr_create(info.samplerate, kPackSampleRate, 1, &error, nullptr, &quality, nullptr));
+    if (error || !resampler) throw std::runtime_error(std::string("resampler: ") + error);
+  }
+
+  TempFile tmp(out);
+  long written = 0;
+  {
+    SndfilePtr sink = open_opus_writer(tmp.path(), out, kRecordingCompression);
+    const int channels = info.channels;
+    std::vector<float> block(static_cast<std::size_t>(kBlock * channels));
+    std::vector<float> mono(static_cast<std::size_t>(kBlock));
+    const double ratio = static_cast<double>(kPackSampleRate) / info.samplerate;
+    std::vector<float> resampled(static_cast<std::size_t>(kBlock * ratio) + 1024);
+    const auto emit = [&](const float* samples, std::size_t count, bool last) {
+      if (!resampler) {
+        write_block(sink.get(), samples, count, out);
+        written += static_cast<long>(count);
+        return;
+      }
+      // At the end the resampler is drained (a null input) until it gives nothing more.
+      do {
+        size_t used = 0, made = 0;
+        if (soxr_error_t e = soxr_process(resampler.get(), last ? nullptr : samples, count, &used,
+                                          resampled.data(), resampled.size(), &made))
+          throw std::runtime_error(std::string("resampler: ") + e);
+        write_block(sink.get(), resampled.data(), made, out);
+        written += static_cast<long>(made);
+        if (last && made == 0) break;
+        samples += used;
+        count -= used;
+      } while (last || count > 0);
+    };
+    double frames = 0;
+    for (;;) {
+      const sf_count_t got = sf_readf_float(source.get(), block.data(), kBlock);
+      for (sf_count_t i = 0; i < got; ++i) {
+        double sum = 0;
+        for (int c = 0; c < channels; ++c) sum += block[static_cast<std::size_t>(i * channels + c)];
+        mono[static_cast<std::size_t>(i)] = static_cast<float>(sum / channels);
+      }
+      frames += static_cast<double>(got);
+      if (frames > limit_frames) throw too_long("more than " + minutes(max_seconds));
+      emit(mono.data(), static_cast<std::size_t>(got), false);
+      if (got < kBlock) break;
+    }
+    if (sf_error(source.get()) != SF_ERR_NO_ERROR)
+      throw RecordingError(std::string("is damaged: ") + sf_strerror(source.get()));
+    if (frames == 0) throw RecordingError("holds no audio");
+    emit(nullptr, 0, true);
+  }
+  return finish_opus(tmp, out, written);
+}
+
+std::vector<float> read_mono(const fs::path& file, int* sample_rate) {
+  std::string error;
+  std::vector<float> mono = read_all_mono(file, sample_rate, &error);
+  if (!error.empty()) throw std::runtime_error(file.string() + ": " + error);
+  return mono;
+}
+
+WrittenSound write_opus(std::span<const float> samples, const fs::path& file, double compression) {
+  TempFile tmp(file);
+  {
+    SndfilePtr f = open_opus_writer(tmp.path(), file, compression);
+    write_block(f.get(), samples.data(), samples.size(), file);
+  }
+  return finish_opus(tmp, file, static_cast<long>(samples.size()));
+}
+
+}  // namespace lumisa::recitation_import

@@ -1,0 +1,92 @@
+// Every text a layout shows fits its box in every language: laid out as the app draws it (the
+// same faces, size, weight and wrapping at the box's width), its lines must not run below the
+// box. A translation is often longer than the English it replaces, and a cut sentence is found
+// here rather than by a child.
+
+#include <pango/pangocairo.h>
+
+#include <cmath>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "checks.h"
+
+namespace lumisa::lint {
+
+namespace {
+
+struct ObjectDeleter {
+  void operator()(void* p) const { g_object_unref(p); }
+};
+
+// The words of a text, markup taken away: the subset's line breaks kept.
+std::string plain_words(const ElementDef& e, const std::string& source) {
+  if (e.html.empty()) return source;
+  std::string out;
+  for (size_t i = 0; i < source.size(); ++i) {
+    if (source[i] == '<') {
+      const size_t end = source.find('>', i);
+      if (end == std::string::npos) break;
+      const std::string tag = source.substr(i + 1, end - i - 1);
+      if (tag.starts_with("br") || tag == "/p") out += '\n';
+      i = end;
+    } else if (source.compare(i, 5, "&amp;") == 0) {
+      out += '&';
+      i += 4;
+    } else if (source.compare(i, 4, "&lt;") == 0 || source.compare(i, 4, "&gt;") == 0) {
+      out += source[i + 1] == 'l' ? '<' : '>';
+      i += 3;
+    } else {
+      out += source[i];
+    }
+  }
+  return out;
+}
+
+void each_text(const std::vector<ElementDef>& children, const std::string& prefix,
+               const std::function<void(const ElementDef&, const std::string&)>& visit) {
+  for (std::size_t i = 0; i < children.size(); ++i) {
+    const ElementDef& e = children[i];
+    const std::string path = prefix + (e.name.empty() ? "#" + std::to_string(i) : e.name);
+    if (e.kind == platform::NodeKind::Text) visit(e, path);
+    each_text(e.children, path + "/", visit);
+    if (e.clip) each_text(e.clip->children, path + "/", visit);
+  }
+}
+
+}  // namespace
+
+void check_text_fit(Lint& lint) {
+  PangoFontMap* fonts = pango_cairo_font_map_get_default();
+  std::unique_ptr<PangoContext, ObjectDeleter> context(pango_font_map_create_context(fonts));
+  for (const auto& [name, def] : lint.layouts) {
+    each_text(def->children, "", [&](const ElementDef& e, const std::string& path) {
+      auto measure = [&](const std::string& language, const std::string& source) {
+        const std::string words = plain_words(e, source);
+        if (words.empty()) return;
+        std::unique_ptr<PangoLayout, ObjectDeleter> layout(pango_layout_new(context.get()));
+        PangoFontDescription* desc = pango_font_description_new();
+        pango_font_description_set_family(desc, e.font == "arabic" ? "Amiri" : "DejaVu Sans,Sans");
+        pango_font_description_set_absolute_size(desc, e.style.size * PANGO_SCALE);
+        if (e.style.bold) pango_font_description_set_weight(desc, PANGO_WEIGHT_BOLD);
+        pango_layout_set_font_description(layout.get(), desc);
+        pango_font_description_free(desc);
+        pango_layout_set_width(layout.get(), static_cast<int>(e.width * PANGO_SCALE));
+        pango_layout_set_wrap(layout.get(), PANGO_WRAP_WORD_CHAR);
+        pango_layout_set_text(layout.get(), words.data(), static_cast<int>(words.size()));
+        int w = 0, h = 0;
+        pango_layout_get_pixel_size(layout.get(), &w, &h);
+        // Half a unit of slack: the app rounds the box to whole pixels.
+        if (h > e.height + 0.5)
+          lint.problem("layout " + name + ": text " + path + " in " + language + " needs " +
+                       std::to_string(h) + " units of height; its box has " +
+                       std::to_string(static_cast<int>(std::lround(e.height))));
+      };
+      measure("en", e.html.empty() ? e.text : e.html);
+      for (const auto& [language, words] : e.translations) measure(language, words);
+    });
+  }
+}
+
+}  // namespace lumisa::lint
