@@ -259,6 +259,7 @@ int run(const app::Options& options) {
   if (options.promo_base) run_options.settings.promo_base = *options.promo_base;
   if (options.developer_page) run_options.settings.developer_page = *options.developer_page;
   run_options.settings.repeat = options.repeat;
+  if (options.data_dir || !options.headless) run_options.settings.data_dir = data_folder(options);
   run_options.settings.language = options.language;
   run_options.settings.effects = options.effects;
   // A person's run follows the desktop's language; a scripted one stays as its script expects.

@@ -5,59 +5,28 @@
 //
 //   exit_panel_memory_bench [--showings N] [--pack DIR]
 
-#include <malloc.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
 #include <thread>
 
+#include "bench/memory_figures.h"
+#include "bench/promo_server_process.h"
 #include "platform/runtime.h"
 #include "platform/sdl/sdl_backend.h"
 #include "platform/store.h"
 #include "platform/trace.h"
 #include "shell/root.h"
-#include "tests/sdl/http_test_server.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using namespace lumisa;
 using Clock = std::chrono::steady_clock;
-
-// Heap bytes in use: what the app holds, whatever the allocator keeps mapped besides.
-double heap_in_use_mb() {
-  const struct mallinfo2 m = mallinfo2();
-  return static_cast<double>(m.uordblks + m.hblkhd) / (1024.0 * 1024.0);
-}
-
-long resident_kb() {
-  std::ifstream in("/proc/self/status");
-  std::string line;
-  while (std::getline(in, line))
-    if (line.rfind("VmRSS:", 0) == 0) return std::atol(line.c_str() + 6);
-  return -1;
-}
-
-platform::sdl::testing::Response answer(std::string body) {
-  platform::sdl::testing::Response r;
-  r.body = std::move(body);
-  return r;
-}
-
-std::string read_file(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
 
 class App {
  public:
@@ -135,35 +104,9 @@ int main(int argc, char** argv) {
   if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
 
-  // The server runs in a process of its own, so that its threads and buffers are not counted
-  // with the app's memory.
-  int ports[2];
-  if (pipe(ports) != 0) return 1;
-  const pid_t server_pid = fork();
-  if (server_pid == 0) {
-    close(ports[0]);
-    platform::sdl::testing::TestHttpServer server;
-    const fs::path sample = fs::path(LUMISA_PROMO_SAMPLE) / "drive";
-    for (const char* file : {"1.txt", "2.txt", "3.txt", "1.jpg", "2.jpg", "3.jpg"})
-      server.route(std::string("/promo/drive/") + file, answer(read_file(sample / file)));
-    const std::string base = server.url("/promo/");
-    if (write(ports[1], base.data(), base.size()) != static_cast<ssize_t>(base.size())) _exit(1);
-    close(ports[1]);
-    for (;;) pause();
-  }
-  close(ports[1]);
-  char buf[256] = {};
-  const ssize_t got = read(ports[0], buf, sizeof buf - 1);
-  close(ports[0]);
-  if (got <= 0) return 1;
-  const std::string base(buf, static_cast<size_t>(got));
-  struct ServerProcess {
-    pid_t pid;
-    ~ServerProcess() {
-      kill(pid, SIGTERM);
-      waitpid(pid, nullptr, 0);
-    }
-  } server_process{server_pid};
+  bench::PromoServerProcess server(LUMISA_PROMO_SAMPLE);
+  if (server.base().empty()) return 1;
+  const std::string& base = server.base();
 
   std::string error;
   auto pack = platform::AssetPack::open(pack_dir, error);
@@ -185,8 +128,8 @@ int main(int argc, char** argv) {
   if (!app.start()) return 1;
   app.turn_until([&] { return app.runtime().tick_count() >= 2; });
 
-  const long at_start = resident_kb();
-  long at_ten = 0;
+  const double at_start = bench::resident_mb();
+  double at_ten = 0;
   double heap_at_ten = 0;
   int filled = 0;
   size_t requests = 0;
@@ -202,22 +145,22 @@ int main(int argc, char** argv) {
     app.turn_until([&] { return app.runtime().stage().screen()->find("button_Start") != nullptr; });
     app.turn_until([&] { return false; }, 0.01);
     if (n == 10) {
-      at_ten = resident_kb();
-      heap_at_ten = heap_in_use_mb();
+      at_ten = bench::resident_mb();
+      heap_at_ten = bench::heap_in_use_mb();
     }
   }
   const double seconds = std::chrono::duration<double>(Clock::now() - began).count();
-  const long at_end = resident_kb();
-  const double heap_at_end = heap_in_use_mb();
+  const double at_end = bench::resident_mb();
+  const double heap_at_end = bench::heap_in_use_mb();
   std::printf("exit panel memory, real backend, %d showings of the index, six downloads each\n",
               showings);
   std::printf("  showings with all three images placed   %d of %d\n", filled, showings);
   std::printf("  downloads started                       %zu\n", requests);
-  std::printf("  resident at the title                   %8.1f MB\n", at_start / 1024.0);
-  std::printf("  resident after 10 showings              %8.1f MB\n", at_ten / 1024.0);
-  std::printf("  resident after %3d showings             %8.1f MB\n", showings, at_end / 1024.0);
+  std::printf("  resident at the title                   %8.1f MB\n", at_start);
+  std::printf("  resident after 10 showings              %8.1f MB\n", at_ten);
+  std::printf("  resident after %3d showings             %8.1f MB\n", showings, at_end);
   std::printf("  grown from the 10th to the last         %8.2f MB   (goal at most 5)\n",
-              (at_end - at_ten) / 1024.0);
+              at_end - at_ten);
   std::printf("  heap in use after 10 / after the last    %8.2f / %.2f MB\n", heap_at_ten,
               heap_at_end);
   std::printf("  time                                    %8.1f s\n", seconds);

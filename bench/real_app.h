@@ -23,20 +23,20 @@ struct RealApp {
   shell::Root* root = nullptr;
 };
 
-// False, with a line naming `bench` on stderr, when the backend cannot be made.
+// False, with a line naming `bench` on stderr, when the backend cannot be made. Links are never
+// opened; `software` false lets SDL choose the renderer, as the app does.
 inline bool make_real_app(RealApp& app, platform::AssetPack& pack, platform::Trace& trace,
-                          const char* bench) {
+                          const char* bench, platform::RunOptions run = {}, bool software = true) {
   std::string error;
   platform::SdlOptions options;
   options.windowed = true;
-  options.software_renderer = true;
+  options.software_renderer = software;
   app.backend = platform::SdlBackend::create(options, pack, trace, error);
   if (!app.backend) {
     std::fprintf(stderr, "%s: %s\n", bench, error.c_str());
     return false;
   }
   app.stores = std::make_unique<platform::MemoryStoreProvider>(trace);
-  platform::RunOptions run;
   run.open_links = false;
   app.runtime = std::make_unique<platform::Runtime>(
       *app.backend, run,

@@ -3,6 +3,7 @@
 // Build settings: compiled-in defaults from CMake cache variables (cmake/settings.cmake), some
 // overridable by a command-line option. None of them is a secret.
 
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <optional>
@@ -31,6 +32,9 @@ struct Settings {
   // --no-effects / --effects: interface sounds off or on (remembered).
   std::optional<bool> effects;
   std::string system_locale;
+  // The data folder of a run that keeps its store in files, where imported reciters live; none
+  // for a run whose store is in memory.
+  std::optional<std::filesystem::path> data_dir;
 };
 
 // The compiled-in defaults.

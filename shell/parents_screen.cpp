@@ -1,9 +1,12 @@
 #include "shell/parents_screen.h"
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "catalogue/screen_controls.h"
 #include "platform/layout.h"
+#include "platform/reciters.h"
 #include "platform/text_field.h"
 #include "state/preferences.h"
 
@@ -51,13 +54,55 @@ void ParentsScreen::setup(platform::Clip& corner) {
   for (size_t k = 0; k < cat::kLanguages.size(); ++k)
     on_click(numbered(cat::kLanguageButtonPrefix, static_cast<int>(k + 1)), "chooseLanguage",
              [this, code = cat::kLanguages[k].code] { c_.flow.choose_language(code); });
+  on_click(cat::kReciterButton, "nextReciter", [this] { next_reciter(); });
   on_click(cat::kResetButton, "askReset", [this] { ask_reset(); });
   on_click(cat::kResetYesButton, "resetYes", [this] { answer_reset(true); });
   on_click(cat::kResetNoButton, "resetNo", [this] { answer_reset(false); });
   on_click(cat::kParentsReturnButton, "parentsReturn", [this] { c_.flow.show_title_startup(); });
+  if (const auto& dir = c_.services.settings.data_dir) {
+    const platform::ReciterLibrary library(*dir);
+    reciter_ = library.remembered(c_.services.stores.open(platform::kReciterStore)).value_or("");
+  }
   show_language();
   show_repeat();
+  show_reciter();
   show_question(nullptr, false);
+}
+
+void ParentsScreen::next_reciter() {
+  const auto& dir = c_.services.settings.data_dir;
+  if (!dir) return;
+  const platform::ReciterLibrary library(*dir);
+  std::vector<std::string> voices{""};
+  for (const platform::ReciterSummary& r : library.list())
+    if (r.problem.empty()) voices.push_back(r.name);
+  auto at = std::find(voices.begin(), voices.end(), reciter_);
+  const std::string next = at == voices.end() || at + 1 == voices.end() ? "" : *(at + 1);
+  if (next.empty()) {
+    c_.services.pack.use_sounds({}, {});
+  } else {
+    std::string error;
+    const auto sounds = library.open(next, error);
+    if (!sounds) {
+      show_question(&kReciterRefused, false);
+      return;
+    }
+    c_.services.pack.use_sounds(sounds->dir, sounds->sounds);
+  }
+  reciter_ = next;
+  platform::ReciterLibrary::remember(c_.services.stores.open(platform::kReciterStore), reciter_);
+  show_reciter();
+}
+
+void ParentsScreen::show_reciter() {
+  // The app's own sounds have the layout's words; a reciter is named as the family named it.
+  auto* label = dynamic_cast<platform::TextField*>(control(cat::kReciterLabel));
+  if (!label) return;
+  if (own_voice_words_.empty()) own_voice_words_ = label->plain_text();
+  label->set_right_to_left(c_.services.layouts.right_to_left());
+  label->set_text(reciter_.empty()
+                      ? own_voice_words_
+                      : std::string(kVoicePrefix(c_.services.layouts.language())) + reciter_);
 }
 
 void ParentsScreen::show_language() {

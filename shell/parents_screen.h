@@ -1,11 +1,12 @@
 #pragma once
 
 // The parents' corner, made for one showing: the language of the words around the verses, how
-// many times each verse is heard before the next (the chosen one lit), and resetting the progress,
-// asked twice because it cannot be undone. It is reached only past the parental gate
-// (shell/root.cpp), whatever the build says of links.
+// many times each verse is heard before the next (the chosen one lit), the voice that recites, and
+// resetting the progress, asked twice because it cannot be undone. It is reached only past the
+// parental gate (shell/root.cpp), whatever the build says of links.
 
 #include <memory>
+#include <string>
 #include <string_view>
 
 #include "catalogue/languages.h"
@@ -31,6 +32,13 @@ inline constexpr catalogue::Words kResetDone{{
     "Progrès effacés : chaque partie est de nouveau à découvrir.",
 }};
 
+inline constexpr catalogue::Words kVoicePrefix{{"Voice: ", "الصوت: ", "Voix : "}};
+inline constexpr catalogue::Words kReciterRefused{{
+    "That reciter's recordings changed since their import: import them again.",
+    "تغيّرت تسجيلات هذا القارئ منذ استيرادها: استوردها من جديد.",
+    "Les enregistrements de ce récitant ont changé : importez-les de nouveau.",
+}};
+
 class ParentsScreen : public state::Screen {
  public:
   explicit ParentsScreen(state::AppContext& context) : c_(context) {}
@@ -46,6 +54,9 @@ class ParentsScreen : public state::Screen {
   void choose_repeat(int times);
   void show_repeat();
   void show_language();
+  // The next voice: the app's own sounds, then each reciter imported, then the app's own again.
+  void next_reciter();
+  void show_reciter();
   void ask_reset();
   void answer_reset(bool yes);
   // The question and its two answers shown, or all taken away.
@@ -56,6 +67,9 @@ class ParentsScreen : public state::Screen {
   std::weak_ptr<platform::Clip> clip_;
   // How many times the reset was confirmed so far (0: not asked).
   int reset_confirmations_ = 0;
+  // The reciter playing now; empty for the app's own sounds.
+  std::string reciter_;
+  std::string own_voice_words_;
 };
 
 }  // namespace lumisa::shell

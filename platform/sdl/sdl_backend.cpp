@@ -43,6 +43,11 @@ void keep_libraries_loaded() {
 void keep_libraries_loaded() {}
 #endif
 
+bool renders_with_gl(SDL_Renderer* renderer) {
+  SDL_RendererInfo info;
+  return SDL_GetRendererInfo(renderer, &info) == 0 && std::strncmp(info.name, "opengl", 6) == 0;
+}
+
 }  // namespace
 
 std::unique_ptr<SdlBackend> SdlBackend::create(const SdlOptions& options, const AssetPack& pack,
@@ -122,6 +127,12 @@ bool SdlBackend::open(const SdlOptions& options, std::string& error) {
     error = std::string("cannot draw in the window: ") + SDL_GetError();
     return false;
   }
+  // The offscreen driver draws GL into a pbuffer, whose swap is no swap: nothing made the GL
+  // driver finish a frame, and Mesa's software GL kept queueing every frame's drawing (the heap
+  // grew by a gigabyte over a soak, and was given back only with the renderer). A displayed
+  // window's swap waits for its frame; here the frame is finished after it is presented.
+  if (invisible && renders_with_gl(renderer_))
+    gl_finish_ = reinterpret_cast<void (*)()>(SDL_GL_GetProcAddress("glFinish"));
 #ifdef __GLIBC__
   // Textures are big blocks made and dropped all the time. With glibc's sliding threshold they
   // come from the heap once the first one has been freed, and the heap stays fragmented: the
@@ -226,6 +237,7 @@ void SdlBackend::present(const Stage& stage) {
   SDL_GetRendererOutputSize(renderer_, &w, &h);
   stage_renderer_->draw(stage.root(), Letterbox::fit(w, h));
   SDL_RenderPresent(renderer_);
+  if (gl_finish_) gl_finish_();
 }
 
 bool SdlBackend::screenshot(const Stage& stage, const std::filesystem::path& file,

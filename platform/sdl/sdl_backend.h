@@ -107,6 +107,7 @@ class SdlBackend : public Backend {
   std::unique_ptr<StageRenderer> stage_renderer_;
   std::unique_ptr<AudioDevice> audio_;
   bool silent_ = false;
+  void (*gl_finish_)() = nullptr;  // glFinish, where a presented frame is not finished otherwise
   std::unique_ptr<StreamingSoundLoader> sounds_;
   CurlHttpClient http_;
   InputMapper input_;

@@ -285,6 +285,25 @@ TEST(ExitPanel, WhatTheServerSendsWrongEndsAsAFailureOrACleanText) {
   EXPECT_EQ(app.field("textA2").plain_text(), "");
 }
 
+// The bound holds on each side alone: a picture narrow enough but too tall is refused too.
+TEST(ExitPanel, AnImageIsTakenUpTo2048PixelsHighAndWideAndNoMore) {
+  struct SizeCase {
+    const char* slot;
+    uint32_t w, h;
+    bool taken;
+  };
+  const SizeCase cases[] = {
+      {"1", 16, 2049, false}, {"2", 2048, 2048, true}, {"3", 2049, 16, false}};
+  PanelApp app;
+  for (const SizeCase& c : cases)
+    app.answer(std::string("drive/") + c.slot + ".jpg", png_bytes(c.w, c.h));
+  app.poll(6);
+  for (const SizeCase& c : cases) {
+    SCOPED_TRACE(std::to_string(c.w) + " x " + std::to_string(c.h));
+    EXPECT_EQ(app.in_panel(std::string("image") + c.slot + "Ax") != nullptr, c.taken);
+  }
+}
+
 TEST(ExitPanel, WithNoServerConfiguredNothingIsRequestedAndEverySlotFails) {
   PanelApp app("");
   EXPECT_TRUE(IndexApp::starting_with(app.take_trace(), "http-get").empty());

@@ -1,9 +1,11 @@
 #include "platform/sdl/sdl_backend.h"
 
 #include <gtest/gtest.h>
+#include <malloc.h>
 #include <stdlib.h>
 
 #include <cmath>
+#include <cstdint>
 
 #include "platform/stage.h"
 #include "sdl_test_images.h"
@@ -126,6 +128,48 @@ TEST_F(SdlBackendTest, EachFrameFitsTheWindowAsItIsNow) {
     if (size.bar_x >= 0) {
       EXPECT_EQ(rgb_at(drawn.get(), size.bar_x, size.bar_y), 0u);
     }
+  }
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+// The sanitizer runtime's own count (its header is not installed with GCC 12 on Debian).
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
+#endif
+
+// Bytes of the heap in use: the sanitizer's own count in that build, where glibc's allocator is
+// not the one handing them out.
+int64_t heap_in_use() {
+#if defined(__SANITIZE_ADDRESS__)
+  return static_cast<int64_t>(__sanitizer_get_current_allocated_bytes());
+#else
+  const struct mallinfo2 m = mallinfo2();
+  return static_cast<int64_t>(m.uordblks + m.hblkhd);
+#endif
+}
+
+// A child's run presents frames for hours: on the renderer SDL chooses (GL on the offscreen
+// driver, where Mesa has one) and on the software one, the heap stays where the first frames
+// left it. The picture moves, so that every frame is drawn anew.
+TEST_F(SdlBackendTest, PresentedFramesLeaveTheHeapAsItWas) {
+  for (const bool software : {false, true}) {
+    SdlOptions options;
+    options.windowed = true;
+    options.software_renderer = software;
+    auto backend = make(options);
+    ASSERT_TRUE(backend);
+    SCOPED_TRACE(backend->renderer_name());
+    Node& red = *screen->children().front();
+    const auto present = [&](int frames) {
+      for (int i = 0; i < frames; ++i) {
+        red.set_position(100 + i % 400, 50 + i % 200);
+        backend->present(stage);
+      }
+    };
+    present(200);
+    const int64_t before = heap_in_use();
+    present(2000);
+    EXPECT_LT(heap_in_use() - before, 1 << 20)
+        << "grown by " << (heap_in_use() - before) << " bytes";
   }
 }
 

@@ -719,4 +719,54 @@ TEST(PackLinterCommand, PrintsOneLinePerProblemAndFails) {
   EXPECT_EQ(WEXITSTATUS(clean), 0);
 }
 
+// ---------------------------------------------------------------------------------------------
+// Two edges the artwork cases above leave out, through the same check: the bottom edge, and ink
+// that lies on the first verse picture alone.
+
+// The opening verse's picture (760 x 120 units at 2 px a unit, its centre at the anchor) inked
+// only in a 16 px box at its centre, and, `with_dot`, a 4-unit dot added at the centre of the
+// opening verse's gift G001001. Wherever position0 is also the picture's anchor, the dot lies on
+// that ink, which counts as the first verse picture's before any later verse's.
+void ink_the_opening_verse_at_its_centre(BrokenPack& p, bool with_dot) {
+  const fs::path verse =
+      p.dir() /
+      read_json(p.dir() / "manifest.json")["images"]["P001001"]["file"].get<std::string>();
+  fs::remove(verse);  // a hard link: writing through it would change the real pack
+  write_png(verse, 1520, 240, 0x00000000, 0x202020ff, 16);
+  if (!with_dot) return;
+  write_png(p.dir() / "fixtures" / "dot.png", 8, 8, 0x202020ff, 0x202020ff, 8);
+  p.edit_manifest([](json& m) {
+    m["images"]["fixture_dot"] = {
+        {"file", "fixtures/dot.png"}, {"w", 4}, {"h", 4}, {"rx", 2}, {"ry", 2}};
+  });
+  p.edit_layout("G001001", [](json& l) {
+    l["children"].push_back({{"kind", "picture"}, {"asset", "fixture_dot"}});
+  });
+}
+
+const std::vector<ArtCase>& edge_cases() {
+  static const std::vector<ArtCase> kCases{
+      // One unit down is one unit out, far less than the background's height.
+      {"background_a_unit_below_the_stage",
+       [](BrokenPack& p) {
+         p.edit_layout("TitleScreen", [](json& l) { l["children"][0]["y"] = 241; });
+       },
+       "#0 (bg_title) reaches 1 unit past the bottom edge",
+       {"TitleScreen, title: #0 (bg_title)", "TitleScreen, startup: #0 (bg_title)"}},
+      // Without the dot nothing lies on the opening verse's remaining ink.
+      {"opening_verse_inked_at_its_centre",
+       [](BrokenPack& p) { ink_the_opening_verse_at_its_centre(p, false); },
+       "",
+       {}},
+      {"opening_gift_on_the_first_verse_alone",
+       [](BrokenPack& p) { ink_the_opening_verse_at_its_centre(p, true); },
+       "G001001 at position0",
+       {"surah-103", "lies on the words of P001001: 16 square units"}},
+  };
+  return kCases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Edges, ArtworkLint, ::testing::ValuesIn(edge_cases()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace

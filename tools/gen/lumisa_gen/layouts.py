@@ -616,7 +616,12 @@ def parents_screen():
                            bold=True, text=words, touchable=False)
         return _el("group", name, x, y, children=[button(f"{name}Button", "parents_wide", 0, 0),
                                                   label])
-    children.append(wide("resetProgress", cx, top + 285, "Reset progress"))
+    children.append(wide("resetProgress", cx - 135, top + 285, "Reset progress"))
+    # The recitation's voice: the app's own sounds or a reciter the family imported; each tap
+    # moves on to the next one.
+    reciter = wide("reciter", cx + 135, top + 285, "Voice: the app's own")
+    reciter["children"][1].update({"size": 16, "y": -22, "height": 44})
+    children.append(reciter)
     children.append(text_field("parentsMessage", cx - 300, top + 325, 600, 30, size=18,
                                color=ink, touchable=False))
     for element in (wide("resetYes", cx - 135, top + 386, "Yes, forget"),
