@@ -151,20 +151,6 @@ void use_reciter(const app::Options& options, platform::AssetPack& pack,
   if (options.reciter) platform::ReciterLibrary::remember(store, *name);
 }
 
-// A person's run: turn the loop until the app quits, presenting about 60 times a second (the
-// backend's vsync may already hold each frame; the sleep covers a backend without it).
-void run_main_loop(platform::Runtime& runtime, platform::Backend& backend) {
-  constexpr double kFrameMs = 1000.0 / 60.0;
-  double next_frame = backend.now_ms();
-  while (!runtime.quit_requested()) {
-    runtime.turn();
-    next_frame += kFrameMs;
-    const double now = backend.now_ms();
-    if (next_frame < now - 4 * kFrameMs) next_frame = now;  // fell behind: do not race
-    backend.wait_until(next_frame);
-  }
-}
-
 int run(const app::Options& options) {
   // The trace first: a script fault goes to it.
   std::ofstream trace_file;
@@ -288,7 +274,7 @@ int run(const app::Options& options) {
     }
   }
   if (!script) {
-    run_main_loop(runtime, *backend);
+    runtime.run_loop();
     if (trace.failed()) {
       std::cerr << "lumisa: cannot write the trace to " << *options.trace << "\n";
       return kExitCannotStart;

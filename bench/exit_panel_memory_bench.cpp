@@ -16,6 +16,7 @@
 
 #include "bench/memory_figures.h"
 #include "bench/promo_server_process.h"
+#include "bench/real_app.h"
 #include "platform/runtime.h"
 #include "platform/sdl/sdl_backend.h"
 #include "platform/store.h"
@@ -47,20 +48,7 @@ class App {
     }
     return done();
   }
-  bool tap(const char* control) {
-    platform::Node* screen = runtime_.stage().screen();
-    platform::Node* node = screen ? screen->find(control) : nullptr;
-    if (!node) return false;
-    const platform::Rect r = node->stage_bounds();
-    for (platform::InputKind kind : {platform::InputKind::Press, platform::InputKind::Release}) {
-      platform::InputEvent e;
-      e.kind = kind;
-      e.point = {r.x + r.w / 2, r.y + r.h / 2};
-      backend_.inject(e);
-      runtime_.turn(false);
-    }
-    return true;
-  }
+  bool tap(const char* control) { return bench::tap(runtime_, backend_, control); }
   platform::Node* in_panel(const std::string& name) {
     platform::Node* screen = runtime_.stage().screen();
     platform::Node* panel = screen ? screen->find("ExitClipe") : nullptr;

@@ -4,7 +4,8 @@
 //    part's opening verse in the audio written by SDL's disk driver. The clip's closing animation
 //    plays first, so the goal is at most 9 display ticks plus one audio buffer. Figures: ticks
 //    from the tap to the sound's start, wall time to its start and to the mixer's first frames of
-//    it, and the audio time from the tap to the first non-silent frame of the written file.
+//    it, and the audio time from the card's waking (it sleeps while silent, writing nothing) to
+//    the first non-silent frame of the written file.
 // 2. Strip follow: on every pointer move of a drag the strip is already at the pointer when the
 //    frame of that same loop turn is drawn. Figures: frames drawn with the strip behind the
 //    pointer (goal 0), and the time of one input turn (inject, handle, draw).
@@ -265,7 +266,9 @@ int main(int argc, char** argv) {
   tick_counts.print("ticks from the tap to the sound's start", "ticks");
   start_ms.print("tap to the sound's start (wall)", "ms");
   mixed_ms.print("tap to its first frames mixed (wall)", "ms");
-  if (disk_audio) written_ms.print("tap to its first sample in the written audio", "ms");
+  // A silent card sleeps and the disk driver writes nothing meanwhile: the written audio leaves
+  // out the silence between the tap and the sound, so this counts from the card's waking.
+  if (disk_audio) written_ms.print("card's waking to its first sample written", "ms");
   if (missed) std::printf("  %d taps never got their sound mixed\n", missed);
   std::printf("strip follow\n");
   std::printf("  frames drawn with the strip behind the pointer: %d of %d (goal 0)\n", behind,

@@ -58,6 +58,7 @@ int main(int argc, char** argv) {
     for (int v = 0; v < voices; ++v)
       mixer.start(static_cast<uint64_t>(v + 1), open(v % 2 ? stereo : mono, v * 1000), v * 1000);
     for (int i = 0; i < 100; ++i) mixer.mix(out.data(), kFrames);  // warm up
+    mixer.take_completions();
     const auto t0 = std::chrono::steady_clock::now();
     for (int i = 0; i < kCallbacks; ++i) {
       if (mixer.voices() < static_cast<size_t>(voices)) {
@@ -65,6 +66,7 @@ int main(int argc, char** argv) {
           mixer.start(static_cast<uint64_t>(v + 1), open(mono, 0), 0);
       }
       mixer.mix(out.data(), kFrames);
+      mixer.take_completions();
       mixer.take_finished();
       checksum += out[static_cast<size_t>(i) % out.size()];
     }
@@ -103,6 +105,7 @@ int main(int argc, char** argv) {
         ++callbacks;
         checksum += out[0];
       }
+      mixer.take_completions();
       mixer.take_finished();
     }
     std::printf(

@@ -23,6 +23,23 @@ struct RealApp {
   shell::Root* root = nullptr;
 };
 
+// A finger's tap on the centre of a control of the screen shown now, handled at once; false when
+// the screen has no such control.
+inline bool tap(platform::Runtime& runtime, platform::Backend& backend, const char* control) {
+  platform::Node* screen = runtime.stage().screen();
+  platform::Node* node = screen ? screen->find(control) : nullptr;
+  if (!node) return false;
+  const platform::Rect r = node->stage_bounds();
+  for (platform::InputKind kind : {platform::InputKind::Press, platform::InputKind::Release}) {
+    platform::InputEvent e;
+    e.kind = kind;
+    e.point = {r.x + r.w / 2, r.y + r.h / 2};
+    backend.inject(e);
+    runtime.turn(false);
+  }
+  return true;
+}
+
 // False, with a line naming `bench` on stderr, when the backend cannot be made. Links are never
 // opened; `software` false lets SDL choose the renderer, as the app does.
 inline bool make_real_app(RealApp& app, platform::AssetPack& pack, platform::Trace& trace,

@@ -109,9 +109,9 @@ int main(int argc, char** argv) {
     }
     Stage stage;
     fill(stage, pack, c.rotated);
-    for (int i = 0; i < 20; ++i) backend->present(stage);  // textures loaded, caches warm
+    for (int i = 0; i < 20; ++i) backend->draw_frame(stage);  // textures loaded, caches warm
     const double c0 = cpu_ms(), w0 = wall_ms();
-    for (int i = 0; i < frames; ++i) backend->present(stage);
+    for (int i = 0; i < frames; ++i) backend->draw_frame(stage);
     const double cpu = (cpu_ms() - c0) / frames, wall = (wall_ms() - w0) / frames;
     std::printf(
         "  window %4dx%-4d %-9s cpu %6.3f ms/frame  wall %6.3f ms/frame  (goal <= 2 ms at "

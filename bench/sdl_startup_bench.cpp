@@ -1,37 +1,39 @@
 // Start-up of a normal launch (no script) against a bare SDL program (sdl_bare_frame, built in the
 // same build: init, a window, a software renderer, one clear and present).
 //
-// Each run is a new process in a folder of its own. SDL's offscreen driver is told to write every
-// presented frame to a file there (SDL_VIDEO_OFFSCREEN_SAVE_FRAMES); the bench watches the folder
-// and the app's trace file and notes when each frame and the line "enter TitleScreen title" first
-// appear. Two figures per app run, from the spawn:
-//   - first presented frame: the first frame file;
+// Each run is a new process in a folder of its own. Both programs stamp every present with the
+// monotonic clock into a file there (LUMISA_PRESENT_LOG), so a frame is timed where it is
+// presented; no frame is saved. The bench sleeps on inotify while they run (it takes no CPU from
+// them), noting when the trace's line "enter TitleScreen title" appears. Two figures per app run,
+// from the spawn:
+//   - first presented frame: the first present;
 //   - title fully drawn and answering touches: the later of the title's set-up (its handlers are
-//     registered then) and the first frame that is the same, pixel for pixel, as the settled title
-//     (the last frame, written well after the title came up; the title does not move by itself).
-// Both sides draw in software, so a frame reaches the driver at present time. Goals: the first
-// frame within 1.5 times the bare program, the title within 4 times.
+//     registered then) and the last present before the app falls still (the title does not move
+//     by itself, and a still screen presents nothing more).
+// Both sides draw in software on SDL's offscreen driver, so a frame is done at its present.
+// Goals: the first frame within 1.5 times the bare program, the title within 4 times.
 //
 //   sdl_startup_bench [--runs N] [-- COMMAND ARGS...]
 // Without a command it runs the lumisa program of this build on the build's pack:
 //   lumisa --windowed --software-renderer --data-dir RUN/data --trace RUN/trace
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <stdlib.h>
+#include <sys/inotify.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -41,7 +43,7 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* kTitleLine = "enter TitleScreen title";
-constexpr int kFramesAfterTitle = 12;  // frames to wait for before the title counts as settled
+constexpr double kStillMs = 700;  // no present for this long after the title: it is settled
 constexpr double kTimeoutMs = 20000;
 
 double wall_ms() {
@@ -53,14 +55,9 @@ double wall_ms() {
 struct Run {
   double first_frame = -1;  // ms from the spawn
   double title_line = -1;
-  double title_drawn = -1;  // the first frame equal to the settled one
+  double title_drawn = -1;  // the last present before the app fell still
   bool ok = false;
 };
-
-std::string read_all(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 bool trace_has_title(const fs::path& trace) {
   std::ifstream in(trace);
@@ -70,11 +67,28 @@ bool trace_has_title(const fs::path& trace) {
   return false;
 }
 
+// The presents' times, in the order they were made (absolute CLOCK_MONOTONIC ms).
+std::vector<double> presents(const fs::path& log) {
+  std::ifstream in(log);
+  std::vector<double> out;
+  double t = 0;
+  while (in >> t) out.push_back(t);
+  return out;
+}
+
 // One launch. `wants_title` runs until the title has settled; otherwise until the first frame.
 Run time_run(const std::vector<std::string>& command, const fs::path& dir, bool wants_title) {
   Run run;
   fs::remove_all(dir);
   fs::create_directories(dir);
+  const fs::path log = dir / "presents";
+  const fs::path trace = dir / "trace";
+  setenv("LUMISA_PRESENT_LOG", log.c_str(), 1);
+  const int watch = inotify_init1(IN_CLOEXEC);
+  if (watch < 0 || inotify_add_watch(watch, dir.c_str(), IN_MODIFY | IN_CREATE) < 0) {
+    std::fprintf(stderr, "cannot watch %s: %s\n", dir.c_str(), std::strerror(errno));
+    return run;
+  }
   std::vector<char*> argv;
   for (const auto& a : command) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
@@ -89,47 +103,45 @@ Run time_run(const std::vector<std::string>& command, const fs::path& dir, bool 
   posix_spawn_file_actions_destroy(&actions);
   if (rc != 0) {
     std::fprintf(stderr, "cannot start %s: %s\n", argv[0], std::strerror(rc));
+    close(watch);
     return run;
   }
-  std::map<std::string, double> frames;  // file name (numbered in order) -> first seen
-  const fs::path trace = dir / "trace";
-  int frames_at_title = -1;
   bool exited = false;
   int status = 0;
-  const auto look = [&](double now) {
-    std::error_code ec;
-    for (const auto& entry : fs::directory_iterator(dir, ec)) {
-      if (entry.path().extension() == ".bmp") frames.emplace(entry.path().filename(), now);
-    }
-  };
+  double last_change = -1;  // when the log last grew after the title, ms from the spawn
+  size_t seen = 0;
   for (;;) {
     const double now = wall_ms() - t0;
-    look(now);
-    if (wants_title && run.title_line < 0 && trace_has_title(trace)) {
-      run.title_line = now;
-      frames_at_title = static_cast<int>(frames.size());
-    }
-    const bool done = wants_title ? frames_at_title >= 0 && static_cast<int>(frames.size()) >=
-                                                                frames_at_title + kFramesAfterTitle
-                                  : !frames.empty();
+    if (wants_title && run.title_line < 0 && trace_has_title(trace)) run.title_line = now;
+    const size_t made = presents(log).size();
+    if (made != seen) seen = made, last_change = now;
+    const bool done = wants_title ? run.title_line >= 0 && seen > 0 &&
+                                        now - std::max(last_change, run.title_line) >= kStillMs
+                                  : seen > 0;
     if (done) break;
     if (waitpid(pid, &status, WNOHANG) == pid) {
       exited = true;
-      look(wall_ms() - t0);  // a frame written just before it ended
       break;
     }
     if (now > kTimeoutMs) break;
-    usleep(100);
+    // Asleep until either file changes (or, once the title is up, until it has been still).
+    pollfd p{watch, POLLIN, 0};
+    if (poll(&p, 1, 50) > 0) {
+      char events[4096];
+      if (read(watch, events, sizeof events) < 0) break;
+    }
   }
+  close(watch);
   if (!exited) {
     kill(pid, SIGTERM);
     waitpid(pid, &status, 0);
   }
-  if (frames.empty()) {
+  const std::vector<double> stamps = presents(log);
+  if (stamps.empty()) {
     std::fprintf(stderr, "%s presented no frame\n", argv[0]);
     return run;
   }
-  run.first_frame = frames.begin()->second;
+  run.first_frame = stamps.front() - t0;
   if (!wants_title) {
     run.ok = true;
     return run;
@@ -138,16 +150,8 @@ Run time_run(const std::vector<std::string>& command, const fs::path& dir, bool 
     std::fprintf(stderr, "%s never entered the title state\n", argv[0]);
     return run;
   }
-  // The last frame may be cut short by the kill: the one before it is the settled title.
-  if (frames.size() < 2) return run;
-  const std::string settled = read_all(dir / std::prev(frames.end(), 2)->first);
-  for (const auto& [name, seen] : frames) {
-    if (read_all(dir / name) == settled) {
-      run.title_drawn = seen;
-      break;
-    }
-  }
-  run.ok = run.title_drawn >= 0;
+  run.title_drawn = stamps.back() - t0;
+  run.ok = true;
   return run;
 }
 
@@ -160,7 +164,7 @@ double median(std::vector<double> v) {
 
 int main(int argc, char** argv) {
   setenv("SDL_VIDEODRIVER", "offscreen", 1);
-  setenv("SDL_VIDEO_OFFSCREEN_SAVE_FRAMES", "1", 1);
+  unsetenv("SDL_VIDEO_OFFSCREEN_SAVE_FRAMES");
   setenv("SDL_AUDIODRIVER", "dummy", 0);
 
   int runs = 11;
@@ -203,8 +207,10 @@ int main(int argc, char** argv) {
   }
   fs::remove_all(dir);
 
-  std::printf("sdl_startup_bench: normal launch, spawn to frame, median of %d runs (offscreen)\n",
-              runs);
+  std::printf(
+      "sdl_startup_bench: normal launch, spawn to present, median of %d runs (offscreen, no "
+      "frames saved)\n",
+      runs);
   std::printf("  bare SDL program, first frame : %8.1f ms\n", median(bare));
   std::printf("  %s, first frame          : %8.1f ms   ratio %5.2f (goal <= 1.5)\n",
               fs::path(app[0]).filename().c_str(), median(first), median(first_ratio));

@@ -199,12 +199,12 @@ int main(int argc, char** argv) {
       stars->set_position(s.X[0], s.Y[0]);
       screen->add_child(stars);
     });
-    for (int i = 0; i < 30; ++i) app.backend->present(app.runtime->stage());  // warm the caches
+    for (int i = 0; i < 30; ++i) app.backend->draw_frame(app.runtime->stage());  // warm the caches
     const int frames = 300;
     const double before = cpu_ms();
     for (int i = 0; i < frames; ++i) {
       app.runtime->stage().deliver([&] { app.runtime->stage().tick(); });
-      app.backend->present(app.runtime->stage());
+      app.backend->draw_frame(app.runtime->stage());
     }
     std::printf(
         "surah 78 frame (14 gifts, picture, stars; software renderer, 850x480): %.3f ms "

@@ -73,6 +73,8 @@ class AdvertisingExtension {
   virtual void poll(const std::function<void(const std::function<void()>&)>& deliver) {
     (void)deliver;
   }
+  // Whether the next poll() has something to deliver, so that the loop must not sleep first.
+  virtual bool has_events() const { return false; }
 };
 
 // The desktop default: no advertising here.

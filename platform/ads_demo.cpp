@@ -111,6 +111,10 @@ void DemoAds::poll(const std::function<void(const std::function<void()>&)>& deli
   for (auto& event : now) deliver(event);
 }
 
+bool DemoAds::has_events() const {
+  return !state_->events.empty();
+}
+
 void DemoAds::dismiss_fullscreen() {
   if (!state_->fullscreen) return;
   state_->fullscreen = false;

@@ -35,6 +35,7 @@ class DemoAds : public AdvertisingExtension {
   bool interstitials_supported() override { return true; }
   std::shared_ptr<Interstitial> create_interstitial() override;
   void poll(const std::function<void(const std::function<void()>&)>& deliver) override;
+  bool has_events() const override;
 
   // The user closed the full-screen placeholder: it goes away and its advert reports dismissed
   // at the next poll.

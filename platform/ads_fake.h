@@ -104,6 +104,7 @@ class FakeAds : public AdvertisingExtension {
   std::shared_ptr<Interstitial> create_interstitial() override;
   AdRequest build_default_request() override;
   void poll(const std::function<void(const std::function<void()>&)>& deliver) override;
+  bool has_events() const override { return !hold_events && !events_.empty(); }
 
  private:
   friend class FakeBannerView;

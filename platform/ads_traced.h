@@ -29,6 +29,7 @@ class TracedAds : public AdvertisingExtension {
   std::shared_ptr<Interstitial> create_interstitial() override;
   AdRequest build_default_request() override;
   void poll(const std::function<void(const std::function<void()>&)>& deliver) override;
+  bool has_events() const override { return inner_->has_events(); }
 
   struct Shared;
 

@@ -83,6 +83,8 @@ class AudioDevice {
   virtual bool set_follow_on(ChannelId id, ChannelId next, const SoundPtr& sound) = 0;
   virtual void stop(ChannelId id) = 0;
   virtual void stop_all() = 0;
+  // The sound level of everything it plays, 0 (silent) to 1 (as recorded).
+  virtual void set_gain(double gain) = 0;
   virtual int64_t position_frames(ChannelId id) const = 0;
   // Voices whose sound played to its end since the last call, a voice before its follow-on (from
   // any thread, drained here).
@@ -149,6 +151,8 @@ class Audio {
   // its Channel handle.
   void stop(ChannelId id);
   void stop_all();
+  // The sound level of everything, 0 (silent: sounds still play and end on time) to 1.
+  void set_gain(double gain) { device_.set_gain(gain); }
   double position_ms(ChannelId id) const;
   void set_on_complete(ChannelId id, std::function<void()> handler);
   const std::string& sound_name(ChannelId id) const;
@@ -157,6 +161,9 @@ class Audio {
   // handler call (the stage's event delivery).
   void dispatch_completions(const std::function<void(const std::function<void()>&)>& deliver);
   size_t live_channels() const { return live_.size(); }
+  // Whether the next completion pass has work before any sound ends (a play started at its end,
+  // a follow-on to ask for), so that the loop must not sleep first.
+  bool has_pending() const { return !immediate_.empty() || !follow_on_asks_.empty(); }
 
   // Interface sounds (a touch, a gift, the stars) on a voice of their own, traced as `effect
   // NAME` and never as a play. One never talks over the recitation: false, with nothing played,

@@ -2,6 +2,7 @@
 
 // What a backend (SDL or headless) gives the main loop.
 
+#include <cmath>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -34,8 +35,14 @@ class Backend {
   virtual void inject(const InputEvent& event) = 0;
   // Milliseconds since the backend started: real time, or fake time in headless runs.
   virtual double now_ms() const = 0;
-  // Real backend: sleeps until `ms`; headless: moves fake time there.
+  // Real backend: sleeps until `ms` (or until a sound ends, which the loop hands on at once);
+  // headless: moves fake time there.
   virtual void wait_until(double ms) = 0;
+  // The main loop's sleep between turns: until `ms` (infinity for no limit), or until input, a
+  // sound's end or anything else that the next turn must see arrives, whichever comes first.
+  virtual void wait_for_input_until(double ms) {
+    if (std::isfinite(ms)) wait_until(ms);
+  }
   virtual void present(const Stage& stage) = 0;
   // False with `error` set where the backend cannot draw.
   virtual bool screenshot(const Stage& stage, const std::filesystem::path& file,

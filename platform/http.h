@@ -43,6 +43,8 @@ class HttpClient {
   // Main thread, once a loop turn: delivers progress, completion and failure events. `deliver`
   // wraps each callback (the stage's event delivery).
   virtual void poll(const std::function<void(const std::function<void()>&)>& deliver) = 0;
+  // Whether transfers are under way, so that the loop must keep polling (it may sleep otherwise).
+  virtual bool busy() const { return false; }
 };
 
 // An absolute http:// or https:// address, as far as the host and port: the host as written

@@ -12,7 +12,8 @@
 
 namespace lumisa::platform {
 
-enum class Key { Back, Menu, Other };
+// Mute is the desktop's `m`, which turns all sound off and on again.
+enum class Key { Back, Menu, Mute, Other };
 
 struct KeyEvent {
   Key key = Key::Other;

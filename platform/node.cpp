@@ -43,6 +43,7 @@ void Node::add_child_at(std::shared_ptr<Node> child, size_t index) {
   index = std::min(index, children_.size());
   child->parent_ = this;
   children_.insert(children_.begin() + static_cast<std::ptrdiff_t>(index), child);
+  child->looks_changed();
   child->on_attached();
 }
 
@@ -53,6 +54,7 @@ bool Node::remove_child(const Node* child) {
   std::shared_ptr<Node> keep = std::move(children_[static_cast<size_t>(i)]);
   children_.erase(children_.begin() + i);
   keep->parent_ = nullptr;
+  if (keep->visible_) looks_changed();
   return true;
 }
 
@@ -71,6 +73,7 @@ bool Node::swap_children(const Node* a, const Node* b) {
   const int ib = index_of(b);
   if (ia < 0 || ib < 0) return false;
   std::swap(children_[static_cast<size_t>(ia)], children_[static_cast<size_t>(ib)]);
+  if (ia != ib) looks_changed();
   return true;
 }
 
@@ -84,6 +87,40 @@ const Node* Node::root() const {
   const Node* n = this;
   while (n->parent_) n = n->parent_;
   return n;
+}
+
+void Node::set_asset(std::string asset) {
+  if (asset == asset_) return;
+  asset_ = std::move(asset);
+  render_handle_ = 0;
+  looks_changed();
+}
+
+void Node::set_position(double x, double y) {
+  if (x == x_ && y == y_) return;
+  x_ = x, y_ = y;
+  looks_changed();
+}
+
+void Node::set_own_bounds(Rect r) {
+  if (r.x == own_bounds_.x && r.y == own_bounds_.y && r.w == own_bounds_.w && r.h == own_bounds_.h)
+    return;
+  own_bounds_ = r;
+  looks_changed();
+}
+
+void Node::set_visible(bool v) {
+  if (v == visible_) return;
+  visible_ = v;
+  // Hiding is seen through the parent: this node is hidden now, so start the walk above it.
+  if (parent_) parent_->looks_changed();
+}
+
+void Node::looks_changed() {
+  for (Node* n = this; n; n = n->parent_) {
+    if (!n->visible_) return;
+    if (!n->parent_ && n->stage_root_) ++n->generation_;
+  }
 }
 
 bool Node::on_stage() const {
@@ -201,6 +238,11 @@ bool Node::off(EventType type, std::string_view key) {
 bool Node::has_handler(EventType type, std::string_view key) const {
   return std::any_of(handlers_.begin(), handlers_.end(),
                      [&](const HandlerEntry& e) { return e.type == type && e.key == key; });
+}
+
+bool Node::has_handlers(EventType type) const {
+  return std::any_of(handlers_.begin(), handlers_.end(),
+                     [&](const HandlerEntry& e) { return e.type == type; });
 }
 
 std::vector<std::string> Node::handler_keys(EventType type) const {

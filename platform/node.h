@@ -49,24 +49,28 @@ class Node : public std::enable_shared_from_this<Node> {
 
   // The artwork drawn for this node itself (picture and button faces); empty for none.
   const std::string& asset() const { return asset_; }
-  void set_asset(std::string asset) { asset_ = std::move(asset); }
+  void set_asset(std::string asset);
+  // What a renderer resolved for this artwork, in its own numbering (0: nothing yet), so that the
+  // artwork is looked up by name once, not every frame. New artwork clears it.
+  uint32_t render_handle() const { return render_handle_; }
+  void set_render_handle(uint32_t handle) const { render_handle_ = handle; }
   // The artwork's rectangle in the node's own coordinates (its registration point is 0,0).
   const Rect& own_bounds() const { return own_bounds_; }
-  void set_own_bounds(Rect r) { own_bounds_ = r; }
+  void set_own_bounds(Rect r);
 
   double x() const { return x_; }
   double y() const { return y_; }
-  void set_position(double x, double y) { x_ = x, y_ = y; }
-  void set_x(double x) { x_ = x; }
-  void set_y(double y) { y_ = y; }
+  void set_position(double x, double y);
+  void set_x(double x) { update(x_, x); }
+  void set_y(double y) { update(y_, y); }
   double rotation() const { return rotation_; }
-  void set_rotation(double degrees) { rotation_ = degrees; }
+  void set_rotation(double degrees) { update(rotation_, degrees); }
   double scale() const { return scale_; }
-  void set_scale(double s) { scale_ = s; }
+  void set_scale(double s) { update(scale_, s); }
   double alpha() const { return alpha_; }
-  void set_alpha(double a) { alpha_ = a; }
+  void set_alpha(double a) { update(alpha_, a); }
   bool visible() const { return visible_; }
-  void set_visible(bool v) { visible_ = v; }
+  void set_visible(bool v);
   // Whether touches can land on this node and its children (markers and decorations say no).
   bool touchable() const { return touchable_; }
   void set_touchable(bool t) { touchable_ = t; }
@@ -91,6 +95,9 @@ class Node : public std::enable_shared_from_this<Node> {
   bool on_stage() const;
   // Visible and every ancestor visible.
   bool visible_on_stage() const;
+  // Bumped on the stage root whenever something that draws changes on the stage under it (see
+  // looks_changed()); 0 on any other node.
+  uint64_t generation() const { return generation_; }
 
   // Finds a descendant by name, breadth first; a '/'-separated path walks one name per step
   // (each step itself breadth first). Returns nullptr where there is no such control.
@@ -107,6 +114,7 @@ class Node : public std::enable_shared_from_this<Node> {
   bool on(EventType type, std::string key, Handler handler);
   bool off(EventType type, std::string_view key);
   bool has_handler(EventType type, std::string_view key) const;
+  bool has_handlers(EventType type) const;
   std::vector<std::string> handler_keys(EventType type) const;
   // A copy of the current handlers of one event, in registration order; dispatch runs from such a
   // snapshot so that registrations made during a dispatch take effect after it.
@@ -114,6 +122,15 @@ class Node : public std::enable_shared_from_this<Node> {
 
  protected:
   virtual void on_attached() {}
+  // What this node draws changed: the stage it is shown on (if any) must be drawn again. Nothing
+  // is marked off the stage or under a hidden node, where no change can be seen.
+  void looks_changed();
+  template <typename T>
+  void update(T& field, const T& value) {
+    if (field == value) return;
+    field = value;
+    looks_changed();
+  }
 
  private:
   struct HandlerEntry {
@@ -130,6 +147,8 @@ class Node : public std::enable_shared_from_this<Node> {
   bool visible_ = true;
   bool touchable_ = true;
   bool stage_root_ = false;
+  uint64_t generation_ = 0;
+  mutable uint32_t render_handle_ = 0;
   Node* parent_ = nullptr;
   std::vector<std::shared_ptr<Node>> children_;
   std::vector<HandlerEntry> handlers_;
@@ -148,9 +167,9 @@ class Button : public Node {
  public:
   explicit Button(std::string name = {}) : Node(NodeKind::Button, std::move(name)) {}
   const std::string& down_asset() const { return down_asset_; }
-  void set_down_asset(std::string a) { down_asset_ = std::move(a); }
+  void set_down_asset(std::string a) { update(down_asset_, a); }
   bool held() const { return held_; }
-  void set_held(bool h) { held_ = h; }
+  void set_held(bool h) { update(held_, h); }
 
  private:
   std::string down_asset_;

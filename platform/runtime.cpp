@@ -1,5 +1,8 @@
 #include "platform/runtime.h"
 
+#include <algorithm>
+#include <limits>
+
 #include "platform/ads_demo.h"
 #include "platform/ads_fake.h"
 #include "platform/ads_traced.h"
@@ -285,6 +288,34 @@ void Runtime::turn(bool tick_when_due) {
   }
 
   backend_.present(stage);
+}
+
+double Runtime::next_wake_ms() const {
+  // While transfers are under way libcurl moves them on only when polled.
+  constexpr double kTransferPollMs = 10;
+  const double now = backend_.now_ms();
+  if (!run_ || quit_requested()) return now;
+  if (run_->audio->has_pending() || run_->ads->has_events()) return now;
+  double wake = std::numeric_limits<double>::infinity();
+  if (run_->stage->has_tick_work()) wake = next_tick_ms();
+  if (run_->services->http.busy()) wake = std::min(wake, now + kTransferPollMs);
+  return wake;
+}
+
+void Runtime::count_idle_ticks() {
+  if (!run_) return;
+  const double behind = backend_.now_ms() - next_tick_ms();
+  if (behind < 0 || run_->stage->has_tick_work()) return;
+  run_->stage->skip_idle_ticks(static_cast<uint64_t>(behind / kTickMs) + 1);
+}
+
+void Runtime::run_loop(double until_ms) {
+  while (!quit_requested() && backend_.now_ms() < until_ms) {
+    count_idle_ticks();
+    turn();
+    if (quit_requested()) break;
+    backend_.wait_for_input_until(std::min(next_wake_ms(), until_ms));
+  }
 }
 
 Stage& Runtime::stage() {

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -61,6 +62,18 @@ class Runtime {
   bool quit_requested() const;
   bool running() const { return run_ != nullptr; }
   double next_tick_ms() const;
+  // When the main loop must turn next: at once while events are waiting to be delivered, soon
+  // while downloads are under way, at the next tick while a tick has work (platform/stage.h);
+  // otherwise infinity: only input or a sound's end can change anything, and they wake the loop.
+  double next_wake_ms() const;
+  // Before the main loop's turn after a sleep: the ticks that fell due while it slept, with nothing
+  // to run, are counted as though each had run when it fell due, before the input that woke the
+  // loop. The tick grid and every trace line come out as they would with a loop that never slept.
+  void count_idle_ticks();
+  // A person's run on a real backend: turns the loop until the app quits (or, for a benchmark,
+  // until `until_ms`), sleeping between turns until next_wake_ms() or until input or a sound's
+  // end wakes it. A still screen costs nothing.
+  void run_loop(double until_ms = std::numeric_limits<double>::infinity());
   // Ticks of every run so far: the trace's clock, which goes on across restarts.
   uint64_t tick_count() const;
 

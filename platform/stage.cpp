@@ -30,6 +30,15 @@ Node* hit_in(Node& node, const Transform& parent, Point p) {
   return r.contains(inverse.apply(p)) ? &node : nullptr;
 }
 
+bool any_playing(const Node& node) {
+  if (node.kind() == NodeKind::Clip) {
+    const auto& clip = static_cast<const Clip&>(node);
+    if (clip.started() && clip.playing()) return true;
+  }
+  return std::any_of(node.children().begin(), node.children().end(),
+                     [](const auto& child) { return any_playing(*child); });
+}
+
 void collect_playing(Node& node, std::vector<std::shared_ptr<Clip>>& out) {
   if (node.kind() == NodeKind::Clip) {
     auto* clip = static_cast<Clip*>(&node);
@@ -210,6 +219,14 @@ void Stage::tick() {
     }
     dispatch(EventType::Tick, root_.get(), pointer_);
   });
+}
+
+bool Stage::has_tick_work() const {
+  return root_->has_handlers(EventType::Tick) || any_playing(*root_);
+}
+
+void Stage::skip_idle_ticks(uint64_t n) {
+  ticks_ += n;
 }
 
 }  // namespace lumisa::platform

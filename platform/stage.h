@@ -70,6 +70,17 @@ class Stage {
   // handlers run.
   void tick();
   uint64_t tick_count() const { return ticks_; }
+  // Whether a tick would run anything: a Tick handler on the root, or a playing clip on the stage.
+  // Without either a tick only counts, so a loop may sleep through ticks and count them later
+  // (skip_idle_ticks).
+  bool has_tick_work() const;
+  // Counts `n` ticks that ran nothing; only while has_tick_work() is false.
+  void skip_idle_ticks(uint64_t n);
+
+  // Changes whenever what the stage shows would look different (an object added, removed, moved,
+  // turned, scaled, faded, shown or hidden, its artwork or text changed, a button held): a
+  // backend draws only when it differs from the one it drew last (platform/frame_gate.h).
+  uint64_t generation() const { return root_->generation(); }
 
  private:
   struct Drag {

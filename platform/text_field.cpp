@@ -448,12 +448,15 @@ std::string_view capped(std::string_view text) {
 }  // namespace
 
 void TextField::set_text(std::string_view plain) {
+  // The same text again is no change: a handler that writes a field each tick draws nothing.
+  if (!html_ && revision_ > 0 && capped(plain) == source_) return;
   source_ = std::string(capped(plain));
   html_ = false;
   rebuild();
 }
 
 void TextField::set_html(std::string_view html) {
+  if (html_ && revision_ > 0 && capped(html) == source_) return;
   source_ = std::string(capped(html));
   html_ = true;
   rebuild();
@@ -466,26 +469,26 @@ void TextField::set_base_style(const TextStyle& s) {
 
 void TextField::set_align(TextAlign a) {
   align_ = a;
-  ++revision_;
+  revised();
 }
 
 void TextField::set_background(std::optional<uint32_t> colour) {
   background_ = colour;
-  ++revision_;
+  revised();
 }
 
 void TextField::set_font(std::string f) {
   font_ = std::move(f);
-  ++revision_;
+  revised();
 }
 
 void TextField::set_right_to_left(bool rtl) {
   right_to_left_ = rtl;
-  ++revision_;
+  revised();
 }
 
 void TextField::set_box(double w, double h) {
-  set_own_bounds(Rect{0, 0, w, h});
+  set_own_bounds(Rect{0, 0, w, h});  // a new box is seen through the bounds
   ++revision_;
 }
 
@@ -497,7 +500,12 @@ void TextField::rebuild() {
     std::string text = clean_text(source_);
     if (!text.empty()) runs_.push_back(TextRun{std::move(text), base_});
   }
+  revised();
+}
+
+void TextField::revised() {
   ++revision_;
+  looks_changed();
 }
 
 }  // namespace lumisa::platform

@@ -88,6 +88,7 @@ class TextField : public Node {
   bool right_to_left_ = false;
   std::optional<uint32_t> background_;
   void rebuild();
+  void revised();
 
   std::string source_;
   bool html_ = false;

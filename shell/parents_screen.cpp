@@ -1,6 +1,7 @@
 #include "shell/parents_screen.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -55,6 +56,7 @@ void ParentsScreen::setup(platform::Clip& corner) {
     on_click(numbered(cat::kLanguageButtonPrefix, static_cast<int>(k + 1)), "chooseLanguage",
              [this, code = cat::kLanguages[k].code] { c_.flow.choose_language(code); });
   on_click(cat::kReciterButton, "nextReciter", [this] { next_reciter(); });
+  on_click(cat::kSoundLevelButton, "nextSoundLevel", [this] { next_sound_level(); });
   on_click(cat::kResetButton, "askReset", [this] { ask_reset(); });
   on_click(cat::kResetYesButton, "resetYes", [this] { answer_reset(true); });
   on_click(cat::kResetNoButton, "resetNo", [this] { answer_reset(false); });
@@ -66,7 +68,26 @@ void ParentsScreen::setup(platform::Clip& corner) {
   show_language();
   show_repeat();
   show_reciter();
+  show_sound_level();
   show_question(nullptr, false);
+}
+
+void ParentsScreen::next_sound_level() {
+  const int now = c_.preferences.volume();
+  c_.preferences.set_volume(now <= 25 ? 100 : now - 25);
+  c_.services.audio.set_gain(c_.preferences.gain());
+  show_sound_level();
+}
+
+void ParentsScreen::show_sound_level() {
+  auto* label = dynamic_cast<platform::TextField*>(control(cat::kSoundLevelLabel));
+  if (!label) return;
+  char words[64];
+  std::snprintf(words, sizeof words,
+                std::string(kSoundLevelWords(c_.services.layouts.language())).c_str(),
+                c_.preferences.volume());
+  label->set_right_to_left(c_.services.layouts.right_to_left());
+  label->set_text(words);
 }
 
 void ParentsScreen::next_reciter() {
@@ -156,6 +177,7 @@ void ParentsScreen::show_question(const catalogue::Words* words, bool answers) {
   }
   for (std::string_view name : {cat::kResetYes, cat::kResetNo})
     if (platform::Node* node = control(name)) node->set_visible(answers);
+  if (platform::Node* level = control(cat::kSoundLevel)) level->set_visible(!answers);
 }
 
 }  // namespace lumisa::shell

@@ -32,6 +32,7 @@ inline constexpr catalogue::Words kResetDone{{
     "Progrès effacés : chaque partie est de nouveau à découvrir.",
 }};
 
+inline constexpr catalogue::Words kSoundLevelWords{{"Sound: %d %%", "الصوت: %d٪", "Son : %d %%"}};
 inline constexpr catalogue::Words kVoicePrefix{{"Voice: ", "الصوت: ", "Voix : "}};
 inline constexpr catalogue::Words kReciterRefused{{
     "That reciter's recordings changed since their import: import them again.",
@@ -56,6 +57,9 @@ class ParentsScreen : public state::Screen {
   void show_language();
   // The next voice: the app's own sounds, then each reciter imported, then the app's own again.
   void next_reciter();
+  // The next sound level down, from the quietest back to the loudest.
+  void next_sound_level();
+  void show_sound_level();
   void show_reciter();
   void ask_reset();
   void answer_reset(bool yes);

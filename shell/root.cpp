@@ -49,6 +49,7 @@ Root::Root(platform::Services& services)
   if (services.settings.repeat) preferences_.set_repeat(*services.settings.repeat);
   if (services.settings.effects) preferences_.set_effects(*services.settings.effects);
   apply_language(starting_language());
+  services.audio.set_gain(preferences_.gain());
   index::bind_exit_hints(services.layouts, services.stage);
   promo::bind_banners(services.layouts, services.random, services.settings, links_out_);
 }
@@ -159,6 +160,15 @@ void Root::show_parents() {
 // The back and menu keys belong to the app: the platform never acts on them. They act only where
 // outPro says so, and then only on a screen that has something to do with them (the index).
 void Root::onKeyDown1(platform::KeyEvent& event) {
+  if (event.key == platform::Key::Mute) {
+    // Every sound goes on playing and ending on time, unheard; the choice is kept.
+    const bool muted = !preferences_.muted();
+    preferences_.set_muted(muted);
+    sv_.audio.set_gain(preferences_.gain());
+    sv_.log.write(muted ? "sound muted" : "sound on");
+    event.handled = true;
+    return;
+  }
   if (event.key != platform::Key::Back && event.key != platform::Key::Menu) return;
   if (state_.outPro == 0 && showing()) shown_->back_key();
   event.handled = true;

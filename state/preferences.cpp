@@ -9,6 +9,8 @@ namespace {
 constexpr const char* kRepeatKey = "repeat";
 constexpr const char* kLanguageKey = "language";
 constexpr const char* kEffectsKey = "effects";
+constexpr const char* kMutedKey = "muted";
+constexpr const char* kVolumeKey = "volume";
 }  // namespace
 
 Preferences::Preferences(platform::StoreProvider& stores) : store_(stores.open(kPreferencesStore)) {
@@ -17,6 +19,8 @@ Preferences::Preferences(platform::StoreProvider& stores) : store_(stores.open(k
   store_.get(kRepeatKey);
   store_.get(kLanguageKey);
   store_.get(kEffectsKey);
+  store_.get(kMutedKey);
+  store_.get(kVolumeKey);
 }
 
 bool Preferences::effects() const {
@@ -48,6 +52,28 @@ std::optional<int> Preferences::language() const {
 
 void Preferences::set_language(int place) {
   store_.set(kLanguageKey, place);
+  store_.flush();
+}
+
+bool Preferences::muted() const {
+  const auto stored = store_.get(kMutedKey);
+  return stored && *stored != 0;
+}
+
+void Preferences::set_muted(bool muted) {
+  store_.set(kMutedKey, muted ? 1 : 0);
+  store_.flush();
+}
+
+int Preferences::volume() const {
+  const auto stored = store_.get(kVolumeKey);
+  if (!stored || !(*stored >= 25 && *stored <= 100)) return 100;
+  // Only the four levels the corner offers: a hand-edited 0 must not silence the app unseen.
+  return static_cast<int>(std::lround(*stored / 25)) * 25;
+}
+
+void Preferences::set_volume(int percent) {
+  store_.set(kVolumeKey, std::clamp((percent + 12) / 25 * 25, 25, 100));
   store_.flush();
 }
 

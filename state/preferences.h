@@ -27,6 +27,14 @@ class Preferences {
   // end, so a stored place keeps its meaning); none until one was chosen.
   std::optional<int> language() const;
   void set_language(int place);
+  // All sound off (the desktop's `m`), until turned on again.
+  bool muted() const;
+  void set_muted(bool muted);
+  // The sound level a parent chose, in percent: 25, 50, 75 or 100 (the default).
+  int volume() const;
+  void set_volume(int percent);
+  // What everything is heard at: 0 when muted, else the level.
+  double gain() const { return muted() ? 0 : volume() / 100.0; }
   // The interface sounds (a touch, a gift, the stars, a page): on until turned off.
   bool effects() const;
   void set_effects(bool on);

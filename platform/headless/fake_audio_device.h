@@ -24,6 +24,8 @@ class FakeAudioDevice : public AudioDevice {
   bool set_follow_on(ChannelId id, ChannelId next, const SoundPtr& sound) override;
   void stop(ChannelId id) override;
   void stop_all() override;
+  void set_gain(double gain) override { gain_ = gain; }
+  double gain() const { return gain_; }
   // -1 for a voice that is not playing (never started, stopped, or played out and reported).
   int64_t position_frames(ChannelId id) const override;
   std::vector<DeviceCompletion> take_completions() override;
@@ -34,6 +36,7 @@ class FakeAudioDevice : public AudioDevice {
   size_t voices() const { return voices_.size(); }
 
  private:
+  double gain_ = 1;
   struct Voice {
     int64_t from_frame = 0;
     int64_t total_frames = 0;

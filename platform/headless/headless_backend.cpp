@@ -34,6 +34,7 @@ bool HeadlessBackend::register_image(const std::string& name, const std::vector<
   w = size->width;
   h = size->height;
   images_[name] = {w, h};
+  gate_.redraw();  // a picture already showing this name changes with it
   return true;
 }
 

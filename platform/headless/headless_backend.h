@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/backend.h"
+#include "platform/frame_gate.h"
 #include "platform/headless/fake_audio_device.h"
 #include "platform/headless/scripted_http.h"
 #include "platform/sound_decoder.h"
@@ -24,7 +25,11 @@ class HeadlessBackend : public Backend {
   double now_ms() const override { return clock_.now_ms; }
   // Moves fake time forward to `ms`; time never goes back.
   void wait_until(double ms) override;
-  void present(const Stage&) override {}
+  // Draws nothing, but counts the frames a real backend would present (platform/frame_gate.h).
+  void present(const Stage& stage) override {
+    if (gate_.due(stage)) gate_.drawn(stage);
+  }
+  uint64_t frames_presented() const { return gate_.frames(); }
   // Nothing is drawn here, so there is nothing to save: false with `error` set.
   bool screenshot(const Stage& stage, const std::filesystem::path& file,
                   std::string& error) override;
@@ -46,6 +51,7 @@ class HeadlessBackend : public Backend {
   ManifestLengthSoundLoader sounds_;
   ScriptedHttp http_;
   std::map<std::string, std::pair<double, double>> images_;
+  FrameGate gate_;
 };
 
 }  // namespace lumisa::platform

@@ -26,6 +26,7 @@ class CurlHttpClient : public HttpClient {
 
   // Transfers whose handle is alive and whose end has not been delivered yet.
   size_t pending() const;
+  bool busy() const override { return pending() > 0; }
 
   struct State;
 

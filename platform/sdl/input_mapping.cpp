@@ -12,6 +12,8 @@ Key key_for_scancode(SDL_Scancode code) {
     case SDL_SCANCODE_MENU:
     case SDL_SCANCODE_APPLICATION:
       return Key::Menu;
+    case SDL_SCANCODE_M:
+      return Key::Mute;
     default:
       return Key::Other;
   }
@@ -23,6 +25,8 @@ SDL_Scancode scancode_for_key(Key key) {
       return SDL_SCANCODE_ESCAPE;
     case Key::Menu:
       return SDL_SCANCODE_MENU;
+    case Key::Mute:
+      return SDL_SCANCODE_M;
     case Key::Other:
       break;
   }

@@ -47,6 +47,15 @@ double NullAudioDevice::end_ms(const Voice& v) {
   return v.started_ms + static_cast<double>(v.total_frames - v.from_frame) * 1000.0 / kMixRate;
 }
 
+std::optional<double> NullAudioDevice::next_end_ms() const {
+  std::optional<double> first;
+  for (const auto& [id, v] : voices_) {
+    const double end = end_ms(v);
+    if (!first || end < *first) first = end;
+  }
+  return first;
+}
+
 int64_t NullAudioDevice::position(const Voice& v) const {
   const double elapsed = std::max(0.0, now_ms_() - v.started_ms);
   const auto played = static_cast<int64_t>(elapsed * kMixRate / 1000.0);

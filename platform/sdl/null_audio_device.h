@@ -6,6 +6,7 @@
 #include <chrono>
 #include <functional>
 #include <map>
+#include <optional>
 
 #include "platform/audio.h"
 
@@ -20,8 +21,11 @@ class NullAudioDevice : public AudioDevice {
   bool set_follow_on(ChannelId id, ChannelId next, const SoundPtr& sound) override;
   void stop(ChannelId id) override;
   void stop_all() override;
+  void set_gain(double) override {}  // nothing is heard anyway
   int64_t position_frames(ChannelId id) const override;
   std::vector<DeviceCompletion> take_completions() override;
+  // When the first of the sounds playing now ends, on the device's clock; nullopt when none plays.
+  std::optional<double> next_end_ms() const;
 
  private:
   struct Voice {

@@ -1,5 +1,6 @@
 #include "platform/sdl/sdl_audio_device.h"
 
+#include <algorithm>
 #include <chrono>
 
 namespace lumisa::platform::sdl {
@@ -10,6 +11,12 @@ std::unique_ptr<SdlAudioDevice> SdlAudioDevice::open(std::string& error) {
     return nullptr;
   }
   std::unique_ptr<SdlAudioDevice> device(new SdlAudioDevice());
+  device->ended_ = SDL_CreateSemaphore(0);
+  if (!device->ended_) {
+    error = std::string("cannot make a semaphore: ") + SDL_GetError();
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    return nullptr;
+  }
   SDL_AudioSpec want;
   SDL_zero(want);
   want.freq = kMixRate;
@@ -34,15 +41,19 @@ std::unique_ptr<SdlAudioDevice> SdlAudioDevice::open(std::string& error) {
             " frames a buffer";
     return nullptr;  // the destructor closes it
   }
-  SDL_PauseAudioDevice(device->device_, 0);
+  // Opened paused, and held so: its thread sleeps until the first sound.
+  device->paused_ = false;
+  device->pause_if_silent();
   return device;
 }
 
 SdlAudioDevice::~SdlAudioDevice() {
+  resume();  // closing waits for the audio thread, which must not be held
   if (device_ != 0) {
     SDL_CloseAudioDevice(device_);
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
   }
+  if (ended_) SDL_DestroySemaphore(ended_);
 }
 
 void SdlAudioDevice::callback(void* self, Uint8* stream, int len) {
@@ -52,14 +63,7 @@ void SdlAudioDevice::callback(void* self, Uint8* stream, int len) {
 
 void SdlAudioDevice::mix(int16_t* out, int frames) {
   const auto begin = std::chrono::steady_clock::now();
-  std::vector<DeviceCompletion> ended = mixer_.mix(out, frames);
-  if (!ended.empty()) {
-    {
-      std::lock_guard lock(completions_mutex_);
-      completions_.insert(completions_.end(), ended.begin(), ended.end());
-    }
-    completion_cv_.notify_one();
-  }
+  if (mixer_.mix(out, frames) > 0) SDL_SemPost(ended_);
   const auto spent = std::chrono::steady_clock::now() - begin;
   callbacks_.fetch_add(1, std::memory_order_relaxed);
   frames_.fetch_add(static_cast<uint64_t>(frames), std::memory_order_relaxed);
@@ -75,14 +79,38 @@ void SdlAudioDevice::start(ChannelId id, const SoundPtr& sound, int64_t from_fra
   if (!stream) {
     // Nothing to play: it ends at once, as a sound with no samples would; a file that cannot be
     // opened says so.
-    std::lock_guard lock(completions_mutex_);
-    completions_.emplace_back(id, error.empty() ? std::string() : "cannot be opened: " + error);
+    unopened_.emplace_back(id, error.empty() ? std::string() : "cannot be opened: " + error);
     return;
   }
   SDL_LockAudioDevice(device_);
   mixer_.start(id, std::move(stream), from_frame);
   SDL_UnlockAudioDevice(device_);
+  resume();
   release_finished();
+}
+
+// SDL 2's audio thread goes on writing silence to a paused device, waking for every buffer. So
+// the main thread also holds the device lock while paused: the audio thread then sleeps on it
+// before its next buffer (the card runs dry on silence, which is not heard), and wakes when the
+// lock is let go, straight into the callback of the sound that resumed it. The lock is SDL's
+// recursive one, so the main thread's own calls meanwhile go through.
+void SdlAudioDevice::resume() {
+  if (!paused_ || device_ == 0) return;
+  SDL_PauseAudioDevice(device_, 0);
+  SDL_UnlockAudioDevice(device_);
+  paused_ = false;
+}
+
+void SdlAudioDevice::pause_if_silent() {
+  if (paused_ || device_ == 0 || mixer_.voices_now() != 0) return;
+  // Checked again under the lock: a voice that is still being heard out counts.
+  SDL_LockAudioDevice(device_);
+  if (mixer_.voices() == 0) {
+    SDL_PauseAudioDevice(device_, 1);
+    paused_ = true;  // the lock stays taken until resume()
+    return;
+  }
+  SDL_UnlockAudioDevice(device_);
 }
 
 bool SdlAudioDevice::set_follow_on(ChannelId id, ChannelId next, const SoundPtr& sound) {
@@ -116,9 +144,9 @@ void SdlAudioDevice::stop_all() {
 }
 
 void SdlAudioDevice::release_finished() {
-  SDL_LockAudioDevice(device_);
+  // The finished streams are the main thread's alone (the audio thread hands its own back through
+  // the queue): no lock.
   std::vector<std::unique_ptr<PcmStream>> done = mixer_.take_finished();
-  SDL_UnlockAudioDevice(device_);
   done.clear();  // closes the files here, not on the audio thread
 }
 
@@ -130,15 +158,21 @@ int64_t SdlAudioDevice::position_frames(ChannelId id) const {
 }
 
 void SdlAudioDevice::wait_for_completion(std::chrono::steady_clock::time_point deadline) {
-  std::unique_lock lock(completions_mutex_);
-  completion_cv_.wait_until(lock, deadline, [this] { return !completions_.empty(); });
+  const auto left =
+      std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+  if (left.count() <= 0) return;
+  SDL_SemWaitTimeout(ended_, static_cast<Uint32>(std::min<int64_t>(left.count(), INT32_MAX)));
+  while (SDL_SemTryWait(ended_) == 0) {
+  }
 }
 
 std::vector<DeviceCompletion> SdlAudioDevice::take_completions() {
-  release_finished();
+  // The queue is the mixer's own, read without the lock; only the streams it gives back are
+  // released here, away from the audio thread.
   std::vector<DeviceCompletion> out;
-  std::lock_guard lock(completions_mutex_);
-  out.swap(completions_);
+  out.swap(unopened_);
+  for (DeviceCompletion& c : mixer_.take_completions()) out.push_back(std::move(c));
+  release_finished();
   return out;
 }
 

@@ -2,18 +2,22 @@
 
 // The sound card through SDL: 48 kHz, 16-bit, stereo, at most 512 frames a callback, mixed by our
 // own Mixer on SDL's audio thread, which reads each sound's stream as it plays. Streams are opened
-// (and seeked) on the main thread and released there too, so that the callback only decodes.
-// Starting, stopping and reading positions take the device lock, so they never see half a mix.
-// Completions cross to the main thread through a locked list that take_completions() empties.
+// (and seeked) on the main thread and released there too, so that the callback only reads and
+// sums samples: it allocates nothing and takes no lock of ours. Starting, stopping and reading
+// positions take the device lock, so they never see half a mix. Voices that ended come back
+// through the mixer's fixed-size queue, and the callback posts a semaphore so that a sleeping main
+// loop can wake (wait_for_end(), or the backend's own waker on end_signal()).
+//
+// While no voice plays the device is paused and its thread asleep (pause_if_silent(), called by
+// the loop before it sleeps), and the next start resumes it: the callback then runs at once, no
+// later than it would have mixed the sound had the device never paused.
 
 #include <SDL.h>
 
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -37,11 +41,17 @@ class SdlAudioDevice : public AudioDevice {
   bool set_follow_on(ChannelId id, ChannelId next, const SoundPtr& sound) override;
   void stop(ChannelId id) override;
   void stop_all() override;
+  void set_gain(double gain) override { mixer_.set_gain(gain); }
   int64_t position_frames(ChannelId id) const override;
   std::vector<DeviceCompletion> take_completions() override;
   // Sleeps until `deadline` or until a sound has ended, whichever comes first, so that the main
   // loop hands a completion on (and starts the next verse) without waiting for its next frame.
   void wait_for_completion(std::chrono::steady_clock::time_point deadline);
+  // Posted by the audio thread each time a voice ends; wait_for_completion() waits on it.
+  SDL_sem* end_signal() const { return ended_; }
+  // Pauses the device when no voice plays; the next start resumes it.
+  void pause_if_silent();
+  bool paused() const { return paused_; }
 
   const SDL_AudioSpec& obtained() const { return obtained_; }
   const char* driver() const { return SDL_GetCurrentAudioDriver(); }
@@ -60,13 +70,14 @@ class SdlAudioDevice : public AudioDevice {
   void mix(int16_t* out, int frames);
   // Main thread: releases the streams the mixer has finished with, outside the device lock.
   void release_finished();
+  void resume();
 
   SDL_AudioDeviceID device_ = 0;
   SDL_AudioSpec obtained_{};
-  Mixer mixer_;  // touched only under the device lock (the callback runs under it)
-  std::mutex completions_mutex_;
-  std::vector<DeviceCompletion> completions_;
-  std::condition_variable completion_cv_;
+  Mixer mixer_;  // its voices touched only under the device lock (the callback runs under it)
+  SDL_sem* ended_ = nullptr;
+  bool paused_ = false;                     // main thread; while true it holds the device lock
+  std::vector<DeviceCompletion> unopened_;  // main thread: starts whose stream did not open
   std::atomic<uint64_t> callbacks_{0}, frames_{0}, nanoseconds_{0};
 };
 

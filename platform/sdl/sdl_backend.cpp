@@ -1,13 +1,19 @@
 #include "platform/sdl/sdl_backend.h"
 
 #include <SDL_image.h>
+#include <fcntl.h>
+#include <time.h>
+#include <unistd.h>
 #ifdef __GLIBC__
 #include <dlfcn.h>
 #include <link.h>
 #include <malloc.h>
 #endif
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <thread>
 
@@ -64,7 +70,11 @@ std::unique_ptr<SdlBackend> SdlBackend::open_window(const SdlOptions& options, T
   return backend;
 }
 
-SdlBackend::SdlBackend(Trace& trace) : http_(trace), epoch_(std::chrono::steady_clock::now()) {}
+SdlBackend::SdlBackend(Trace& trace) : http_(trace), epoch_(std::chrono::steady_clock::now()) {
+  // Benchmarks time presents from outside: each one appends its CLOCK_MONOTONIC time there.
+  if (const char* log = std::getenv("LUMISA_PRESENT_LOG"); log && *log)
+    present_log_ = ::open(log, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+}
 
 void SdlBackend::use_pack(const AssetPack& pack) {
   if (image_loading_.joinable()) image_loading_.join();
@@ -95,6 +105,8 @@ bool SdlBackend::open(const SdlOptions& options, std::string& error) {
     error = std::string("cannot open a window: no display was found. ") + kNoDisplayAdvice;
     return false;
   }
+  // Those two have no events to wait for: SDL would wait for them by polling every millisecond.
+  display_events_ = !invisible;
   Uint32 flags = SDL_WINDOW_SHOWN;
   int w = kDesignW, h = kDesignH;
   if (options.windowed) {
@@ -144,7 +156,20 @@ bool SdlBackend::open(const SdlOptions& options, std::string& error) {
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
   SDL_RenderClear(renderer_);
   SDL_RenderPresent(renderer_);
+  note_present();
   return true;
+}
+
+void SdlBackend::note_present() {
+  presented_ms_ = now_ms();
+  if (present_log_ < 0) return;
+  timespec ts;
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  char line[64];
+  const int n = std::snprintf(line, sizeof line, "%.3f\n", ts.tv_sec * 1e3 + ts.tv_nsec / 1e6);
+  if (n > 0 && write(present_log_, line, static_cast<size_t>(n)) < 0) {
+    // A benchmark's log that cannot be written only loses its figures.
+  }
 }
 
 void SdlBackend::set_window_icon(std::span<const unsigned char> png) {
@@ -157,14 +182,40 @@ void SdlBackend::set_window_icon(std::span<const unsigned char> png) {
 void SdlBackend::open_audio() {
   std::string error;
   audio_ = SdlAudioDevice::open(error);
-  if (audio_) return;
+  if (audio_) {
+    start_waker();
+    return;
+  }
   std::fprintf(stderr, "lumisa: no sound: %s; running silent\n", error.c_str());
   silent_ = true;
   audio_ = std::make_unique<NullAudioDevice>([this] { return now_ms(); });
 }
 
+void SdlBackend::start_waker() {
+  auto* device = dynamic_cast<SdlAudioDevice*>(audio_.get());
+  if (!device || !display_events_) return;
+  wake_event_ = SDL_RegisterEvents(1);
+  if (wake_event_ == static_cast<Uint32>(-1)) return;
+  SDL_sem* ended = device->end_signal();
+  waker_ = std::thread([this, ended] {
+    while (SDL_SemWait(ended) == 0 && !waker_stop_.load()) {
+      SDL_Event e{};
+      e.type = wake_event_;
+      SDL_PushEvent(&e);
+    }
+  });
+}
+
+void SdlBackend::stop_waker() {
+  if (!waker_.joinable()) return;
+  waker_stop_ = true;
+  SDL_SemPost(static_cast<SdlAudioDevice*>(audio_.get())->end_signal());
+  waker_.join();
+}
+
 SdlBackend::~SdlBackend() {
   if (image_loading_.joinable()) image_loading_.join();
+  stop_waker();
   // Textures belong to the renderer and the renderer to the window: in that order.
   audio_.reset();
   stage_renderer_.reset();
@@ -174,6 +225,7 @@ SdlBackend::~SdlBackend() {
   if (image_) IMG_Quit();
   if (video_) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
   if (SDL_WasInit(0) == 0) SDL_Quit();
+  if (present_log_ >= 0) ::close(present_log_);
 }
 
 Letterbox SdlBackend::window_letterbox() const {
@@ -191,6 +243,13 @@ std::string SdlBackend::renderer_name() const {
 bool SdlBackend::poll_input(InputEvent& event) {
   SDL_Event e;
   while (SDL_PollEvent(&e)) {
+    note_window_event(e);
+    if (toggles_full_screen(e)) {
+      const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
+      SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+      gate_.redraw();
+      continue;
+    }
     int w = 0, h = 0;
     SDL_GetWindowSize(window_, &w, &h);
     if (auto mapped = input_.map(e, w, h)) {
@@ -199,6 +258,26 @@ bool SdlBackend::poll_input(InputEvent& event) {
     }
   }
   return false;
+}
+
+bool toggles_full_screen(const SDL_Event& e) {
+  if (e.type != SDL_KEYDOWN || e.key.repeat) return false;
+  const SDL_Scancode code = e.key.keysym.scancode;
+  const bool alt = (e.key.keysym.mod & KMOD_ALT) != 0;
+  return code == SDL_SCANCODE_F11 ||
+         (alt && (code == SDL_SCANCODE_RETURN || code == SDL_SCANCODE_KP_ENTER));
+}
+
+void SdlBackend::note_window_event(const SDL_Event& e) {
+  // What the window showed may be gone (uncovered, resized, restored) or the renderer's textures
+  // with it: the next frame is drawn whatever the stage says.
+  const bool lost =
+      (e.type == SDL_WINDOWEVENT &&
+       (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SHOWN ||
+        e.window.event == SDL_WINDOWEVENT_RESTORED ||
+        e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)) ||
+      e.type == SDL_RENDER_TARGETS_RESET || e.type == SDL_RENDER_DEVICE_RESET;
+  if (lost) gate_.redraw();
 }
 
 void SdlBackend::inject(const InputEvent& event) {
@@ -212,14 +291,46 @@ double SdlBackend::now_ms() const {
 }
 
 void SdlBackend::wait_until(double ms) {
+  sleep(ms, false);
+}
+
+void SdlBackend::wait_for_input_until(double ms) {
+  // Input that comes in a flood (a mouse reporting a thousand times a second) is taken a frame's
+  // worth at a time, not one present for each event.
+  constexpr double kMinFrameMs = 1000.0 / 120.0;
+  const double frame_end = presented_ms_ + kMinFrameMs;
+  if (now_ms() < frame_end && frame_end < ms) {
+    SDL_PumpEvents();
+    if (SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0)
+      sleep(frame_end, false);
+  }
+  sleep(ms, true);
+}
+
+void SdlBackend::sleep(double ms, bool for_input) {
+  auto* device = dynamic_cast<SdlAudioDevice*>(audio_.get());
+  if (device) {
+    device->pause_if_silent();
+  } else if (auto* null = dynamic_cast<NullAudioDevice*>(audio_.get())) {
+    // Its sounds end on the clock alone: wake for the first of them.
+    if (const auto end = null->next_end_ms()) ms = std::min(ms, *end);
+  }
   const double left = ms - now_ms();
   if (left <= 0) return;
-  const auto deadline = std::chrono::steady_clock::now() +
-                        std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                            std::chrono::duration<double, std::milli>(left));
   // A verse that ends wakes the loop at once: the gap before the next one stays within the audio
   // buffer it ended in.
-  if (auto* device = dynamic_cast<SdlAudioDevice*>(audio_.get())) {
+  if (waker_.joinable() || (for_input && display_events_)) {
+    const int timeout = std::isinf(ms) ? -1 : static_cast<int>(std::ceil(std::min(left, 6e8)));
+    SDL_WaitEventTimeout(nullptr, timeout);
+    return;
+  }
+  // Nothing but a sound's end can come; a quit asked by a signal is seen within half a second.
+  constexpr double kLongestSleepMs = 500;
+  const auto deadline = std::chrono::steady_clock::now() +
+                        std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                            std::chrono::duration<double, std::milli>(
+                                std::min(left, for_input ? kLongestSleepMs : left)));
+  if (device) {
     device->wait_for_completion(deadline);
     return;
   }
@@ -235,9 +346,19 @@ void SdlBackend::prefetch(const Stage& stage) {
 void SdlBackend::present(const Stage& stage) {
   int w = 0, h = 0;
   SDL_GetRendererOutputSize(renderer_, &w, &h);
+  if (w != drawn_w_ || h != drawn_h_) gate_.redraw();
+  if (gate_.due(stage)) draw_frame(stage);
+}
+
+void SdlBackend::draw_frame(const Stage& stage) {
+  int w = 0, h = 0;
+  SDL_GetRendererOutputSize(renderer_, &w, &h);
   stage_renderer_->draw(stage.root(), Letterbox::fit(w, h));
   SDL_RenderPresent(renderer_);
   if (gl_finish_) gl_finish_();
+  note_present();
+  drawn_w_ = w, drawn_h_ = h;
+  gate_.drawn(stage);
 }
 
 bool SdlBackend::screenshot(const Stage& stage, const std::filesystem::path& file,
@@ -271,6 +392,7 @@ bool SdlBackend::register_image(const std::string& name, const std::vector<uint8
                                 double& w, double& h) {
   // Bytes that are no image are the server's fault, not ours: the caller's flow handles it.
   std::string error;
+  gate_.redraw();  // a picture already showing this name changes with it
   return stage_renderer_->register_image(name, bytes, w, h, error);
 }
 

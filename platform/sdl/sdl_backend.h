@@ -26,9 +26,13 @@
 // time and complete. SDL_AUDIODRIVER=disk plays into SDL_DISKAUDIOFILE.
 //
 // The backend owns SDL: make one at a time, and destroy it before making another.
+//
+// With LUMISA_PRESENT_LOG=FILE in the environment every present appends its CLOCK_MONOTONIC time
+// in milliseconds to FILE, one a line: the start-up benchmark times frames by it.
 
 #include <SDL.h>
 
+#include <atomic>
 #include <chrono>
 #include <memory>
 #include <span>
@@ -37,6 +41,7 @@
 
 #include "platform/asset_pack.h"
 #include "platform/backend.h"
+#include "platform/frame_gate.h"
 #include "platform/sdl/curl_http_client.h"
 #include "platform/sdl/input_mapping.h"
 #include "platform/sdl/letterbox.h"
@@ -52,6 +57,10 @@ struct SdlOptions {
   int width = 0, height = 0;                // windowed size in pixels; 0 for 850 x 480
   std::span<const unsigned char> icon_png;  // the window's icon; none when empty
 };
+
+// F11, or Alt with Return: the desktop's keys that switch between full screen and a window. The
+// backend takes them itself; the app never sees them.
+bool toggles_full_screen(const SDL_Event& e);
 
 class SdlBackend : public Backend {
  public:
@@ -71,7 +80,15 @@ class SdlBackend : public Backend {
   void inject(const InputEvent& event) override;
   double now_ms() const override;
   void wait_until(double ms) override;
+  // On a display: SDL's own wait for events, which a sound's end joins as an event of ours. With
+  // no display to send input (the offscreen and dummy drivers): a wait for a sound's end alone.
+  void wait_for_input_until(double ms) override;
+  // Draws and presents a frame only when the picture would differ from the last one presented
+  // (platform/frame_gate.h), the output's size changed, or the window lost what it showed.
   void present(const Stage& stage) override;
+  // Draws and presents whether or not anything changed (benchmarks of drawing).
+  void draw_frame(const Stage& stage);
+  uint64_t frames_presented() const { return gate_.frames(); }
   // Writes what is drawn now, at the design size (850 x 480), as a PNG; at the window's size where
   // the renderer cannot draw into a texture.
   bool screenshot(const Stage& stage, const std::filesystem::path& file,
@@ -96,6 +113,12 @@ class SdlBackend : public Backend {
   bool open(const SdlOptions& options, std::string& error);
   void open_audio();
   void set_window_icon(std::span<const unsigned char> png);
+  void note_window_event(const SDL_Event& e);
+  void note_present();
+  // Sleeps until `ms` or a sound's end (and with `for_input`, input too).
+  void sleep(double ms, bool for_input);
+  void start_waker();
+  void stop_waker();
 
   const AssetPack* pack_ = nullptr;
   std::span<const unsigned char> icon_png_;
@@ -112,6 +135,16 @@ class SdlBackend : public Backend {
   CurlHttpClient http_;
   InputMapper input_;
   std::chrono::steady_clock::time_point epoch_;
+  FrameGate gate_;
+  int drawn_w_ = 0, drawn_h_ = 0;  // the output size of the last frame presented
+  double presented_ms_ = -1e9;     // when it was presented
+  int present_log_ = -1;           // LUMISA_PRESENT_LOG, for benchmarks
+  // Where SDL can wait for the display's events, a thread turns each sound's end (the audio
+  // thread's semaphore, which is all the audio thread may touch) into an SDL event of ours.
+  bool display_events_ = false;
+  Uint32 wake_event_ = 0;
+  std::thread waker_;
+  std::atomic<bool> waker_stop_{false};
 };
 
 }  // namespace lumisa::platform::sdl

@@ -73,8 +73,11 @@ void StageRenderer::draw(const Node& root, const Letterbox& box) {
                                std::min(kMinCacheBytes, max_cache_bytes_), max_cache_bytes_));
   wanted_before_.swap(wanted_now_);
   wanted_now_.clear();
-  load_missing(root);
+  // No walk for missing pictures up front: when nothing is missing (most frames) there is none.
+  drawing_ = &root;
+  missing_loaded_ = false;
   draw_node(root, Transform{}, 1.0);
+  drawing_ = nullptr;
   SDL_RenderSetClipRect(renderer_, nullptr);
   forget_dead_text();
 }
@@ -113,28 +116,51 @@ void StageRenderer::draw_node(const Node& node, const Transform& parent, double 
 void StageRenderer::draw_image(const std::string& asset, const Node& node, const Transform& world,
                                double alpha) {
   if (asset.empty()) return;
-  const std::string key = texture_key(asset, std::hypot(world.a, world.b) * box_.scale);
+  const ImageRef& ref = resolve(node, asset);
+  const std::string& key = texture_key(ref, std::hypot(world.a, world.b) * box_.scale);
   SDL_Texture* texture = image_texture(key);
   if (!texture) return;
   // The pack knows each face's own rectangle (a button's own bounds may be its hit area); a
   // downloaded image is drawn in the rectangle the app gave it, else at its natural size.
   Rect bounds;
-  if (const ImageInfo* info = pack_.image(asset)) {
-    bounds = info->bounds();
+  if (ref.info) {
+    bounds = ref.info->bounds();
   } else if (node.kind() != NodeKind::Button && !node.own_bounds().empty()) {
     bounds = node.own_bounds();
-  } else if (const auto it = downloaded_.find(asset); it != downloaded_.end()) {
-    bounds = Rect{0, 0, it->second.w, it->second.h};
+  } else if (ref.download) {
+    bounds = Rect{0, 0, ref.download->w, ref.download->h};
   } else {
     return;
   }
   copy(texture, key, bounds, world, alpha);
 }
 
-std::string StageRenderer::texture_key(const std::string& asset, double pixels_per_unit) const {
-  if (pixels_per_unit > 1.0 + 1e-6) return asset;
-  if (!pack_.image_1x(asset) || downloaded_.count(asset)) return asset;
-  return asset + std::string(kSmallSuffix);
+const StageRenderer::ImageRef& StageRenderer::resolve(const Node& node, const std::string& asset) {
+  const uint32_t handle = node.render_handle();
+  if (handle > 0 && handle <= refs_.size() && refs_[handle - 1].asset == asset)
+    return refs_[handle - 1];
+  uint32_t found = 0;
+  if (const auto it = ref_of_.find(asset); it != ref_of_.end()) {
+    found = it->second;
+  } else {
+    ImageRef ref;
+    ref.asset = asset;
+    ref.info = pack_.image(asset);
+    const auto download = downloaded_.find(asset);
+    ref.download = download == downloaded_.end() ? nullptr : &download->second;
+    if (pack_.image_1x(asset) && !ref.download) ref.small_key = asset + std::string(kSmallSuffix);
+    refs_.push_back(std::move(ref));
+    found = static_cast<uint32_t>(refs_.size());
+    ref_of_.emplace(asset, found);
+  }
+  // Only the node's own artwork keeps its handle (a held button's down face is looked up).
+  if (&asset == &node.asset()) node.set_render_handle(found);
+  return refs_[found - 1];
+}
+
+const std::string& StageRenderer::texture_key(const ImageRef& ref, double pixels_per_unit) {
+  if (pixels_per_unit > 1.0 + 1e-6 || ref.small_key.empty()) return ref.asset;
+  return ref.small_key;
 }
 
 void StageRenderer::draw_text(const TextField& field, const Transform& world, double alpha) {
@@ -315,19 +341,19 @@ SurfacePtr StageRenderer::decode(const std::string& key, std::string& error) con
 }
 
 void StageRenderer::collect_missing(const Node& node, double parent_scale,
-                                    std::vector<std::string>& out) const {
+                                    std::vector<std::string>& out) {
   if (!node.visible() || node.alpha() <= 0 || node.kind() == NodeKind::Marker) return;
   const double scale = parent_scale * std::abs(node.scale());
-  std::string asset = node.asset();
+  const std::string* asset = &node.asset();
   if (node.kind() == NodeKind::Button) {
     const auto& button = static_cast<const Button&>(node);
-    if (button.held() && !button.down_asset().empty()) asset = button.down_asset();
+    if (button.held() && !button.down_asset().empty()) asset = &button.down_asset();
   }
-  if (node.kind() != NodeKind::Text && !asset.empty()) {
-    std::string key = texture_key(asset, scale * box_.scale);
+  if (node.kind() != NodeKind::Text && !asset->empty()) {
+    const std::string& key = texture_key(resolve(node, *asset), scale * box_.scale);
     if (!cache_.contains(key) && !failed_.count(key) &&
         std::find(out.begin(), out.end(), key) == out.end())
-      out.push_back(std::move(key));
+      out.push_back(key);
   }
   for (const auto& child : node.children()) collect_missing(*child, scale, out);
 }
@@ -387,6 +413,14 @@ void StageRenderer::load_missing(const Node& root) {
 SDL_Texture* StageRenderer::image_texture(const std::string& asset) {
   if (SDL_Texture* t = cache_.find(asset)) return t;
   if (failed_.count(asset)) return nullptr;
+  // The first picture of this frame that is missing: a new screen's pictures are missing
+  // together, and are decoded side by side.
+  if (drawing_ && !missing_loaded_) {
+    missing_loaded_ = true;
+    load_missing(*drawing_);
+    if (SDL_Texture* t = cache_.find(asset)) return t;
+    if (failed_.count(asset)) return nullptr;
+  }
   std::string error;
   SurfacePtr surface = decode(asset, error);
   if (!surface) {
@@ -450,12 +484,16 @@ bool StageRenderer::register_image(const std::string& name, const std::vector<ui
   w = d.w;
   h = d.h;
   downloaded_[name] = std::move(d);
+  refs_.clear();  // what was resolved under that name may have changed
+  ref_of_.clear();
   failed_.erase(name);
   cache_.erase(name);
   cache_.erase_prefix(name + "|");
   if (!make_texture(surface.get(), name)) {
     error = name + ": " + SDL_GetError();
     downloaded_.erase(name);
+    refs_.clear();
+    ref_of_.clear();
     return false;
   }
   return true;

@@ -14,6 +14,7 @@
 #include <SDL.h>
 
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <memory>
 #include <set>
@@ -64,6 +65,14 @@ class StageRenderer {
     std::vector<uint8_t> bytes;
     double w = 0, h = 0;
   };
+  // An artwork name resolved once: what the pack says of it and its two texture keys. A node
+  // keeps the handle of its own (Node::render_handle), so a frame looks nothing up by name.
+  struct ImageRef {
+    std::string asset;
+    std::string small_key;  // asset + kSmallSuffix, where the pack has a 1 px per unit file
+    const ImageInfo* info = nullptr;
+    const Downloaded* download = nullptr;
+  };
   struct TextEntry {
     std::weak_ptr<const Node> owner;
     uint64_t revision = 0;
@@ -79,14 +88,15 @@ class StageRenderer {
             double alpha);
   bool copy_prepared(SDL_Texture* texture, const std::string& key, Rect bounds, double k,
                      double angle, Point origin, double alpha);
-  // The texture key of `asset` drawn at `pixels_per_unit`: the asset's name, or with kSmallSuffix
+  const ImageRef& resolve(const Node& node, const std::string& asset);
+  // The texture key of `ref` drawn at `pixels_per_unit`: the asset's name, or with kSmallSuffix
   // for its 1 px per unit picture where that is enough.
-  std::string texture_key(const std::string& asset, double pixels_per_unit) const;
+  static const std::string& texture_key(const ImageRef& ref, double pixels_per_unit);
   static constexpr std::string_view kSmallSuffix = "@1x";
   SDL_Texture* image_texture(const std::string& key);
   // Safe to call from several threads at once while nothing else changes the renderer's state.
   SurfacePtr decode(const std::string& key, std::string& error) const;
-  void collect_missing(const Node& node, double parent_scale, std::vector<std::string>& out) const;
+  void collect_missing(const Node& node, double parent_scale, std::vector<std::string>& out);
   void load_missing(const Node& root);
   SDL_Texture* make_texture(SDL_Surface* surface, const std::string& key);
   static bool is_opaque(SDL_Surface* surface);
@@ -104,6 +114,11 @@ class StageRenderer {
   bool prepare_ = false;  // software renderer: draw from scaled and turned copies
   std::set<std::string, std::less<>> wanted_now_, wanted_before_;
   std::map<std::string, Downloaded, std::less<>> downloaded_;
+  std::deque<ImageRef> refs_;  // handle h is refs_[h - 1]; kept in place as more are added
+  std::map<std::string, uint32_t, std::less<>> ref_of_;
+  // The tree drawn now: the first texture that is missing has every missing one loaded at once.
+  const Node* drawing_ = nullptr;
+  bool missing_loaded_ = false;
   std::map<const TextField*, TextEntry> text_entries_;
   std::set<std::string, std::less<>> failed_;
   uint64_t textures_made_ = 0;

@@ -46,7 +46,12 @@ void TextureCache::erase(std::string_view key) {
 }
 
 void TextureCache::erase_prefix(std::string_view prefix) {
-  for (auto it = index_.lower_bound(prefix); it != index_.end() && it->first.starts_with(prefix);) {
+  // Rare (an image downloaded again under its name): a walk of the whole index is fine.
+  for (auto it = index_.begin(); it != index_.end();) {
+    if (!it->first.starts_with(prefix)) {
+      ++it;
+      continue;
+    }
     bytes_ -= it->second->bytes;
     lru_.erase(it->second);
     it = index_.erase(it);

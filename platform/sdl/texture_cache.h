@@ -7,11 +7,12 @@
 #include <SDL.h>
 
 #include <cstddef>
+#include <functional>
 #include <list>
-#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 namespace lumisa::platform::sdl {
 
@@ -53,8 +54,13 @@ class TextureCache {
   };
   size_t budget_;
   size_t bytes_ = 0;
+  // Hashed, and looked up by string_view: a frame looks up every texture it draws.
+  struct KeyHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view key) const { return std::hash<std::string_view>{}(key); }
+  };
   std::list<Entry> lru_;  // most recently used first
-  std::map<std::string, std::list<Entry>::iterator, std::less<>> index_;
+  std::unordered_map<std::string, std::list<Entry>::iterator, KeyHash, std::equal_to<>> index_;
 };
 
 // Bytes a texture of that size holds (four bytes a pixel).

@@ -29,6 +29,7 @@ class ClockDevice : public AudioDevice {
   }
   void stop(ChannelId id) override { voices_.erase(id); }
   void stop_all() override { voices_.clear(); }
+  void set_gain(double) override {}
   int64_t position_frames(ChannelId id) const override {
     const auto it = voices_.find(id);
     return it == voices_.end() ? -1 : it->second.from + (now_ - it->second.started);

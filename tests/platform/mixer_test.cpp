@@ -23,7 +23,8 @@ std::unique_ptr<PcmStream> level(int16_t value, int frames) {
 
 std::vector<int16_t> mix(Mixer& m, int frames, std::vector<ChannelId>* ended = nullptr) {
   std::vector<int16_t> out(static_cast<size_t>(frames) * 2, 0x5555);  // junk: all must be written
-  auto e = m.mix(out.data(), frames);
+  m.mix(out.data(), frames);
+  const auto e = m.take_completions();
   if (ended) {
     ended->clear();
     for (const auto& c : e) ended->push_back(c.id);
@@ -69,6 +70,27 @@ TEST(Mixer, SaturatesInsteadOfWrapping) {
   m.start(1, stream(1, {30000, -30000, 32767, 5}), 0);
   m.start(2, stream(2, {30000, 10, -30000, -10, 32767, -32768, -5, 7}), 0);
   EXPECT_EQ(mix(m, 4), (std::vector<int16_t>{32767, 30010, -32768, -30010, 32767, -1, 0, 12}));
+}
+
+// The sound level scales the sum, which is clipped after: two loud voices at half level are heard
+// at half their sum, not at half of the clipped sum.
+TEST(Mixer, TheSoundLevelScalesTheMixBeforeItIsClipped) {
+  struct Case {
+    double gain;
+    std::vector<int16_t> out;
+  } cases[] = {{1, {32767, 32767, 1000, 1000, -201, -201}},
+               {0.5, {30000, 30000, 500, 500, -100, -100}},  // -100.5 toward zero
+               {0.25, {15000, 15000, 250, 250, -50, -50}},
+               {0, {0, 0, 0, 0, 0, 0}},
+               {2, {32767, 32767, 1000, 1000, -201, -201}}};  // never louder than recorded
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.gain);
+    Mixer m;
+    m.set_gain(c.gain);
+    m.start(1, stream(1, {30000, 500, -100}), 0);
+    m.start(2, stream(1, {30000, 500, -101}), 0);
+    EXPECT_EQ(mix(m, 3), c.out);
+  }
 }
 
 TEST(Mixer, MonoGoesToBothSidesAndStereoKeepsItsSides) {
@@ -213,6 +235,29 @@ TEST(Mixer, AFollowOnRunsBesideOtherVoicesAndChainsOn) {
   EXPECT_EQ(left(mix(m, 4, &ended)), (std::vector<int16_t>{1200, 1300, 1000, 1000}));
   EXPECT_EQ(ended, (std::vector<ChannelId>{3, 4}));
   EXPECT_EQ(m.position(2), 8);
+}
+
+// The queue back to the main thread has room for the most that can end at once: every voice and
+// its follow-on in one buffer. A start past the voice limit is not heard and completes at once.
+TEST(Mixer, EveryVoiceAndFollowOnEndingInOneBufferAllReachTheMainThread) {
+  Mixer m;
+  std::vector<ChannelId> expected;
+  for (ChannelId v = 1; v <= Mixer::kMaxVoices; ++v) {
+    m.start(v, level(1, 1), 0);
+    ASSERT_TRUE(m.set_follow_on(v, 100 + v, level(0, 1)));
+  }
+  m.start(99, level(1, 1), 0);  // one too many
+  EXPECT_EQ(m.voices(), Mixer::kMaxVoices);
+  std::vector<ChannelId> ended;
+  const std::vector<int16_t> heard = left(mix(m, 4, &ended));
+  EXPECT_EQ(heard, (std::vector<int16_t>{static_cast<int16_t>(Mixer::kMaxVoices), 0, 0, 0}));
+  expected.push_back(99);
+  for (ChannelId v = 1; v <= Mixer::kMaxVoices; ++v) {
+    expected.push_back(v);
+    expected.push_back(100 + v);
+  }
+  EXPECT_EQ(ended, expected);
+  EXPECT_EQ(m.voices(), 0u);
 }
 
 }  // namespace

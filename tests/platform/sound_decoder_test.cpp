@@ -275,7 +275,8 @@ TEST_F(SoundDecoderTest, DamagedStreamEndsWhereItsFramesRunOut) {
   std::vector<DeviceCompletion> ended;
   int64_t mixed = 0;
   while (ended.empty() && mixed < 8 * kMixRate) {
-    ended = mixer.mix(out.data(), 4800);
+    mixer.mix(out.data(), 4800);
+    ended = mixer.take_completions();
     mixed += 4800;
   }
   ASSERT_FALSE(ended.empty());

@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
+
+#include "platform/text_field.h"
 
 namespace lumisa::platform {
 namespace {
@@ -388,6 +391,126 @@ TEST(Tick, AdvancesPlayingClipsOnStageThenRunsTheRootsTickHandlers) {
   EXPECT_EQ(log, (std::vector<std::string>{"tick 3", "outer2"}));
   EXPECT_EQ(stage.tick_count(), 3u);
   EXPECT_EQ(offstage->current_state(), 1);
+}
+
+}  // namespace
+}  // namespace lumisa::platform
+
+namespace lumisa::platform {
+namespace {
+
+// What changes the picture moves the stage's generation, exactly once; what cannot be seen (the
+// same value again, a change under a hidden node or off the stage) leaves it alone, so that a
+// backend draws nothing for it.
+TEST(StageGeneration, MovesForEveryVisibleChangeAndForNothingElse) {
+  struct Case {
+    const char* what;
+    std::function<void(Node& shown, Node& hidden_child, Node& loose, TextField& text, Button& b)>
+        change;
+    bool seen;
+  };
+  const std::vector<Case> cases = {
+      {"moved", [](Node& n, Node&, Node&, TextField&, Button&) { n.set_position(5, 6); }, true},
+      {"moved to where it is", [](Node& n, Node&, Node&, TextField&, Button&) { n.set_x(1); },
+       false},
+      {"turned", [](Node& n, Node&, Node&, TextField&, Button&) { n.set_rotation(90); }, true},
+      {"scaled", [](Node& n, Node&, Node&, TextField&, Button&) { n.set_scale(2); }, true},
+      {"faded", [](Node& n, Node&, Node&, TextField&, Button&) { n.set_alpha(0.5); }, true},
+      {"hidden", [](Node& n, Node&, Node&, TextField&, Button&) { n.set_visible(false); }, true},
+      {"new artwork", [](Node& n, Node&, Node&, TextField&, Button&) { n.set_asset("B"); }, true},
+      {"same artwork", [](Node& n, Node&, Node&, TextField&, Button&) { n.set_asset("A"); }, false},
+      {"child added",
+       [](Node& n, Node&, Node&, TextField&, Button&) { n.add_child(std::make_shared<Node>()); },
+       true},
+      {"child removed",
+       [](Node& n, Node&, Node&, TextField&, Button&) {
+         n.children().front()->remove_from_parent();
+       },
+       true},
+      {"children swapped",
+       [](Node& n, Node&, Node&, TextField&, Button&) {
+         n.swap_children(n.children()[0].get(), n.children()[1].get());
+       },
+       true},
+      {"text changed", [](Node&, Node&, Node&, TextField& t, Button&) { t.set_text("bye"); }, true},
+      {"same text", [](Node&, Node&, Node&, TextField& t, Button&) { t.set_text("hi"); }, false},
+      {"text box", [](Node&, Node&, Node&, TextField& t, Button&) { t.set_box(10, 10); }, true},
+      {"text right to left",
+       [](Node&, Node&, Node&, TextField& t, Button&) { t.set_right_to_left(true); }, true},
+      {"button held", [](Node&, Node&, Node&, TextField&, Button& b) { b.set_held(true); }, true},
+      {"under a hidden node",
+       [](Node&, Node& h, Node&, TextField&, Button&) {
+         h.set_position(9, 9);
+         h.set_asset("B");
+       },
+       false},
+      {"off the stage", [](Node&, Node&, Node& l, TextField&, Button&) { l.set_scale(3); }, false},
+      {"put on the stage",
+       [](Node& n, Node&, Node& l, TextField&, Button&) { n.add_child(l.shared_from_this()); },
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Stage stage;
+    auto screen = std::make_shared<Node>(NodeKind::Group, "screen");
+    auto shown = std::make_shared<Node>(NodeKind::Picture, "shown");
+    shown->set_position(1, 1);
+    shown->set_asset("A");
+    shown->add_child(std::make_shared<Node>());
+    shown->add_child(std::make_shared<Node>());
+    auto hidden = std::make_shared<Node>(NodeKind::Group, "hidden");
+    hidden->set_visible(false);
+    auto hidden_child = std::make_shared<Node>(NodeKind::Picture, "inside");
+    hidden->add_child(hidden_child);
+    auto text = std::make_shared<TextField>("text");
+    text->set_text("hi");
+    auto button = std::make_shared<Button>("button");
+    for (const auto& n : std::vector<NodePtr>{shown, hidden, text, button}) screen->add_child(n);
+    stage.show_screen(screen);
+    auto loose = std::make_shared<Node>(NodeKind::Picture, "loose");
+
+    const uint64_t before = stage.generation();
+    c.change(*shown, *hidden_child, *loose, *text, *button);
+    if (c.seen)
+      EXPECT_NE(stage.generation(), before);
+    else
+      EXPECT_EQ(stage.generation(), before);
+  }
+}
+
+TEST(StageGeneration, ShowingAnotherScreenMovesIt) {
+  Stage stage;
+  stage.show_screen(std::make_shared<Node>(NodeKind::Group, "one"));
+  const uint64_t before = stage.generation();
+  stage.show_screen(stage.screen_shared());  // the shown one: nothing happens
+  EXPECT_EQ(stage.generation(), before);
+  stage.show_screen(std::make_shared<Node>(NodeKind::Group, "two"));
+  EXPECT_GT(stage.generation(), before);
+}
+
+// A tick with nothing to run may be slept through; a playing clip or a Tick handler is work.
+TEST(StageGeneration, TickWorkIsAPlayingClipOnTheStageOrATickHandler) {
+  Stage stage;
+  auto screen = std::make_shared<Node>(NodeKind::Group, "screen");
+  stage.show_screen(screen);
+  EXPECT_FALSE(stage.has_tick_work());
+
+  auto clip = std::make_shared<Clip>(stage.setups(), "clip", 3);
+  clip->start(1, true);
+  EXPECT_FALSE(stage.has_tick_work()) << "not on the stage";
+  auto group = std::make_shared<Node>(NodeKind::Group, "group");
+  group->add_child(clip);
+  screen->add_child(group);
+  EXPECT_TRUE(stage.has_tick_work());
+  clip->stop();
+  EXPECT_FALSE(stage.has_tick_work());
+
+  stage.root().on(EventType::Tick, "t", [](const PointerEvent&) {});
+  EXPECT_TRUE(stage.has_tick_work());
+  stage.root().off(EventType::Tick, "t");
+  const uint64_t ticks = stage.tick_count();
+  stage.skip_idle_ticks(4);
+  EXPECT_EQ(stage.tick_count(), ticks + 4);
 }
 
 }  // namespace

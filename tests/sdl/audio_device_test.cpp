@@ -3,9 +3,13 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <string>
 #include <thread>
+#include <tuple>
+#include <utility>
 
 #include "platform/sdl/null_audio_device.h"
 #include "platform/sdl/sdl_audio_device.h"
@@ -38,6 +42,23 @@ bool wait_for_completion(AudioDevice& device, ChannelId id, double seconds,
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
   return false;
+}
+
+// Context switches of SDL's audio thread so far: how often it has slept and woken.
+long audio_thread_switches() {
+  long total = -1;
+  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+    std::ifstream comm(task.path() / "comm");
+    std::string name;
+    std::getline(comm, name);
+    if (name.rfind("SDLAudio", 0) != 0) continue;
+    std::ifstream status(task.path() / "status");
+    total = 0;
+    for (std::string line; std::getline(status, line);)
+      if (line.find("ctxt_switches:") != std::string::npos)
+        total += std::atol(line.c_str() + line.find(':') + 1);
+  }
+  return total;
 }
 
 class SdlAudioDeviceTest : public ::testing::Test {
@@ -76,8 +97,10 @@ TEST_F(SdlAudioDeviceTest, PlaysSoundsToTheirEndAndStoppedOnesNeverComplete) {
   const auto beep = constant_sound("beep", 1234, 60);
   const auto long_one = constant_sound("long", 999, 3000);
   const auto t0 = std::chrono::steady_clock::now();
-  device->start(1, beep, 0);
+  // The long one first: the first start wakes a paused card at once, so a mix may fall between
+  // the two starts, and the beep must still be heard over the long one from its first sample.
   device->start(2, long_one, 0);
+  device->start(1, beep, 0);
   EXPECT_GE(device->position_frames(2), 0);
   std::vector<ChannelId> seen;
   ASSERT_TRUE(wait_for_completion(*device, 1, 5, &seen));
@@ -105,6 +128,60 @@ TEST_F(SdlAudioDeviceTest, StopAllSilencesEverything) {
   EXPECT_EQ(device->position_frames(1), -1);
   EXPECT_EQ(device->position_frames(2), -1);
   EXPECT_FALSE(wait_for_completion(*device, 1, 0.2));
+}
+
+// Silent, the card is paused and nothing is mixed; a play resumes it, every sample of the sound
+// is heard from the first buffer mixed, and its end wakes a loop that sleeps on the device.
+TEST_F(SdlAudioDeviceTest, SilentItIsPausedAndAPlayResumesItWithNothingLost) {
+  EXPECT_TRUE(device->paused()) << "opened paused";
+  for (const auto& [id, value, ms] : {std::tuple{ChannelId{1}, int16_t{1000}, 100},
+                                      std::tuple{ChannelId{2}, int16_t{2000}, 50}}) {
+    SCOPED_TRACE(id);
+    const uint64_t idle = device->stats().callbacks;
+    long switches = audio_thread_switches();
+    for (int i = 0; i < 100 && switches < 0; ++i) {  // the thread names itself once it runs
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      switches = audio_thread_switches();
+    }
+    ASSERT_GE(switches, 0) << "no audio thread found";
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(device->stats().callbacks, idle) << "nothing mixed while paused";
+    // Running, it would have woken for each of about ten buffers.
+    EXPECT_LE(audio_thread_switches() - switches, 2) << "the audio thread sleeps";
+
+    device->start(id, constant_sound("s", value, ms), 0);
+    EXPECT_FALSE(device->paused());
+    device->pause_if_silent();
+    EXPECT_FALSE(device->paused()) << "a voice is playing";
+    const auto t0 = std::chrono::steady_clock::now();
+    std::vector<ChannelId> ended;
+    while (ended.empty() && std::chrono::steady_clock::now() - t0 < std::chrono::seconds(5)) {
+      device->wait_for_completion(std::chrono::steady_clock::now() + std::chrono::seconds(5));
+      ended = ids(device->take_completions());
+    }
+    EXPECT_EQ(ended, std::vector<ChannelId>{id});
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(4))
+        << "woken by the end, not by the deadline";
+    device->pause_if_silent();
+    EXPECT_TRUE(device->paused());
+  }
+  device.reset();
+
+  std::ifstream f(out, std::ios::binary);
+  std::vector<int16_t> left;
+  int16_t frame[2];
+  while (f.read(reinterpret_cast<char*>(frame), sizeof frame)) left.push_back(frame[0]);
+  const int buffer = 512;
+  for (const auto& [value, frames] :
+       {std::pair{int16_t{1000}, 4800}, std::pair{int16_t{2000}, 2400}}) {
+    SCOPED_TRACE(value);
+    EXPECT_EQ(std::count(left.begin(), left.end(), value), frames) << "every sample, once";
+    const auto first = std::find(left.begin(), left.end(), value);
+    ASSERT_NE(first, left.end());
+    EXPECT_EQ((first - left.begin()) % buffer, 0) << "from the start of a buffer";
+    EXPECT_TRUE(std::all_of(first, first + frames, [&](int16_t v) { return v == value; }))
+        << "without a gap";
+  }
 }
 
 // On the card's own clock: the follow-on's first sample is written right after the last one of

@@ -1,4 +1,5 @@
 #include "platform/sdl/input_mapping.h"
+#include "platform/sdl/sdl_backend.h"
 
 #include <gtest/gtest.h>
 
@@ -60,6 +61,7 @@ TEST(KeyMapping, BackAndMenuKeysAndTheRest) {
       {SDL_SCANCODE_MENU, Key::Menu},       {SDL_SCANCODE_APPLICATION, Key::Menu},
       {SDL_SCANCODE_BACKSPACE, Key::Other}, {SDL_SCANCODE_A, Key::Other},
       {SDL_SCANCODE_RETURN, Key::Other},    {SDL_SCANCODE_AC_HOME, Key::Other},
+      {SDL_SCANCODE_M, Key::Mute},
   };
   InputMapper mapper;
   for (const auto& [code, key] : table) {
@@ -79,6 +81,33 @@ TEST(KeyMapping, BackAndMenuKeysAndTheRest) {
     e.key.repeat = 0;
     e.type = SDL_KEYUP;
     EXPECT_FALSE(mapper.map(e, 850, 480));
+  }
+}
+
+TEST(KeyMapping, F11AndAltReturnSwitchFullScreenAndNothingElseDoes) {
+  struct Case {
+    SDL_Scancode code;
+    Uint16 mod;
+    Uint8 repeat;
+    bool toggles;
+  } cases[] = {
+      {SDL_SCANCODE_F11, KMOD_NONE, 0, true},     {SDL_SCANCODE_RETURN, KMOD_LALT, 0, true},
+      {SDL_SCANCODE_RETURN, KMOD_RALT, 0, true},  {SDL_SCANCODE_KP_ENTER, KMOD_LALT, 0, true},
+      {SDL_SCANCODE_RETURN, KMOD_NONE, 0, false}, {SDL_SCANCODE_RETURN, KMOD_LCTRL, 0, false},
+      {SDL_SCANCODE_F11, KMOD_NONE, 1, false},    {SDL_SCANCODE_F10, KMOD_NONE, 0, false},
+      {SDL_SCANCODE_M, KMOD_LALT, 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(SDL_GetScancodeName(c.code));
+    SDL_Event e;
+    SDL_zero(e);
+    e.type = SDL_KEYDOWN;
+    e.key.keysym.scancode = c.code;
+    e.key.keysym.mod = c.mod;
+    e.key.repeat = c.repeat;
+    EXPECT_EQ(toggles_full_screen(e), c.toggles) << "mod " << c.mod;
+    e.type = SDL_KEYUP;
+    EXPECT_FALSE(toggles_full_screen(e)) << "letting go";
   }
 }
 

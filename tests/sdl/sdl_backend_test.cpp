@@ -6,6 +6,10 @@
 
 #include <cmath>
 #include <cstdint>
+#include <fstream>
+#include <iterator>
+#include <limits>
+#include <vector>
 
 #include "platform/stage.h"
 #include "sdl_test_images.h"
@@ -224,6 +228,65 @@ TEST_F(SdlBackendTest, WithNoSoundCardItRunsSilentAndSoundsStillEnd) {
     for (const auto& c : backend->audio_device().take_completions()) done.push_back(c.id);
   }
   EXPECT_EQ(done, std::vector<ChannelId>{1});
+
+  // The loop's sleep with nothing else to wait for ends when the sound does, not later.
+  backend->audio_device().start(2, sound, 0);
+  const double before = backend->now_ms();
+  backend->wait_for_input_until(std::numeric_limits<double>::infinity());
+  EXPECT_LT(backend->now_ms() - before, 400) << "woken at the sound's end";
+  EXPECT_EQ(backend->audio_device().take_completions().size(), 1u);
+}
+
+// A frame is presented only when the picture would differ from the last: the stage changed, an
+// image arrived, or the window's size changed. A screenshot still shows what is there now.
+TEST_F(SdlBackendTest, PresentsOnlyWhenThePictureWouldDiffer) {
+  SdlOptions options;
+  options.windowed = true;
+  options.software_renderer = true;
+  auto backend = make(options);
+  ASSERT_TRUE(backend);
+  const auto red_at = [&](int x, int y) {
+    SurfacePtr drawn(SDL_CreateRGBSurfaceWithFormat(0, 850, 480, 32, SDL_PIXELFORMAT_ABGR8888));
+    EXPECT_EQ(SDL_RenderReadPixels(backend->renderer(), nullptr, SDL_PIXELFORMAT_ABGR8888,
+                                   drawn->pixels, drawn->pitch),
+              0);
+    return rgb_at(drawn.get(), x, y) == 0xff0000u;
+  };
+  for (int i = 0; i < 3; ++i) backend->present(stage);
+  EXPECT_EQ(backend->frames_presented(), 1u);
+  EXPECT_TRUE(red_at(110, 55));
+
+  screen->children().front()->set_position(300, 200);
+  for (int i = 0; i < 3; ++i) backend->present(stage);
+  EXPECT_EQ(backend->frames_presented(), 2u) << "moved: one frame";
+  EXPECT_TRUE(red_at(310, 205));
+  EXPECT_FALSE(red_at(110, 55));
+
+  const auto file = dir.path() / "still.png";
+  std::string error;
+  ASSERT_TRUE(backend->screenshot(stage, file, error)) << error;
+  SDL_Surface* shot = IMG_Load(file.c_str());
+  ASSERT_TRUE(shot) << IMG_GetError();
+  EXPECT_EQ(rgb_at(shot, 310, 205), 0xff0000u) << "the picture as it is now";
+  SDL_FreeSurface(shot);
+  backend->present(stage);
+  EXPECT_EQ(backend->frames_presented(), 2u);
+
+  double w = 0, h = 0;
+  const auto png = solid_png(dir.path(), "blue", 4, 4, 0x0000ff);
+  std::ifstream in(png, std::ios::binary);
+  const std::vector<uint8_t> bytes(std::istreambuf_iterator<char>(in), {});
+  ASSERT_TRUE(backend->register_image("download", bytes, w, h));
+  backend->present(stage);
+  EXPECT_EQ(backend->frames_presented(), 3u) << "an image arrived";
+
+  SDL_SetWindowSize(backend->window(), 1000, 800);
+  InputEvent e;
+  while (backend->poll_input(e)) {
+  }
+  backend->present(stage);
+  backend->present(stage);
+  EXPECT_EQ(backend->frames_presented(), 4u) << "the window's size changed";
 }
 
 TEST_F(SdlBackendTest, WithASoundCardItIsNotSilent) {

@@ -145,6 +145,44 @@ TEST(ParentsCorner, ProgressIsForgottenOnlyWhenTheResetIsConfirmedTwice) {
   EXPECT_EQ(app.message(), "Progress reset: every part is new again.");
 }
 
+// The sound level steps down by a quarter and wraps to the loudest; the mute key silences it
+// whatever the level and gives it back.
+TEST(ParentsCorner, TheSoundLevelStepsDownAndTheMuteKeyKeepsIt) {
+  CornerApp app;
+  app.enter_corner();
+  auto label = [&] {
+    auto* field = dynamic_cast<platform::TextField*>(app.control("soundLevelLabel"));
+    return field ? field->plain_text() : "(none)";
+  };
+  EXPECT_EQ(label(), "Sound: 100 %");
+  const struct {
+    const char* words;
+    double gain;
+  } steps[] = {{"Sound: 75 %", 0.75},
+               {"Sound: 50 %", 0.5},
+               {"Sound: 25 %", 0.25},
+               {"Sound: 100 %", 1},
+               {"Sound: 75 %", 0.75}};
+  for (const auto& step : steps) {
+    app.tap("soundLevelButton");
+    EXPECT_EQ(label(), step.words);
+    EXPECT_EQ(app.backend().fake_audio().gain(), step.gain);
+  }
+  app.take_trace();
+  app.inject_key(platform::Key::Mute);
+  app.turns(1);
+  EXPECT_EQ(app.backend().fake_audio().gain(), 0);
+  app.inject_key(platform::Key::Mute);
+  app.turns(1);
+  EXPECT_EQ(app.backend().fake_audio().gain(), 0.75) << "the level chosen comes back";
+  EXPECT_TRUE(HeadlessApp::contains(app.take_trace(), "store-write preferences volume 75"));
+
+  app.tap("resetProgressButton");
+  EXPECT_FALSE(app.visible("soundLevel")) << "the reset's answers stand in its place";
+  app.tap("resetNoButton");
+  EXPECT_TRUE(app.visible("soundLevel"));
+}
+
 TEST(ParentsCorner, ALanguageChosenThereIsSpokenAtOnceAndRemembered) {
   CornerApp app;
   app.enter_corner();

@@ -620,10 +620,12 @@ def parents_screen():
     # The recitation's voice: the app's own sounds or a reciter the family imported; each tap
     # moves on to the next one.
     reciter = wide("reciter", cx + 135, top + 285, "Voice: the app's own")
-    reciter["children"][1].update({"size": 16, "y": -22, "height": 44})
+    reciter["children"][1].update({"size": 16, "y": -11, "height": 44})
     children.append(reciter)
     children.append(text_field("parentsMessage", cx - 300, top + 325, 600, 30, size=18,
                                color=ink, touchable=False))
+    # The sound level; the reset's answers take its place while the question is asked.
+    children.append(wide("soundLevel", cx, top + 386, "Sound: 100 %"))
     for element in (wide("resetYes", cx - 135, top + 386, "Yes, forget"),
                     wide("resetNo", cx + 135, top + 386, "No, keep")):
         element["visible"] = False
