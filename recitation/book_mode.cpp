@@ -52,10 +52,14 @@ void BookMode::show_hint() {
   hand->set_position(target->x + target->w / 2 + 6, target->y + target->h * 0.7);
   if (platform::Node* screen = hand->parent()) screen->add_child(hand->shared_from_this());
   hand->set_visible(true);
+  if (auto* clip = dynamic_cast<platform::Clip*>(hand)) clip->play();
 }
 
 void BookMode::hide_hint() {
-  if (platform::Node* hand = hint()) hand->set_visible(false);
+  if (platform::Node* hand = hint()) {
+    hand->set_visible(false);
+    if (auto* clip = dynamic_cast<platform::Clip*>(hand)) clip->stop();
+  }
 }
 
 void BookMode::fl_displayGift_DOWN(const platform::PointerEvent& event) {

@@ -185,6 +185,9 @@ void SurahScreen::change_mode(Mode mode) {
   set_visible(catalogue::kTafsirLit, mode == Mode::kTafsir);
   set_visible(catalogue::kBookLit, mode == Mode::kBook);
   set_visible(catalogue::kBookHint, false);
+  if (platform::Node* screen = c_.services.stage.screen())
+    if (auto* hint = dynamic_cast<platform::Clip*>(screen->find(catalogue::kBookHint)))
+      hint->stop();
 
   switch (mode) {
     case Mode::kAgain:

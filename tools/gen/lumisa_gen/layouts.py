@@ -564,10 +564,11 @@ def surah_state_children(surah, state):
                                 visible=False, touchable=False))
     children.append(button("B_Tafser", "btn_tafsir", RIGHT_X, BUTTON_ROWS[1], span=s))
     children.append(button("B_Book", "btn_book", RIGHT_X, BUTTON_ROWS[2], span=s))
-    # Book mode: a hand pointing at a gift until one is pressed (the code places and shows it).
+    # Book mode: a hand pointing at a gift until one is pressed (the code places, shows and plays
+    # it: hidden, it must not keep the loop awake).
     children.append(inline_clip("bookHint", 24, [picture("hint_hand", scale=0.8, keys=[
         key(1, x=0, y=0), key(7, x=-5, y=-7), key(13, x=0, y=0), key(19, x=-5, y=-7),
-        key(24, x=0, y=0)])], 0, 0, autoplay=True, span=s, visible=False, touchable=False))
+        key(24, x=0, y=0)])], 0, 0, span=s, visible=False, touchable=False))
     if surah == 105:
         children.append(inline_clip("palas", 18, frames([f"palas_{i + 1}" for i in range(3)], 6),
                                     425, 448, autoplay=True, span=s, touchable=False))
