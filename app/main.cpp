@@ -19,14 +19,19 @@
 #include "app/options.h"
 #include "app/pack_location.h"
 #include "lumisa_settings_defaults.h"
+#include "platform/data_folder_lock.h"
 #include "platform/headless/driver.h"
 #include "platform/headless/headless_backend.h"
 #include "platform/headless/script.h"
 #include "platform/reciters.h"
 #include "platform/runtime.h"
-#include "platform/sdl/sdl_backend.h"
 #include "platform/store.h"
+#if LUMISA_HAVE_IMPORT
 #include "recitation_import/importer.h"
+#endif
+#if LUMISA_HAVE_SDL_BACKEND
+#include "platform/sdl/sdl_backend.h"
+#endif
 
 namespace fs = std::filesystem;
 using namespace lumisa;
@@ -97,6 +102,12 @@ fs::path data_folder(const app::Options& options) {
 
 // --import-recitations / --import-tafsir: the summary on standard output, progress on a terminal.
 int import_recordings(const app::Options& options) {
+#if !LUMISA_HAVE_IMPORT
+  // The headless program for node (scripts/web.sh) has no decoders for recordings.
+  (void)options;
+  std::cerr << "lumisa: this build imports no recordings\n";
+  return kExitCannotStart;
+#else
   namespace ri = recitation_import;
   ri::ImportRequest request;
   request.kind = options.import_tafsir ? ri::RecordingKind::kTafsir : ri::RecordingKind::kVerse;
@@ -113,6 +124,7 @@ int import_recordings(const app::Options& options) {
   }
   std::cout << "Start with it: lumisa --reciter '" << report.reciter << "'\n";
   return kExitOk;
+#endif
 }
 
 int list_reciters(const app::Options& options) {
@@ -181,12 +193,29 @@ int run(const app::Options& options) {
     }
   }
 
+  // One app per data folder, before any window opens: a second launch (a child tapping the
+  // launcher twice) says so and leaves. Headless runs without --data-dir keep their store in
+  // memory and lock nothing. Without a lock to be had the app runs, as it always has.
+  std::optional<fs::path> data_dir = options.data_dir;
+  if (!data_dir && !options.headless) data_dir = platform::FolderStoreProvider::default_dir();
+  std::optional<platform::DataFolderLock> folder_lock;
+  if (data_dir) {
+    folder_lock.emplace(*data_dir);
+    if (folder_lock->outcome() == platform::DataFolderLock::Outcome::Taken) {
+      std::cerr << "lumisa: Lumisa is already running on the data folder " << data_dir->string()
+                << "\n";
+      return kExitOk;
+    }
+  }
+
   std::unique_ptr<platform::AssetPack> pack;
   std::string files_error;
   std::future<bool> files_checked;  // the pack's stats, on the real backend (ends before those two)
   std::unique_ptr<platform::Backend> backend;
   platform::HeadlessBackend* headless = nullptr;
+#if LUMISA_HAVE_SDL_BACKEND
   platform::SdlBackend* sdl_backend = nullptr;
+#endif
   if (options.headless) {
     OpenedPack opened = open_pack(options);
     if (!opened.pack) {
@@ -198,6 +227,7 @@ int run(const app::Options& options) {
     headless = made.get();
     backend = std::move(made);
   } else {
+#if LUMISA_HAVE_SDL_BACKEND
     // The window and its first frame need nothing of the pack: they come first, while the pack is
     // checked against its index on a thread of its own.
     auto checking = std::async(std::launch::async, [&options] { return open_pack(options, true); });
@@ -224,16 +254,18 @@ int run(const app::Options& options) {
     window->use_pack(*pack);
     sdl_backend = window.get();
     backend = std::move(window);
+#else
+    // The headless program for node (scripts/web.sh) has no window to open.
+    std::cerr << "lumisa: this build has no real backend; run with --headless --script FILE\n";
+    return kExitCannotStart;
+#endif
   }
 
   std::unique_ptr<platform::StoreProvider> stores;
-  if (options.data_dir)
-    stores = std::make_unique<platform::FolderStoreProvider>(*options.data_dir, trace);
-  else if (options.headless)
-    stores = std::make_unique<platform::MemoryStoreProvider>(trace);
+  if (data_dir)
+    stores = std::make_unique<platform::FolderStoreProvider>(*data_dir, trace);
   else
-    stores = std::make_unique<platform::FolderStoreProvider>(
-        platform::FolderStoreProvider::default_dir(), trace);
+    stores = std::make_unique<platform::MemoryStoreProvider>(trace);
   use_reciter(options, *pack, *stores);
 
   platform::RunOptions run_options;
@@ -244,6 +276,7 @@ int run(const app::Options& options) {
   run_options.open_links = !options.script;
   if (options.promo_base) run_options.settings.promo_base = *options.promo_base;
   if (options.developer_page) run_options.settings.developer_page = *options.developer_page;
+  run_options.settings.parental_gate = options.parental_gate;
   run_options.settings.repeat = options.repeat;
   if (options.data_dir || !options.headless) run_options.settings.data_dir = data_folder(options);
   run_options.settings.language = options.language;
@@ -266,6 +299,7 @@ int run(const app::Options& options) {
     std::cerr << "lumisa: the app could not start\n";
     return kExitCannotStart;
   }
+#if LUMISA_HAVE_SDL_BACKEND
   if (sdl_backend) {
     sdl_backend->prefetch(runtime.stage());
     if (!files_checked.get()) {
@@ -273,8 +307,13 @@ int run(const app::Options& options) {
       return kExitCannotStart;
     }
   }
+#endif
   if (!script) {
     runtime.run_loop();
+    if (const auto failure = runtime.failure()) {
+      std::cerr << "lumisa: " << *failure << "\n";
+      return kExitCannotStart;
+    }
     if (trace.failed()) {
       std::cerr << "lumisa: cannot write the trace to " << *options.trace << "\n";
       return kExitCannotStart;
@@ -283,6 +322,10 @@ int run(const app::Options& options) {
   }
   platform::Driver driver(runtime, *backend, trace, headless);
   const platform::DriverResult result = driver.run(*script);
+  if (const auto failure = runtime.failure()) {
+    std::cerr << "lumisa: " << *failure << "\n";
+    return kExitCannotStart;
+  }
   if (result.status != kExitOk)
     std::cerr << "lumisa: script " << options.script->string() << ": " << result.error << "\n";
   return result.status;

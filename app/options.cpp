@@ -44,6 +44,7 @@ std::string usage() {
          "  --promo-base URL      base address of the promotion server\n"
          "  --developer-page URL  the maker's page in the app store\n"
          "  --ads none|demo|test  advertising extension (default none)\n"
+         "  --parental-gate on|off  a grown-up's sum before any link leaves the app (default on)\n"
          "  --repeat N            hear each verse N times (1 to 5) before the next; remembered\n"
          "  --lang CODE           language of the words around the verses: en, ar or fr\n"
          "                        (default: the system's, else English); remembered\n"
@@ -62,7 +63,9 @@ std::string usage() {
          "  --version             show the version and exit\n"
          "\n"
          "Exit status: 0 when the app quit or the script ran to its end, 1 when the app could\n"
-         "not start, 2 on a bad command line or a script fault.\n";
+         "not start, 2 on a bad command line or a script fault.\n"
+         "A second lumisa on a data folder already in use says so and exits with 0; a layout\n"
+         "of the pack that cannot be used ends the app with 1 when it is first needed.\n";
 }
 
 bool parse_options(std::span<const char* const> args, Options& out, std::string& error) {
@@ -174,6 +177,13 @@ bool parse_options(std::span<const char* const> args, Options& out, std::string&
         error = "--ads: \"" + std::string(value) + "\" is not none, demo or test";
         return false;
       }
+    } else if (arg == "--parental-gate") {
+      if (!take_value()) return false;
+      if (value != "on" && value != "off") {
+        error = "--parental-gate: \"" + std::string(value) + "\" is not on or off";
+        return false;
+      }
+      o.parental_gate = value == "on";
     } else if (arg == "--import-recitations" || arg == "--import-tafsir") {
       if (!take_value()) return false;
       (arg == "--import-tafsir" ? o.import_tafsir : o.import_recitations) =

@@ -28,6 +28,7 @@ struct Options {
   std::optional<std::string> promo_base;
   std::optional<std::string> developer_page;
   AdsKind ads = AdsKind::None;
+  bool parental_gate = true;            // --parental-gate on|off
   std::optional<int> repeat;            // 1..5
   std::optional<std::string> language;  // a code of catalogue/languages.h
   // Recordings into the data folder (recitation_import/importer.h), then exit.

@@ -53,8 +53,9 @@ bool within(const platform::Node* node, const platform::Node* ancestor) {
   return false;
 }
 
-// Buttons a finger can reach now (visible, on the stage, topmost at their centre), by name.
-std::vector<std::pair<std::string, Point>> buttons_in_reach(const platform::Stage& stage) {
+// Buttons a finger can reach now (visible, on the stage, topmost at their centre), by name: on
+// the screen, or on a card over it such as the parental gate.
+std::vector<std::pair<std::string, Point>> buttons_in_reach(platform::Stage& stage) {
   std::vector<std::pair<std::string, Point>> out;
   const platform::Node* screen = stage.screen();
   if (!screen) return out;
@@ -71,6 +72,7 @@ std::vector<std::pair<std::string, Point>> buttons_in_reach(const platform::Stag
     }
   };
   walk(walk, *screen);
+  walk(walk, stage.overlay());
   return out;
 }
 
@@ -109,15 +111,14 @@ class Run {
     double at_2000 = 0, last = 0;
     auto block_start = std::chrono::steady_clock::now();
     for (int64_t i = 1; i <= options_.events; ++i) {
-      platform::Script script;
-      script.commands.push_back(next_command());
-      if (!restarts_ && quits(script.commands.back())) {
-        script.commands.back() = Command{};
-        script.commands.back().kind = CommandKind::Wait;
-        script.commands.back().count = 1;
+      Command command = next_command();
+      if (!restarts_ && quits(command)) {
+        command = Command{};
+        command.kind = CommandKind::Wait;
+        command.count = 1;
       }
       // A script fault (a tap the app refused) is counted; the run goes on.
-      if (driver_->run(script).status == 2) ++faults_;
+      if (driver_->run(platform::Script({command})).status == 2) ++faults_;
       if (app_.runtime->quit_requested()) restart();
       count_reached();
       if (buttons_in_reach(app_.runtime->stage()).empty()) {

@@ -8,7 +8,6 @@ set(LUMISA_DEVELOPER_PAGE "https://store.example.com/apps/developer?id=Lumisa" C
 set(LUMISA_STORE_PAGE_PREFIX "https://store.example.com/apps/details?id=" CACHE STRING "App store listing address; the store id is appended")
 set(LUMISA_BANNER_UNIT_ID "ca-app-pub-0000000000000000/0000000000" CACHE STRING "Banner advert unit id")
 set(LUMISA_INTERSTITIAL_UNIT_ID "ca-app-pub-0000000000000000/0000000001" CACHE STRING "Full-screen advert unit id")
-option(LUMISA_PARENTAL_GATE "Ask a small task of an adult before any link leaves the app" OFF)
 
 # The store ids of the cross-promotion banners' entries, one per entry in the order of the entries.
 set(LUMISA_STORE_IDS_ADRandom1_145 "org.lumisa.letters;org.lumisa.numbers;org.lumisa.colours;org.lumisa.shapes;org.lumisa.animals;org.lumisa.stories;org.lumisa.songs;org.lumisa.puzzles;org.lumisa.drawing;org.lumisa.counting;org.lumisa.opposites;org.lumisa.fruits;org.lumisa.planets;org.lumisa.seasons;org.lumisa.weather;org.lumisa.ocean;org.lumisa.farm;org.lumisa.memory;org.lumisa.maze;org.lumisa.dottodot;org.lumisa.clock;org.lumisa.words;org.lumisa.tracing;org.lumisa.bedtime;org.lumisa.manners;org.lumisa.alphabet;org.lumisa.bubbles;org.lumisa.music;org.lumisa.garden"
@@ -49,9 +48,4 @@ foreach(row IN LISTS banner_rows)
   endforeach()
   string(APPEND LUMISA_BANNER_STORE_IDS_INIT "{\"${banner}\", {${initializer}}}, ")
 endforeach()
-if(LUMISA_PARENTAL_GATE)
-  set(LUMISA_PARENTAL_GATE_VALUE true)
-else()
-  set(LUMISA_PARENTAL_GATE_VALUE false)
-endif()
 configure_file(${CMAKE_CURRENT_LIST_DIR}/settings_defaults.h.in ${PROJECT_BINARY_DIR}/generated/lumisa_settings_defaults.h @ONLY)

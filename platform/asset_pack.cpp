@@ -1,12 +1,12 @@
 #include "platform/asset_pack.h"
 
-#include <charconv>
 #include <cmath>
 #include <cstdio>
 
 #include <nlohmann/json.hpp>
 
 #include "platform/file_read.h"
+#include "platform/real_number.h"
 
 namespace lumisa::platform {
 
@@ -100,9 +100,7 @@ std::unique_ptr<AssetPack> AssetPack::open(const fs::path& dir, std::string& err
 namespace {
 
 bool index_number(std::string_view word, double lo, double hi, double& out) {
-  const auto [end, ec] = std::from_chars(word.data(), word.data() + word.size(), out);
-  return ec == std::errc() && end == word.data() + word.size() && std::isfinite(out) && out >= lo &&
-         out <= hi;
+  return parse_real(word, out) && std::isfinite(out) && out >= lo && out <= hi;
 }
 
 // The entries' numbers as the manifest has them, to the last bit.

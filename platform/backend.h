@@ -11,6 +11,7 @@
 #include "platform/geometry.h"
 #include "platform/http.h"
 #include "platform/keys.h"
+#include "platform/links.h"
 
 namespace lumisa::platform {
 
@@ -54,6 +55,13 @@ class Backend {
   // get its size in design units.
   virtual bool register_image(const std::string& name, const std::vector<uint8_t>& bytes, double& w,
                               double& h) = 0;
+  // How this backend opens a web address for a person's run; nullptr for the system's browser
+  // (SystemLinkOpener). The browser backend opens it in the page's own browser.
+  virtual std::unique_ptr<LinkOpener> make_link_opener(Trace& trace, DebugLog& log) {
+    (void)trace;
+    (void)log;
+    return nullptr;
+  }
 };
 
 }  // namespace lumisa::platform

@@ -57,7 +57,8 @@ struct WebAddress {
 };
 
 // nullopt unless `url` is an absolute http:// or https:// address with a valid host and port
-// (1..65535) and no spaces, control bytes or bytes past ASCII (a real address has them escaped).
+// (1..65535), no user part, and no spaces, control bytes or bytes past ASCII (a real address has
+// them escaped).
 std::optional<WebAddress> parse_web_address(std::string_view url);
 bool is_web_address(std::string_view url);
 

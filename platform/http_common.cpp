@@ -99,17 +99,9 @@ std::optional<WebAddress> parse_web_address(std::string_view url) {
   }
   std::string_view authority = rest.substr(0, rest.find_first_of("/?#"));
   if (authority.find('\\') != std::string_view::npos) return std::nullopt;
-  if (const size_t at = authority.find('@'); at != std::string_view::npos) {
-    const std::string_view user = authority.substr(0, at);
-    // One user part, of plain characters: nothing a reader could take for another host.
-    if (!std::all_of(user.begin(), user.end(), [](char c) {
-          return is_alnum(c) ||
-                 std::string_view("-._~!$&'()*+,;=:").find(c) != std::string_view::npos;
-        }))
-      return std::nullopt;
-    authority.remove_prefix(at + 1);
-    if (authority.find('@') != std::string_view::npos) return std::nullopt;
-  }
+  // A user part (`http://www.trusted.example@127.0.0.1/`) puts a name the reader trusts in front
+  // of the host that is really asked: no address of ours needs one.
+  if (authority.find('@') != std::string_view::npos) return std::nullopt;
   std::string_view host = authority;
   std::string_view port;
   if (!host.empty() && host.front() == '[') {

@@ -605,6 +605,7 @@ std::shared_ptr<const ClipDef> LayoutLibrary::layout(std::string_view name, std:
       why = file->string() + ": " + why;
     else if (read_layout_bytes(*file, text, why) && pack_.verify(*file, text, why))
       def = parse_layout_of(*file, text, why);
+    if (!def && on_unusable_) on_unusable_(why);
   } else {
     why = "the pack has no layout \"" + std::string(name) + "\"";
   }

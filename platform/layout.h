@@ -122,6 +122,13 @@ class LayoutLibrary {
   // symbol run in the order they were bound.
   void bind_symbol(std::string symbol, std::function<void(Clip&)> binder);
 
+  // Told (once a layout) when a layout that the pack lists cannot be used: its file does not
+  // parse, holds a value out of range or nests too deep, or is not a regular file inside the
+  // pack. `why` names the file and the reason. A name the pack does not list is not reported.
+  void on_unusable(std::function<void(const std::string& why)> report) {
+    on_unusable_ = std::move(report);
+  }
+
   // What went wrong last (a missing or malformed layout, a symbol nested in itself), for the
   // debug log; the object concerned is left out rather than made half.
   const std::string& last_error() const { return last_error_; }
@@ -145,6 +152,7 @@ class LayoutLibrary {
   std::map<std::string, std::vector<std::function<void(Clip&)>>, std::less<>> binders_;
   std::vector<std::string> making_;  // symbols being made, outermost first (cycle guard)
   std::string last_error_;
+  std::function<void(const std::string&)> on_unusable_;
 };
 
 }  // namespace lumisa::platform

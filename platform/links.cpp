@@ -66,6 +66,11 @@ void SystemLinkOpener::reap() {
 
 bool SystemLinkOpener::launch(const std::string& url) {
   reap();
+#if defined(__EMSCRIPTEN__)
+  // No programs to start from a page or from node: the web backend opens links its own way.
+  (void)url;
+  return false;
+#else
   posix_spawn_file_actions_t actions;
   if (posix_spawn_file_actions_init(&actions) != 0) return false;
   // The browser gets no stdin of ours and none of our other descriptors (audio, sockets).
@@ -83,6 +88,7 @@ bool SystemLinkOpener::launch(const std::string& url) {
   if (rc != 0) return false;
   children_.push_back(pid);
   return true;
+#endif
 }
 
 }  // namespace lumisa::platform

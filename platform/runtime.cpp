@@ -95,9 +95,11 @@ std::unique_ptr<AdvertisingExtension> make_ads(const std::string& kind,
   return std::make_unique<UnsupportedAds>();
 }
 
-std::unique_ptr<LinkOpener> make_links(bool open_links, Trace& trace, DebugLog& log) {
-  if (open_links) return std::make_unique<SystemLinkOpener>(trace, log);
-  return std::make_unique<RecordingLinkOpener>(trace, log);
+std::unique_ptr<LinkOpener> make_links(bool open_links, Backend& backend, Trace& trace,
+                                       DebugLog& log) {
+  if (!open_links) return std::make_unique<RecordingLinkOpener>(trace, log);
+  if (auto own = backend.make_link_opener(trace, log)) return own;
+  return std::make_unique<SystemLinkOpener>(trace, log);
 }
 
 // A real loop that fell this far behind (a suspended machine, a debugger) starts its tick grid
@@ -117,7 +119,7 @@ struct Runtime::Run {
         log(std::make_unique<DebugLog>(trace, options.debug)),
         audio(std::make_unique<Audio>(backend.audio_device(), backend.sound_loader(), trace,
                                       log.get())),
-        links(make_links(options.open_links, trace, *log)),
+        links(make_links(options.open_links, backend, trace, *log)),
         keys(std::make_unique<KeyHandlers>()),
         random(std::make_unique<RandomSource>(options.seed)),
         ad_placeholders(std::make_unique<DemoAdPlaceholders>(*stage)),
@@ -128,7 +130,13 @@ struct Runtime::Run {
                        double& h) { return backend.register_image(name, bytes, w, h); })),
         services(std::make_unique<Services>(
             Services{*stage, *layouts, pack, *audio, stores, backend.http(), *images, *links, *keys,
-                     *random, *log, trace, *ads, options.settings, *application})) {}
+                     *random, *log, trace, *ads, options.settings, *application})) {
+    // A layout the pack lists but that cannot be used ends the run when it is first needed,
+    // rather than leaving a screen with nothing on it.
+    layouts->on_unusable([app = application.get()](const std::string& why) {
+      app->fail("cannot use a layout of the asset pack: " + why);
+    });
+  }
 
   ~Run() {
     root.reset();
@@ -212,6 +220,11 @@ void Runtime::note_quit() {
     run_->quit_traced = true;
     trace_.line("quit");
   }
+}
+
+std::optional<std::string> Runtime::failure() const {
+  if (!run_) return std::nullopt;
+  return run_->application->failure();
 }
 
 bool Runtime::quit_requested() const {

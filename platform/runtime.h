@@ -60,6 +60,8 @@ class Runtime {
   // Ends the app: traces "quit" once per run; the loop stops at the end of the turn.
   void quit();
   bool quit_requested() const;
+  // Why the app ended because it could not go on (Application::fail); nullopt otherwise.
+  std::optional<std::string> failure() const;
   bool running() const { return run_ != nullptr; }
   double next_tick_ms() const;
   // When the main loop must turn next: at once while events are waiting to be delivered, soon

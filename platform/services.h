@@ -29,9 +29,17 @@ class Application {
  public:
   void quit() { quit_requested_ = true; }
   bool quit_requested() const { return quit_requested_; }
+  // Ends the app because it cannot go on (a layout it needs cannot be used): the program says
+  // why and exits with the status of an app that could not start. The first reason is kept.
+  void fail(std::string reason) {
+    if (!failure_) failure_ = std::move(reason);
+    quit_requested_ = true;
+  }
+  const std::optional<std::string>& failure() const { return failure_; }
 
  private:
   bool quit_requested_ = false;
+  std::optional<std::string> failure_;
 };
 
 struct Services {

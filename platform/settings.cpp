@@ -12,7 +12,6 @@ Settings default_settings() {
   s.banner_unit_id = LUMISA_BANNER_UNIT_ID;
   s.interstitial_unit_id = LUMISA_INTERSTITIAL_UNIT_ID;
   s.banner_store_ids = LUMISA_BANNER_STORE_IDS;
-  s.parental_gate = LUMISA_PARENTAL_GATE;
   return s;
 }
 

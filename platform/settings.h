@@ -21,8 +21,9 @@ struct Settings {
   // Store ids of each cross-promotion banner's entries, in the order of the entries, by the
   // banner's symbol.
   std::map<std::string, std::vector<std::string>, std::less<>> banner_store_ids;
-  // Ask an adult a small task before any link leaves the app.
-  bool parental_gate = false;
+  // Ask an adult a small task before any link leaves the app. Always on in a build: app stores
+  // for children require it; scripted runs turn it off with --parental-gate off.
+  bool parental_gate = true;
   // Each verse heard this many times, asked for on the command line; the app remembers it.
   std::optional<int> repeat;
   // The language asked for on the command line (remembered), and the one the system's locale

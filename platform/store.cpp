@@ -1,8 +1,10 @@
 #include "platform/store.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -10,10 +12,13 @@
 
 #include "platform/file_read.h"
 
-// Writing out: the whole store goes to NAME.json.tmp, which is flushed to the disk and renamed
-// over NAME.json, then the folder itself is flushed so that the rename survives a power cut. A
-// crash at any point leaves either the old file or the new one, never half of one; a temporary
-// file that a killed write left behind is removed when the store is next opened.
+// Writing out: the whole store goes to a temporary file of this process's own, NAME.json.PID.tmp,
+// made afresh (never opened through a link or over another file), flushed to the disk and renamed
+// over NAME.json; then the folder itself is flushed so that the rename survives a power cut. A
+// crash at any point leaves either the old file or the new one, never half of one. Writes are
+// synchronous on the one main thread, so one name per process is one name per write. A temporary
+// file is removed when the store is next opened only when it is certainly abandoned: its process
+// is gone, or it is this process's own (no write of ours is under way while a store opens).
 
 namespace lumisa::platform {
 
@@ -99,10 +104,61 @@ bool write_all(int fd, const std::string& data) {
   return true;
 }
 
-std::filesystem::path temporary_of(const std::filesystem::path& file) {
+std::filesystem::path temporary_of(const std::filesystem::path& file, pid_t pid) {
   auto tmp = file;
-  tmp += ".tmp";
+  tmp += "." + std::to_string(pid) + ".tmp";
   return tmp;
+}
+
+// O_EXCL and O_NOFOLLOW: a link or a file planted at the temporary name is never written through.
+int create_temporary(const std::filesystem::path& tmp) {
+  constexpr int kFlags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
+  int fd = ::open(tmp.c_str(), kFlags, 0644);
+  if (fd < 0 && errno == EEXIST) {
+    // Only this process uses its name: what stands there is a leftover of a dead process that
+    // had the same id, or was planted. Unlinking takes the name (a link, not its target); a
+    // folder stays and the write fails.
+    if (::unlink(tmp.c_str()) == 0) fd = ::open(tmp.c_str(), kFlags, 0644);
+  }
+  return fd;
+}
+
+// NAME.json.PID.tmp with PID a number: the process that wrote it, if it still runs.
+std::optional<pid_t> writer_of(const std::string& entry, const std::string& file_name) {
+  const std::string prefix = file_name + ".";
+  const std::string suffix = ".tmp";
+  if (entry.size() <= prefix.size() + suffix.size() || !entry.starts_with(prefix) ||
+      !entry.ends_with(suffix))
+    return std::nullopt;
+  const std::string digits =
+      entry.substr(prefix.size(), entry.size() - prefix.size() - suffix.size());
+  if (digits.size() > 9 ||
+      !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
+    return std::nullopt;
+  return static_cast<pid_t>(std::stol(digits));
+}
+
+bool process_gone(pid_t pid) {
+  return pid > 0 && ::kill(pid, 0) != 0 && errno == ESRCH;
+}
+
+void remove_abandoned_temporaries(const std::filesystem::path& file) {
+  std::error_code ec;
+  const std::string file_name = file.filename().string();
+  const pid_t self = ::getpid();
+  // The name older versions wrote to, alone: none of ours writes it any more.
+  auto legacy = file;
+  legacy += ".tmp";
+  if (std::filesystem::is_regular_file(std::filesystem::symlink_status(legacy, ec)))
+    std::filesystem::remove(legacy, ec);
+  std::filesystem::directory_iterator it(file.parent_path(), ec), end;
+  for (; !ec && it != end; it.increment(ec)) {
+    const auto pid = writer_of(it->path().filename().string(), file_name);
+    if (!pid || (*pid != self && !process_gone(*pid))) continue;
+    std::error_code ignored;
+    if (!std::filesystem::is_directory(it->symlink_status(ignored)))
+      std::filesystem::remove(it->path(), ignored);
+  }
 }
 
 bool write_atomically(const std::filesystem::path& file, const std::string& data) {
@@ -110,8 +166,8 @@ bool write_atomically(const std::filesystem::path& file, const std::string& data
   const auto dir = file.parent_path();
   std::filesystem::create_directories(dir, ec);
   if (ec) return false;
-  const auto tmp = temporary_of(file);
-  const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  const auto tmp = temporary_of(file, ::getpid());
+  const int fd = create_temporary(tmp);
   if (fd < 0) return false;
   const bool written = write_all(fd, data) && ::fsync(fd) == 0;
   if (::close(fd) != 0 || !written || ::rename(tmp.c_str(), file.c_str()) != 0) {
@@ -131,11 +187,7 @@ class FolderStore : public LocalStore {
   FolderStore(std::string name, Trace& trace, std::filesystem::path file)
       : LocalStore(std::move(name), trace), file_(std::move(file)) {
     values_ = read_values(file_);
-    // Only a write of ours makes it, and no write is under way while the store opens.
-    std::error_code ec;
-    const auto tmp = temporary_of(file_);
-    if (std::filesystem::is_regular_file(std::filesystem::symlink_status(tmp, ec)))
-      std::filesystem::remove(tmp, ec);
+    remove_abandoned_temporaries(file_);
   }
 
  protected:

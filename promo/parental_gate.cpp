@@ -1,6 +1,5 @@
 #include "promo/parental_gate.h"
 
-#include <array>
 #include <string>
 #include <utility>
 
@@ -16,14 +15,19 @@ int draw(platform::RandomSource& random, int lo, int hi) {
   return lo + static_cast<int>(random.next() * (hi - lo + 1));
 }
 
-void set_text(platform::Node& card, const std::string& name, const std::string& text) {
-  if (auto* field = dynamic_cast<platform::TextField*>(card.find(name))) field->set_text(text);
+platform::TextField* text_of(platform::Node& card, const std::string& name) {
+  return dynamic_cast<platform::TextField*>(card.find(name));
+}
+
+void replace_all(std::string& text, std::string_view what, const std::string& with) {
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + with.size()))
+    text.replace(at, what.size(), with);
 }
 }  // namespace
 
 ParentalGate::ParentalGate(platform::Stage& stage, platform::LayoutLibrary& layouts,
-                           platform::RandomSource& random)
-    : stage_(stage), layouts_(layouts), random_(random) {}
+                           platform::RandomSource& random, platform::DebugLog& log)
+    : stage_(stage), layouts_(layouts), random_(random), log_(log) {}
 
 ParentalGate::~ParentalGate() {
   if (card_) card_->remove_from_parent();
@@ -35,6 +39,7 @@ bool ParentalGate::showing() const {
 
 void ParentalGate::close() {
   pass_ = nullptr;
+  typed_.clear();
   if (!card_) return;
   card_->remove_from_parent();
   // Its own handler may be running now.
@@ -46,35 +51,45 @@ void ParentalGate::ask(std::function<void()> pass) {
   close();
   card_ = layouts_.make_clip(kGateLayout);
   if (!card_) return;
+  // Sums from 24 to 78: always two digits to type, and never one a child knows by heart.
   const int a = draw(random_, 12, 39);
   const int b = draw(random_, 12, 39);
   answer_ = a + b;
-  // The wrong answers are ten or twenty off, so that the last digit gives nothing away, and on
-  // either side, so that the right one is not always the middle one.
-  std::array<int, 4> offsets{-20, -10, 10, 20};
-  std::swap(offsets[0], offsets[static_cast<size_t>(draw(random_, 0, 3))]);
-  std::swap(offsets[1], offsets[static_cast<size_t>(draw(random_, 1, 3))]);
-  std::array<int, 3> choices{answer_ + offsets[0], answer_ + offsets[1], answer_};
-  std::swap(choices[2], choices[static_cast<size_t>(draw(random_, 0, 2))]);
   card_->start(1, false);
-  set_text(*card_, "gateQuestion",
-           "For grown-ups: what is " + std::to_string(a) + " + " + std::to_string(b) + "?");
-  for (size_t i = 0; i < choices.size(); ++i) {
-    const std::string n = std::to_string(i + 1);
-    set_text(*card_, "gateLabel" + n, std::to_string(choices[i]));
-    if (platform::Node* button = card_->find("gateAnswer" + n)) {
-      button->on(EventType::Click, "gateAnswer", [this, value = choices[i]](const PointerEvent&) {
-        std::function<void()> pass = std::move(pass_);
-        const bool right_answer = value == answer_;
-        close();
-        if (right_answer && pass) pass();
-      });
+  if (platform::TextField* question = text_of(*card_, "gateQuestion")) {
+    std::string text = question->plain_text();
+    replace_all(text, "{a}", std::to_string(a));
+    replace_all(text, "{b}", std::to_string(b));
+    question->set_text(text);
+  }
+  for (char digit = '0'; digit <= '9'; ++digit) {
+    if (platform::Node* button = card_->find(std::string("gateKey") + digit)) {
+      button->on(EventType::Click, "gateKey", [this, digit](const PointerEvent&) { key(digit); });
     }
   }
   if (platform::Node* cancel = card_->find("gateClose"))
-    cancel->on(EventType::Click, "gateClose", [this](const PointerEvent&) { close(); });
+    cancel->on(EventType::Click, "gateClose", [this](const PointerEvent&) {
+      log_.write("parental gate: closed");
+      close();
+    });
   pass_ = std::move(pass);
   stage_.overlay().add_child(card_);
+  log_.write("parental gate: asked");
+}
+
+// Digits go into the entry until there are as many as the answer has; then the card closes, and
+// only the right number lets the link through.
+void ParentalGate::key(char digit) {
+  if (!showing()) return;
+  typed_ += digit;
+  if (platform::TextField* entry = text_of(*card_, "gateEntry")) entry->set_text(typed_);
+  const std::string expected = std::to_string(answer_);
+  if (typed_.size() < expected.size()) return;
+  std::function<void()> pass = std::move(pass_);
+  const bool right_answer = typed_ == expected;
+  log_.write(right_answer ? "parental gate: passed" : "parental gate: wrong answer");
+  close();
+  if (right_answer && pass) pass();
 }
 
 }  // namespace lumisa::promo

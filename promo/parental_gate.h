@@ -1,14 +1,16 @@
 #pragma once
 
-// The parental gate, built in only where the build asks for it: before a link leaves the app, a
-// card asks for the sum of two two-digit numbers, with three answers to choose from (the wrong
-// ones ten or twenty off). An adult does it at a glance; a small child who cannot yet add such
-// numbers gets it wrong two times in three and the card goes away. Only the right answer opens
-// the link.
+// The parental gate: before a link leaves the app, a card asks for the sum of two two-digit
+// numbers, typed on a keypad of ten digits. An adult does it at a glance; a small child who cannot
+// yet add such numbers has about one chance in a hundred of typing the right two digits, and the
+// card goes away after two wrong ones. Only the right answer opens the link. The question's words
+// and the keys' digits are the layout's (ParentalGate), so that they can be translated.
 
 #include <functional>
 #include <memory>
+#include <string>
 
+#include "platform/debug_log.h"
 #include "platform/layout.h"
 #include "platform/random.h"
 #include "platform/stage.h"
@@ -19,8 +21,10 @@ inline constexpr const char* kGateLayout = "ParentalGate";
 
 class ParentalGate {
  public:
+  // What the gate does goes to the debug log ("parental gate: asked", "... passed", "... wrong
+  // answer", "... closed"), so that a scripted run shows it.
   ParentalGate(platform::Stage& stage, platform::LayoutLibrary& layouts,
-               platform::RandomSource& random);
+               platform::RandomSource& random, platform::DebugLog& log);
   ~ParentalGate();
   ParentalGate(const ParentalGate&) = delete;
   ParentalGate& operator=(const ParentalGate&) = delete;
@@ -34,13 +38,16 @@ class ParentalGate {
 
  private:
   void close();
+  void key(char digit);
 
   platform::Stage& stage_;
   platform::LayoutLibrary& layouts_;
   platform::RandomSource& random_;
+  platform::DebugLog& log_;
   std::shared_ptr<platform::Clip> card_;
   std::function<void()> pass_;
   int answer_ = 0;
+  std::string typed_;
 };
 
 }  // namespace lumisa::promo

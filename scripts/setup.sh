@@ -3,6 +3,7 @@
 # with --tests, also what the tests, the benchmarks and the project's checks use.
 #   bash scripts/setup.sh            # for scripts/run.sh
 #   bash scripts/setup.sh --tests    # for scripts/test.sh
+#   bash scripts/setup.sh --web      # for scripts/run.sh --web
 set -euo pipefail
 
 packages=(
@@ -19,16 +20,24 @@ test_packages=(
   desktop-file-utils appstream groff-base
   # The fuzz regression run (scripts/fuzz.sh): clang with libFuzzer's runtime.
   clang libclang-rt-14-dev
+  # The web build (scripts/web.sh), its tests under node and in a real browser.
+  emscripten nodejs chromium
 )
 
 case "${1:-}" in
   "") ;;
   --tests) packages+=("${test_packages[@]}") ;;
+  --web) packages+=(emscripten nodejs) ;;
   *)
-    echo "usage: bash scripts/setup.sh [--tests]" >&2
+    echo "usage: bash scripts/setup.sh [--tests|--web]" >&2
     exit 2
     ;;
 esac
+
+# npm comes inside some builds of nodejs; Debian's own nodejs has it in a package of its own.
+if [ "${1:-}" = --tests ] && ! command -v npm >/dev/null 2>&1; then
+  packages+=(npm)
+fi
 
 missing=()
 for p in "${packages[@]}"; do

@@ -14,9 +14,15 @@ fi
 export SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
 export SDL_VIDEODRIVER=${SDL_VIDEODRIVER:-offscreen}
 
+# The headless program compiled to wasm: the journeys run it under node beside the native one.
+bash scripts/web.sh headless >/dev/null
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLUMISA_WERROR=ON \
-  -DLUMISA_BUILD_TESTS=ON -DLUMISA_BUILD_BENCH=ON >/dev/null
+  -DLUMISA_BUILD_TESTS=ON -DLUMISA_BUILD_BENCH=ON -DLUMISA_WASM_LUMISA="$PWD/build-web/app/lumisa-node" \
+  -DLUMISA_WEB_SITE_DIR="$PWD/build-web/site" >/dev/null
 cmake --build build -j"$jobs"
+# The browser build preloads the pack just built; its test drives chromium with node's packages.
+bash scripts/web.sh all >/dev/null
+(cd web && npm ci --no-audit --no-fund >/dev/null)
 ctest --test-dir build --output-on-failure -j"$jobs" --timeout 600
 
 # The sanitizer build reuses the normal build's asset pack rather than building it again.

@@ -30,7 +30,7 @@ std::vector<std::pair<int, int>> every_part() {
 
 std::shared_ptr<promo::ParentalGate> make_gate(platform::Services& sv) {
   if (!sv.settings.parental_gate) return nullptr;
-  return std::make_shared<promo::ParentalGate>(sv.stage, sv.layouts, sv.random);
+  return std::make_shared<promo::ParentalGate>(sv.stage, sv.layouts, sv.random, sv.log);
 }
 }  // namespace
 
@@ -39,8 +39,8 @@ Root::Root(platform::Services& services)
       objects_(services.stage, services.trace),
       ads_(services.ads, services.log, services.audio, services.settings, state_),
       links_out_(services.links, make_gate(services)),
-      parents_gate_(
-          std::make_shared<promo::ParentalGate>(services.stage, services.layouts, services.random)),
+      parents_gate_(std::make_shared<promo::ParentalGate>(services.stage, services.layouts,
+                                                          services.random, services.log)),
       progress_(services.stores, services.trace, every_part()),
       preferences_(services.stores),
       effects_(services.audio, preferences_),
@@ -77,6 +77,8 @@ void Root::show(std::shared_ptr<state::Screen> screen) {
   platform::ClipPtr clip = screen->make_clip();
   if (!clip) {
     sv_.log.write("screen layout missing: " + sv_.layouts.last_error());
+    // A screen with nothing on it leaves a child nothing to touch: the app ends, saying why.
+    sv_.application.fail("cannot show a screen: " + sv_.layouts.last_error());
     return;
   }
   if (shown_) {

@@ -4,6 +4,7 @@
 #include <deque>
 #include <fstream>
 #include <iterator>
+#include <optional>
 
 #include "platform/ads_fake.h"
 #include "platform/clip.h"
@@ -94,21 +95,29 @@ Driver::Driver(Runtime& runtime, Backend& backend, Trace& trace, HeadlessBackend
     : runtime_(runtime), backend_(backend), trace_(trace), headless_(headless) {}
 
 DriverResult Driver::run(const Script& script) {
-  for (const Command& command : script.commands) {
-    if (runtime_.quit_requested()) break;
+  std::optional<DriverResult> ended;
+  script.each([&](const Command& command) {
+    if (runtime_.quit_requested()) return false;
     const bool went_on = execute(command);
-    if (trace_.failed()) return DriverResult{1, "cannot write the trace (is the disk full?)"};
+    if (trace_.failed()) {
+      ended = DriverResult{1, "cannot write the trace (is the disk full?)"};
+      return false;
+    }
     if (!went_on) {
       if (faulted_) {
         fault_ = "line " + std::to_string(command.line) + ": " + fault_;
         trace_.line("error " + fault_);
-        return DriverResult{2, fault_};
+        ended = DriverResult{2, fault_};
+      } else if (restart_failed_) {
+        ended = DriverResult{1, "the app could not start again"};
       }
-      if (restart_failed_) return DriverResult{1, "the app could not start again"};
-      break;  // the app quit
+      return false;  // a fault, or the app quit
     }
-  }
+    return true;
+  });
+  if (ended) return *ended;
   if (trace_.failed()) return DriverResult{1, "cannot write the trace (is the disk full?)"};
+  if (const auto failure = runtime_.failure()) return DriverResult{1, *failure};
   return DriverResult{0, {}};
 }
 

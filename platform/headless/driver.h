@@ -16,7 +16,8 @@ class HeadlessBackend;
 
 struct DriverResult {
   // 0: the script ran to its end or the app quit; 1: the app could not start again after
-  // `restart`; 2: a script fault (already written to the trace as an `error` line).
+  // `restart`, or could not go on (Runtime::failure); 2: a script fault (already written to the
+  // trace as an `error` line).
   int status = 0;
   std::string error;  // the fault, for stderr
 };

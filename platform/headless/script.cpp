@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/file_read.h"
+#include "platform/real_number.h"
 
 namespace lumisa::platform {
 
@@ -110,8 +111,7 @@ class LineParser {
   }
   bool real(std::string_view word, double& out) {
     double v = 0;
-    const auto [end, ec] = std::from_chars(word.data(), word.data() + word.size(), v);
-    if (ec != std::errc() || end != word.data() + word.size() || !std::isfinite(v)) {
+    if (!parse_real(word, v) || !std::isfinite(v)) {
       fail(in_quotes(word) + " is not a number");
       return false;
     }
@@ -144,8 +144,7 @@ class LineParser {
     }
     const std::string_view name = args_[0];
     double ignored = 0;
-    if (std::from_chars(name.data(), name.data() + name.size(), ignored).ptr ==
-        name.data() + name.size()) {
+    if (parse_real(name, ignored)) {
       fail("a point needs both X and Y");
       return false;
     }
@@ -164,8 +163,11 @@ class LineParser {
   std::string error_;
 };
 
+// `check_files` false: a net answer file is not looked for (a second reading of a checked
+// script; the driver says so if the file has gone meanwhile).
 std::optional<Command> parse_line(std::string_view command, std::vector<std::string_view> args,
-                                  const std::filesystem::path& base_dir, std::string& error) {
+                                  const std::filesystem::path& base_dir, bool check_files,
+                                  std::string& error) {
   LineParser p(command, std::move(args));
   Command c;
   if (command == "wait") {
@@ -239,7 +241,7 @@ std::optional<Command> parse_line(std::string_view command, std::vector<std::str
         c.file = std::filesystem::path(std::string(p.arg(1)));
         if (c.file.is_relative()) c.file = (base_dir / c.file).lexically_normal();
         std::error_code ec;
-        if (!std::filesystem::is_regular_file(c.file, ec))
+        if (check_files && !std::filesystem::is_regular_file(c.file, ec))
           p.fail("no such file: " + c.file.string());
       }
     }
@@ -254,49 +256,94 @@ std::optional<Command> parse_line(std::string_view command, std::vector<std::str
   return c;
 }
 
+// Reads a script's commands one at a time.
+class CommandReader {
+ public:
+  CommandReader(std::string_view text, const std::filesystem::path& base_dir, bool check_files)
+      : text_(text), base_dir_(base_dir), check_files_(check_files) {}
+
+  // The next command into `out`; false at the end, or on a fault (then `fault` is set).
+  bool next(Command& out, ScriptFault& fault) {
+    while (pos_ <= text_.size()) {
+      size_t end = text_.find('\n', pos_);
+      if (end == std::string_view::npos) end = text_.size();
+      std::string_view line = text_.substr(pos_, end - pos_);
+      pos_ = end + 1;
+      ++line_no_;
+      // A NUL would cut the command short wherever the line is shown (the trace, a terminal).
+      if (const size_t nul = line.find('\0'); nul != std::string_view::npos) {
+        fault = {line_no_,
+                 "holds a NUL byte (at byte " + std::to_string(nul + 1) + " of the line)"};
+        return false;
+      }
+      if (!valid_utf8(line)) {
+        fault = {line_no_, "not UTF-8 text"};
+        return false;
+      }
+      if (const size_t hash = line.find('#'); hash != std::string_view::npos)
+        line = line.substr(0, hash);
+      auto words = split_words(line);
+      if (words.empty()) continue;
+      const std::string_view command = words.front();
+      words.erase(words.begin());
+      std::string error;
+      auto parsed = parse_line(command, std::move(words), base_dir_, check_files_, error);
+      if (!parsed) {
+        fault = {line_no_, error};
+        return false;
+      }
+      parsed->line = line_no_;
+      out = std::move(*parsed);
+      return true;
+    }
+    return false;
+  }
+
+ private:
+  std::string_view text_;
+  const std::filesystem::path& base_dir_;
+  bool check_files_;
+  size_t pos_ = 0;
+  int line_no_ = 0;
+};
+
 }  // namespace
 
 std::string ScriptFault::describe() const {
   return line > 0 ? "line " + std::to_string(line) + ": " + message : message;
 }
 
-std::optional<Script> parse_script(std::string_view text, const std::filesystem::path& base_dir,
+void Script::each(const std::function<bool(const Command&)>& visit) const {
+  for (const Command& c : built_)
+    if (!visit(c)) return;
+  CommandReader reader(text_, base_dir_, false);
+  Command c;
+  ScriptFault fault;
+  while (reader.next(c, fault))
+    if (!visit(c)) return;
+}
+
+std::vector<Command> Script::commands() const {
+  std::vector<Command> out;
+  each([&out](const Command& c) {
+    out.push_back(c);
+    return true;
+  });
+  return out;
+}
+
+std::optional<Script> parse_script(std::string text, const std::filesystem::path& base_dir,
                                    ScriptFault& fault) {
   // A byte order mark is no command.
-  if (text.starts_with("\xef\xbb\xbf")) text.remove_prefix(3);
+  if (text.starts_with("\xef\xbb\xbf")) text.erase(0, 3);
   Script script;
-  int line_no = 0;
-  size_t pos = 0;
-  while (pos <= text.size()) {
-    size_t end = text.find('\n', pos);
-    if (end == std::string_view::npos) end = text.size();
-    std::string_view line = text.substr(pos, end - pos);
-    pos = end + 1;
-    ++line_no;
-    // A NUL would cut the command short wherever the line is shown (the trace, a terminal).
-    if (const size_t nul = line.find('\0'); nul != std::string_view::npos) {
-      fault = {line_no, "holds a NUL byte (at byte " + std::to_string(nul + 1) + " of the line)"};
-      return std::nullopt;
-    }
-    if (!valid_utf8(line)) {
-      fault = {line_no, "not UTF-8 text"};
-      return std::nullopt;
-    }
-    if (const size_t hash = line.find('#'); hash != std::string_view::npos)
-      line = line.substr(0, hash);
-    auto words = split_words(line);
-    if (words.empty()) continue;
-    const std::string_view command = words.front();
-    words.erase(words.begin());
-    std::string error;
-    auto parsed = parse_line(command, std::move(words), base_dir, error);
-    if (!parsed) {
-      fault = {line_no, error};
-      return std::nullopt;
-    }
-    parsed->line = line_no;
-    script.commands.push_back(std::move(*parsed));
-  }
+  script.base_dir_ = base_dir;
+  CommandReader reader(text, script.base_dir_, true);
+  Command c;
+  fault = {};
+  while (reader.next(c, fault)) ++script.text_commands_;
+  if (!fault.message.empty()) return std::nullopt;
+  script.text_ = std::move(text);
   return script;
 }
 
@@ -309,7 +356,7 @@ std::optional<Script> load_script(const std::filesystem::path& file, ScriptFault
                     (why.starts_with(kUnreadable) ? why.substr(kUnreadable.size()) : "it " + why)};
     return std::nullopt;
   }
-  return parse_script(text, file.parent_path(), fault);
+  return parse_script(std::move(text), file.parent_path(), fault);
 }
 
 }  // namespace lumisa::platform

@@ -3,6 +3,7 @@
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <cctype>
 #include <deque>
 #include <map>
 #include <string>
@@ -22,6 +23,8 @@ struct Job {
   CURL* easy = nullptr;
   HttpCallbacks callbacks;
   uint64_t max_bytes = 0;
+  std::string url;  // the address asked for; a redirect must stay on its scheme, host and port
+  long hops = 0;
   std::vector<uint8_t> body;
   bool over_cap = false;
   uint64_t received = 0, total = 0;                    // as libcurl last reported
@@ -65,6 +68,14 @@ void set_protocols(CURL* easy) {
   curl_easy_setopt(easy, CURLOPT_PROTOCOLS, CURLPROTO_HTTP | CURLPROTO_HTTPS);
   curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS, CURLPROTO_HTTP | CURLPROTO_HTTPS);
 #endif
+}
+
+// Host names are compared as DNS does, without regard to case.
+bool same_host(std::string_view a, std::string_view b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+    return std::tolower(static_cast<unsigned char>(x)) ==
+           std::tolower(static_cast<unsigned char>(y));
+  });
 }
 
 }  // namespace
@@ -114,9 +125,46 @@ struct CurlHttpClient::State {
     events.push_back(Event{job.id, EventKind::Progress, received, total, {}, {}});
   }
 
+  // A redirect is followed by hand, so that each hop is checked before anything is sent to it:
+  // the promotion server must not be able to point the app at other hosts or ports of the
+  // child's network. True when the job goes on (or has failed) at the next address.
+  bool follow_redirect(Job& job, long status) {
+    if (status < 300 || status > 399) return false;
+    char* next = nullptr;
+    curl_easy_getinfo(job.easy, CURLINFO_REDIRECT_URL, &next);
+    if (!next) return false;
+    const std::string target = next;
+    if (++job.hops > kMaxRedirects) {
+      release_easy(job);
+      fail(job, "more than " + std::to_string(kMaxRedirects) + " redirects");
+      return true;
+    }
+    const auto from = parse_web_address(job.url);
+    const auto to = parse_web_address(target);
+    if (!from || !to || to->scheme != from->scheme || !same_host(to->host, from->host) ||
+        to->port != from->port) {
+      release_easy(job);
+      fail(job, "redirect refused: " + target + " is not on " + job.url);
+      return true;
+    }
+    curl_multi_remove_handle(multi, job.easy);
+    job.body.clear();
+    job.over_cap = false;
+    job.received = job.total = 0;
+    job.error[0] = '\0';
+    curl_easy_setopt(job.easy, CURLOPT_URL, target.c_str());
+    if (curl_multi_add_handle(multi, job.easy) != CURLM_OK) {
+      curl_easy_cleanup(job.easy);
+      job.easy = nullptr;
+      fail(job, "cannot follow the redirect to " + target);
+    }
+    return true;
+  }
+
   void finish(Job& job, CURLcode result) {
     long status = 0;
     curl_easy_getinfo(job.easy, CURLINFO_RESPONSE_CODE, &status);
+    if (result == CURLE_OK && follow_redirect(job, status)) return;
     release_easy(job);
     if (result == CURLE_OK && status >= 200 && status < 300) {
       // The last progress event shows the whole body, whatever libcurl last reported.
@@ -180,6 +228,7 @@ TransferPtr CurlHttpClient::start(std::string url, HttpCallbacks callbacks, uint
   job->id = s.next_id++;
   job->callbacks = std::move(callbacks);
   job->max_bytes = max_bytes;
+  job->url = url;
   Job& j = *job;
   s.jobs.emplace(j.id, std::move(job));
   auto transfer = std::make_unique<CurlTransfer>(state_, j.id);
@@ -198,8 +247,7 @@ TransferPtr CurlHttpClient::start(std::string url, HttpCallbacks callbacks, uint
   curl_easy_setopt(e, CURLOPT_PRIVATE, &j);
   curl_easy_setopt(e, CURLOPT_ERRORBUFFER, j.error);
   set_protocols(e);
-  curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
-  curl_easy_setopt(e, CURLOPT_MAXREDIRS, kMaxRedirects);
+  curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 0L);  // redirects: follow_redirect()
   curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
   curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
   curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);

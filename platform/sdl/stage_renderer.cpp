@@ -11,6 +11,7 @@
 #include <span>
 #include <thread>
 
+#include "platform/draw_order.h"
 #include "platform/image_header.h"
 
 namespace lumisa::platform::sdl {
@@ -76,7 +77,13 @@ void StageRenderer::draw(const Node& root, const Letterbox& box) {
   // No walk for missing pictures up front: when nothing is missing (most frames) there is none.
   drawing_ = &root;
   missing_loaded_ = false;
-  draw_node(root, Transform{}, 1.0);
+  for_each_drawn(root, [this](const Node& node, const Transform& world, double alpha,
+                              const std::string* asset) {
+    if (asset)
+      draw_image(*asset, node, world, alpha);
+    else
+      draw_text(static_cast<const TextField&>(node), world, alpha);
+  });
   drawing_ = nullptr;
   SDL_RenderSetClipRect(renderer_, nullptr);
   forget_dead_text();
@@ -85,32 +92,6 @@ void StageRenderer::draw(const Node& root, const Letterbox& box) {
 void StageRenderer::prefetch(const Node& root, const Letterbox& box) {
   box_ = box;
   load_missing(root);
-}
-
-void StageRenderer::draw_node(const Node& node, const Transform& parent, double parent_alpha) {
-  if (!node.visible()) return;
-  const double alpha = parent_alpha * std::clamp(node.alpha(), 0.0, 1.0);
-  if (alpha <= 0) return;
-  const Transform world = parent * node.local_transform();
-  switch (node.kind()) {
-    case NodeKind::Marker:
-      return;
-    case NodeKind::Text:
-      draw_text(static_cast<const TextField&>(node), world, alpha);
-      break;
-    case NodeKind::Button: {
-      const auto& button = static_cast<const Button&>(node);
-      const bool down = button.held() && !button.down_asset().empty();
-      draw_image(down ? button.down_asset() : button.asset(), node, world, alpha);
-      break;
-    }
-    case NodeKind::Picture:
-    case NodeKind::Clip:
-    case NodeKind::Group:
-      if (!node.asset().empty()) draw_image(node.asset(), node, world, alpha);
-      break;
-  }
-  for (const auto& child : node.children()) draw_node(*child, world, alpha);
 }
 
 void StageRenderer::draw_image(const std::string& asset, const Node& node, const Transform& world,

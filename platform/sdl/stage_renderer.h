@@ -81,7 +81,6 @@ class StageRenderer {
     std::string key;
   };
 
-  void draw_node(const Node& node, const Transform& parent, double parent_alpha);
   void draw_image(const std::string& asset, const Node& node, const Transform& world, double alpha);
   void draw_text(const TextField& field, const Transform& world, double alpha);
   void copy(SDL_Texture* texture, const std::string& key, Rect bounds, const Transform& world,

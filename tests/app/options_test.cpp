@@ -14,10 +14,26 @@ bool parse(std::vector<const char*> args, Options& out, std::string& error) {
 TEST(OptionsTest, ReadsEveryOptionInBothSpellings) {
   Options o;
   std::string error;
-  ASSERT_TRUE(parse({"--windowed", "--headless", "--script", "j.lumisa", "--trace=-", "--seed",
-                     "42", "--data-dir", "/tmp/d", "--assets=/tmp/pack", "--promo-base",
-                     "https://127.0.0.1/promo", "--developer-page", "https://127.0.0.1/dev",
-                     "--ads", "demo", "--debug", "--software-renderer"},
+  ASSERT_TRUE(parse({"--windowed",
+                     "--headless",
+                     "--script",
+                     "j.lumisa",
+                     "--trace=-",
+                     "--seed",
+                     "42",
+                     "--data-dir",
+                     "/tmp/d",
+                     "--assets=/tmp/pack",
+                     "--promo-base",
+                     "https://127.0.0.1/promo",
+                     "--developer-page",
+                     "https://127.0.0.1/dev",
+                     "--ads",
+                     "demo",
+                     "--debug",
+                     "--software-renderer",
+                     "--parental-gate",
+                     "off"},
                     o, error))
       << error;
   EXPECT_TRUE(o.windowed && o.headless && o.debug && o.software_renderer);
@@ -30,12 +46,14 @@ TEST(OptionsTest, ReadsEveryOptionInBothSpellings) {
   EXPECT_EQ(o.promo_base, "https://127.0.0.1/promo/");
   EXPECT_EQ(o.developer_page, "https://127.0.0.1/dev");
   EXPECT_EQ(o.ads, AdsKind::Demo);
+  EXPECT_FALSE(o.parental_gate);
 
   Options plain;
   ASSERT_TRUE(parse({}, plain, error));
   EXPECT_FALSE(plain.headless || plain.script || plain.trace);
   EXPECT_EQ(plain.seed, 1u);
   EXPECT_EQ(plain.ads, AdsKind::None);
+  EXPECT_TRUE(plain.parental_gate);  // a child's run asks a grown-up before any link
   EXPECT_FALSE(plain.effects) << "no option must leave the remembered choice alone";
 
   // The last of the two effect switches wins.
@@ -70,20 +88,21 @@ TEST_P(BadOptionsTest, AreRefusedWithAClearMessage) {
 
 INSTANTIATE_TEST_SUITE_P(
     Refused, BadOptionsTest,
-    ::testing::Values(BadCase{{"--fullscreen"}, "unknown option --fullscreen"},
-                      BadCase{{"-x"}, "unknown option -x"},
-                      BadCase{{"journey.lumisa"}, "unexpected argument \"journey.lumisa\""},
-                      BadCase{{"--script"}, "--script needs a value"},
-                      BadCase{{"--trace="}, "--trace needs a value"},
-                      BadCase{{"--seed", "-1"}, "--seed: \"-1\" is not a whole number from 0"},
-                      BadCase{{"--seed", "12abc"},
-                              "--seed: \"12abc\" is not a whole number from 0"},
-                      BadCase{{"--ads", "banner"}, "--ads: \"banner\" is not none, demo or test"},
-                      BadCase{{"--promo-base", "ftp://127.0.0.1/"},
-                              "--promo-base: \"ftp://127.0.0.1/\" is not an http or https address"},
-                      BadCase{{"--windowed=yes"}, "--windowed takes no value"},
-                      BadCase{{"--no-effects=1"}, "--no-effects takes no value"},
-                      BadCase{{"--headless"}, "--headless needs --script FILE"}));
+    ::testing::Values(
+        BadCase{{"--fullscreen"}, "unknown option --fullscreen"},
+        BadCase{{"-x"}, "unknown option -x"},
+        BadCase{{"journey.lumisa"}, "unexpected argument \"journey.lumisa\""},
+        BadCase{{"--script"}, "--script needs a value"},
+        BadCase{{"--trace="}, "--trace needs a value"},
+        BadCase{{"--seed", "-1"}, "--seed: \"-1\" is not a whole number from 0"},
+        BadCase{{"--seed", "12abc"}, "--seed: \"12abc\" is not a whole number from 0"},
+        BadCase{{"--ads", "banner"}, "--ads: \"banner\" is not none, demo or test"},
+        BadCase{{"--parental-gate", "no"}, "--parental-gate: \"no\" is not on or off"},
+        BadCase{{"--promo-base", "ftp://127.0.0.1/"},
+                "--promo-base: \"ftp://127.0.0.1/\" is not an http or https address"},
+        BadCase{{"--windowed=yes"}, "--windowed takes no value"},
+        BadCase{{"--no-effects=1"}, "--no-effects takes no value"},
+        BadCase{{"--headless"}, "--headless needs --script FILE"}));
 
 }  // namespace
 }  // namespace lumisa::app

@@ -3,6 +3,9 @@
 #include <unistd.h>
 
 #include <gtest/gtest.h>
+#if !defined(__SANITIZE_ADDRESS__)
+#include <malloc.h>
+#endif
 
 #include <filesystem>
 #include <fstream>
@@ -89,7 +92,7 @@ TEST(ScriptTest, ReadsEveryCommandWithCommentsBlankLinesAndCrlf) {
   ScriptFault fault;
   const auto script = parse_script(text, dir, fault);
   ASSERT_TRUE(script) << fault.describe();
-  const auto& c = script->commands;
+  const auto c = script->commands();
   ASSERT_EQ(c.size(), 17u);
 
   EXPECT_EQ(c[0].kind, CommandKind::Wait);
@@ -127,6 +130,47 @@ TEST(ScriptTest, ReadsEveryCommandWithCommentsBlankLinesAndCrlf) {
   EXPECT_EQ(c[15].file, dir / "1.txt");
   EXPECT_EQ(c[16].kind, CommandKind::NetFail);
   EXPECT_EQ(c[16].text, "drive/2.jpg");
+}
+
+// Bytes the heap holds for the program now (the sanitizer's own count under AddressSanitizer,
+// whose quarantine keeps freed blocks resident).
+#if defined(__SANITIZE_ADDRESS__)
+// The sanitizer runtime's own (GCC ships no header for it).
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
+#endif
+
+size_t heap_in_use() {
+#if defined(__SANITIZE_ADDRESS__)
+  return __sanitizer_get_current_allocated_bytes();
+#else
+  const struct mallinfo2 m = mallinfo2();
+  return m.uordblks + m.hblkhd;
+#endif
+}
+
+// A long script is held as its text, not as a Command a line: 300,000 `wait 0` lines (2.1 MB)
+// once took some 100 MB. What the parsed script holds is kept to 64 bytes a command, and every
+// command still comes out, in order, with its line.
+TEST(ScriptTest, ALongScriptTakesLittleMoreThanItsText) {
+  constexpr size_t kLines = 300'000;
+  std::string text;
+  for (size_t i = 0; i < kLines; ++i) text += "wait 0\n";
+  text += "finish\n";
+  const size_t before = heap_in_use();
+  ScriptFault fault;
+  const auto script = parse_script(text, ".", fault);
+  ASSERT_TRUE(script) << fault.describe();
+  const size_t grown = heap_in_use() - std::min(before, heap_in_use());
+  EXPECT_LT(grown, 64 * kLines) << grown / kLines << " bytes a command";
+  ASSERT_EQ(script->size(), kLines + 1);
+  size_t seen = 0;
+  script->each([&](const Command& c) {
+    EXPECT_EQ(c.line, static_cast<int>(seen + 1));
+    EXPECT_EQ(c.kind, seen < kLines ? CommandKind::Wait : CommandKind::Finish);
+    ++seen;
+    return c.line == static_cast<int>(seen);  // stops at the first wrong one
+  });
+  EXPECT_EQ(seen, kLines + 1);
 }
 
 TEST(ScriptTest, ANulByteIsAFaultThatNamesIt) {

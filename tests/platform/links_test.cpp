@@ -27,7 +27,10 @@ TEST(IsWebAddress, OnlyAbsoluteHttpAndHttpsWithAHost) {
       {"https://example.org", true},
       {"HTTPS://Example.ORG/Path?q=1#top", true},
       {"http://127.0.0.1:8080/a?x='1'\"&y=;|$(id)`z`", true},
-      {"http://user:pw@host.example/", true},
+      // A user part shows a trusted-looking name in front of the real host.
+      {"http://user:pw@host.example/", false},
+      {"http://www.trusted.example@127.0.0.1/", false},
+      {"http://127.0.0.1/path@elsewhere", true},
       {"http://[::1]:8080/", true},
       {"javascript:alert(1)", false},
       {"JavaScript://example.org/%0Aalert(1)", false},

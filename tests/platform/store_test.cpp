@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cmath>
+#include <csignal>
 #include <cstdlib>
 #include <fstream>
 #include <limits>
@@ -120,7 +122,8 @@ TEST_F(StoreTest, FailedWriteLeavesThePreviousFileIntact) {
   out.str("");
 
   // The temporary file cannot be made (a folder stands in its place, which stops even root).
-  fs::create_directory(dir_path() / "repe3_.json.tmp");
+  const fs::path tmp = dir_path() / ("repe3_.json." + std::to_string(getpid()) + ".tmp");
+  fs::create_directory(tmp);
   s.set("BL_Quran", 2);
   EXPECT_FALSE(s.flush());
   EXPECT_EQ(read_file(dir_path() / "repe3_.json"), before);
@@ -128,7 +131,7 @@ TEST_F(StoreTest, FailedWriteLeavesThePreviousFileIntact) {
   EXPECT_EQ(s.get("BL_Quran"), 2);  // still in memory
   EXPECT_EQ(out.str(), "");         // nothing was written out, so nothing is traced
 
-  fs::remove(dir_path() / "repe3_.json.tmp");
+  fs::remove(tmp);
   EXPECT_TRUE(s.flush());
   EXPECT_EQ(reopen("repe3_", "BL_Quran"), 2);
 }
@@ -150,6 +153,90 @@ TEST_F(StoreTest, StaleTemporaryFileIsRemovedAtTheNextOpen) {
   FolderStoreProvider stores(dir_path(), trace);
   stores.open("repe3_");
   EXPECT_FALSE(fs::exists(dir_path() / "repe3_.json.tmp"));
+}
+
+// A link at a temporary name (the one older versions used, or this process's own) is never
+// written through: what it points at stays as it was.
+TEST_F(StoreTest, LinksAtTheTemporaryNameAreNotFollowed) {
+  fs::create_directories(dir_path());
+  const fs::path victim = tmp.path() / "victim";
+  write_file(victim, "keep me");
+  for (const std::string& tmp_name :
+       {std::string("repe3_.json.tmp"), "repe3_.json." + std::to_string(getpid()) + ".tmp"})
+    fs::create_symlink(victim, dir_path() / tmp_name);
+  FolderStoreProvider stores(dir_path(), trace);
+  stores.open("repe3_").set("BL_Quran", 4);
+  ASSERT_TRUE(stores.open("repe3_").flush());
+  EXPECT_EQ(read_file(victim), "keep me");
+  EXPECT_EQ(reopen("repe3_", "BL_Quran"), 4);
+  EXPECT_FALSE(fs::is_symlink(dir_path() / "repe3_.json"));
+}
+
+// Another process's temporary file is its write under way: a store opening beside it leaves it
+// alone while that process lives, and removes it once it has gone.
+TEST_F(StoreTest, TemporaryFileOfARunningProcessIsLeftAlone) {
+  fs::create_directories(dir_path());
+  const pid_t writer = fork();
+  ASSERT_GE(writer, 0);
+  if (writer == 0) {
+    pause();
+    _exit(0);
+  }
+  const fs::path theirs = dir_path() / ("repe3_.json." + std::to_string(writer) + ".tmp");
+  const fs::path not_ours = dir_path() / "repe3_.json.backup.tmp";
+  write_file(theirs, "{\"BL_Quran\": 9");
+  write_file(not_ours, "{}");
+  reopen("repe3_", "BL_Quran");
+  EXPECT_TRUE(fs::exists(theirs));
+  kill(writer, SIGKILL);
+  waitpid(writer, nullptr, 0);
+  reopen("repe3_", "BL_Quran");
+  EXPECT_FALSE(fs::exists(theirs));
+  EXPECT_TRUE(fs::exists(not_ours));
+}
+
+// Two processes writing one store (no folder lock between them), killed at moments of the
+// kernel's choosing, round after round: the store always reads whole, holding one of the values
+// written. With one temporary name for both, one process renamed the other's half-written file
+// into place.
+TEST_F(StoreTest, TwoWritersKilledMidWriteNeverLeaveABrokenStore) {
+  fs::create_directories(dir_path());
+  {
+    FolderStoreProvider stores(dir_path(), trace);
+    stores.open("repe3_").set("BL_Quran", 1);
+    ASSERT_TRUE(stores.open("repe3_").flush());
+  }
+  for (int round = 0; round < 40; ++round) {
+    SCOPED_TRACE(round);
+    pid_t writers[2];
+    for (pid_t& w : writers) {
+      w = fork();
+      ASSERT_GE(w, 0);
+      if (w == 0) {
+        Trace quiet;
+        FolderStoreProvider stores(dir_path(), quiet);
+        LocalStore& s = stores.open("repe3_");
+        // A value padded with many keys makes each write long enough to be cut.
+        for (int k = 0; k < 200; ++k) s.set("pad" + std::to_string(k), k);
+        for (int i = 2;; ++i) {
+          s.set("BL_Quran", i);
+          s.flush();
+        }
+      }
+    }
+    usleep(static_cast<useconds_t>(2000 + round * 500));
+    for (pid_t w : writers) kill(w, SIGKILL);
+    for (pid_t w : writers) waitpid(w, nullptr, 0);
+    const auto value = reopen("repe3_", "BL_Quran");
+    ASSERT_TRUE(value) << "the store was left empty or broken: "
+                       << read_file(dir_path() / "repe3_.json").size() << " bytes";
+    EXPECT_GE(*value, 1);
+  }
+  // What the killed writes left behind went with them.
+  size_t left = 0;
+  for (const auto& entry : fs::directory_iterator(dir_path()))
+    left += entry.path().extension() == ".tmp";
+  EXPECT_EQ(left, 0u);
 }
 
 // Writing out keeps only what the app read or set in this run; the rest of a file (thousands of

@@ -1,9 +1,10 @@
-// The parental gate, in a build that asks for it: no link leaves the app until an adult has done
-// the gate's sum; a wrong answer or the close button drops the link. Without the setting (the
-// default) links open at once, as the other tests show.
+// The parental gate, on by default: no link leaves the app until an adult has typed the gate's
+// sum on its keypad; a wrong answer or the close button drops the link. Other tests run with the
+// gate off, as a scripted run with --parental-gate off does.
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 
 #include "promo/parental_gate.h"
@@ -16,7 +17,7 @@ class GatedApp : public HeadlessApp {
  public:
   GatedApp()
       : HeadlessApp(7, LUMISA_TEST_PACK, std::nullopt, "none",
-                    [](platform::RunOptions& o) { o.settings.parental_gate = true; }) {
+                    [](platform::RunOptions& o) { o.settings = platform::default_settings(); }) {
     runtime().start();
     turns(2);
   }
@@ -32,66 +33,86 @@ class GatedApp : public HeadlessApp {
     inject(platform::InputKind::Release, p);
     turns(1);
   }
-  promo::ParentalGate& gate() { return *root().links_out().gate(); }
+  promo::ParentalGate* gate() { return root().links_out().gate(); }
+  bool gate_showing() { return gate() && gate()->showing(); }
   platform::Node* on_gate(const std::string& name) { return stage().overlay().find(name); }
   platform::Point gate_centre(const std::string& name) {
     const platform::Rect r = on_gate(name)->stage_bounds();
     return {r.x + r.w / 2, r.y + r.h / 2};
   }
-  // The answer button whose label reads `value`; empty when none does.
-  std::string answer_button(int value) {
-    for (int k = 1; k <= 3; ++k) {
-      auto* label = dynamic_cast<platform::TextField*>(on_gate("gateLabel" + std::to_string(k)));
-      if (label && label->plain_text() == std::to_string(value))
-        return "gateAnswer" + std::to_string(k);
-    }
-    return {};
+  std::string gate_text(const std::string& name) {
+    auto* field = dynamic_cast<platform::TextField*>(on_gate(name));
+    return field ? field->plain_text() : "(no " + name + ")";
   }
+  // The sum as the adult reads it off the card.
+  int sum_asked() {
+    int a = 0, b = 0;
+    const std::string question = gate_text("gateQuestion");
+    EXPECT_EQ(std::sscanf(question.c_str(), "For grown-ups: what is %d + %d?", &a, &b), 2)
+        << question;
+    return a + b;
+  }
+  void type(const std::string& digits) {
+    for (char d : digits) tap(gate_centre(std::string("gateKey") + d));
+  }
+  std::vector<std::string> urls() { return HeadlessApp::starting_with(take_trace(), "url"); }
 };
 
-TEST(ParentalGate, TheRightSumOpensTheLinkAndNothingElseDoes) {
+// Without any setting or option, the first link a child touches brings the gate, not the browser.
+TEST(ParentalGate, IsOnByDefaultAndOnlyTheRightSumOpensTheLink) {
   GatedApp app;
   app.take_trace();
   app.tap(app.centre("ourApps1"));
-  ASSERT_TRUE(app.gate().showing());
-  EXPECT_TRUE(HeadlessApp::starting_with(app.take_trace(), "url").empty()) << "not yet";
-  auto* question = dynamic_cast<platform::TextField*>(app.on_gate("gateQuestion"));
-  ASSERT_NE(question, nullptr);
-  // Work the sum out from the question the adult reads.
-  int a = 0, b = 0;
-  ASSERT_EQ(std::sscanf(question->plain_text().c_str(), "For grown-ups: what is %d + %d?", &a, &b),
-            2)
-      << question->plain_text();
-  std::string wrong;
-  for (int off : {-20, -10, 10, 20})
-    if (wrong.empty()) wrong = app.answer_button(a + b + off);
-  ASSERT_FALSE(wrong.empty());
-  app.tap(app.gate_centre(wrong));
-  EXPECT_FALSE(app.gate().showing());
-  EXPECT_TRUE(HeadlessApp::starting_with(app.take_trace(), "url").empty());
+  ASSERT_TRUE(app.gate_showing());
+  EXPECT_TRUE(app.urls().empty()) << "not yet";
+  const int sum = app.sum_asked();
+  ASSERT_GE(sum, 24);
+  ASSERT_LE(sum, 78);
+  // One wrong digit of two: the card goes away and nothing opens.
+  app.type(std::to_string(sum / 10) + std::to_string((sum % 10 + 1) % 10));
+  EXPECT_FALSE(app.gate_showing());
+  EXPECT_TRUE(app.urls().empty());
 
   app.tap(app.centre("ourApps1"));
-  ASSERT_TRUE(app.gate().showing());
-  question = dynamic_cast<platform::TextField*>(app.on_gate("gateQuestion"));
-  ASSERT_EQ(std::sscanf(question->plain_text().c_str(), "For grown-ups: what is %d + %d?", &a, &b),
-            2);
-  const std::string right = app.answer_button(a + b);
-  ASSERT_FALSE(right.empty());
-  app.tap(app.gate_centre(right));
-  EXPECT_FALSE(app.gate().showing());
-  EXPECT_EQ(HeadlessApp::starting_with(app.take_trace(), "url"),
-            std::vector<std::string>{"url " + app.services().settings.developer_page});
+  ASSERT_TRUE(app.gate_showing());
+  const std::string right = std::to_string(app.sum_asked());
+  app.type(right.substr(0, 1));
+  EXPECT_TRUE(app.gate_showing()) << "one digit is not an answer yet";
+  EXPECT_EQ(app.gate_text("gateEntry"), right.substr(0, 1));
+  app.type(right.substr(1));
+  EXPECT_FALSE(app.gate_showing());
+  EXPECT_EQ(app.urls(), std::vector<std::string>{"url " + app.services().settings.developer_page});
+}
+
+// Guessing: every answer a child could type at random, against one sum. Of the 100 two-digit
+// entries one passes, so a guess gets through one time in a hundred, not one in three.
+TEST(ParentalGate, OneEntryInAHundredPasses) {
+  GatedApp app;
+  int passed = 0;
+  for (int entry = 0; entry < 100; ++entry) {
+    app.take_trace();
+    app.tap(app.centre("ourApps1"));
+    ASSERT_TRUE(app.gate_showing());
+    const int sum = app.sum_asked();
+    // A new sum each time: try k types the sum shown plus k (mod 100), so the hundred tries
+    // cover every two-digit entry once.
+    const int typed = (sum + entry) % 100;
+    app.type((typed < 10 ? "0" : "") + std::to_string(typed));
+    ASSERT_FALSE(app.gate_showing());
+    passed += static_cast<int>(app.urls().size());
+  }
+  EXPECT_EQ(passed, 1);
 }
 
 TEST(ParentalGate, CloseDropsTheLinkAndTheBannersAskToo) {
   GatedApp app;
   app.take_trace();
   app.tap(app.centre("banner1/p1_Button"));
-  ASSERT_TRUE(app.gate().showing());
+  ASSERT_TRUE(app.gate_showing());
   app.tap(app.gate_centre("gateClose"));
-  EXPECT_FALSE(app.gate().showing());
+  EXPECT_FALSE(app.gate_showing());
   app.turns(2);
-  EXPECT_TRUE(HeadlessApp::starting_with(app.take_trace(), "url").empty());
+  EXPECT_TRUE(app.urls().empty());
   EXPECT_NE(app.control("button_Start"), nullptr);
 }
 

@@ -45,15 +45,11 @@ class CornerWithReciters : public HeadlessApp {
     turns(2);
     stage().deliver([&] { root().show_parents(); });
     turns(1);
-    // Play the grown-up: the gate's right answer, by its label.
-    for (int k = 1; k <= 3; ++k) {
-      auto* label = dynamic_cast<platform::TextField*>(
-          stage().overlay().find("gateLabel" + std::to_string(k)));
-      if (label && label->plain_text() == std::to_string(root().parents_gate().answer())) {
-        const platform::Rect r =
-            stage().overlay().find("gateAnswer" + std::to_string(k))->stage_bounds();
-        tap({r.x + r.w / 2, r.y + r.h / 2});
-      }
+    // Play the grown-up: the gate's right answer, typed on its keypad.
+    for (char digit : std::to_string(root().parents_gate().answer())) {
+      const platform::Rect r =
+          stage().overlay().find(std::string("gateKey") + digit)->stage_bounds();
+      tap({r.x + r.w / 2, r.y + r.h / 2});
     }
   }
   void turns(int n) {

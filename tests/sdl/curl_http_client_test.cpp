@@ -175,6 +175,46 @@ TEST_F(CurlHttpClientTest, FailuresEndInOnFailureOnly) {
   }
 }
 
+// A redirect is followed only to the scheme, host and port that were asked for, and at most five
+// times: the server that answers must not be able to send the app to another service on the
+// child's network (here, another port of the same machine).
+TEST_F(CurlHttpClientTest, RedirectsStayOnTheAddressAskedFor) {
+  TestHttpServer other;
+  other.route("/text", Response{200, "from the other port", {}});
+  server.route("/to-other-port", Response{302, "", {"Location: " + other.url("/text")}});
+  server.route("/to-https", Response{302, "", {"Location: https://127.0.0.1:1/text"}});
+  server.route("/to-user", Response{302, "", {"Location: " + server.url("/text").insert(7, "u@")}});
+  for (int i = 1; i <= 6; ++i)
+    server.route("/chain" + std::to_string(i),
+                 Response{301, "", {"Location: /chain" + std::to_string(i + 1)}});
+  server.route("/chain7", Response{200, "end of the chain", {}});
+  server.route("/chain-abs", Response{307, "", {"Location: " + server.url("/chain3")}});
+  const struct {
+    const char* path;
+    const char* text;  // nullptr: fails
+  } cases[] = {
+      {"/to-other-port", nullptr},
+      {"/to-https", nullptr},
+      {"/to-user", nullptr},
+      {"/chain2", "end of the chain"},  // five hops
+      {"/chain1", nullptr},             // six
+      {"/chain-abs", "end of the chain"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    Outcome o;
+    auto t = http.get_text(server.url(c.path), record(o));
+    ASSERT_TRUE(pump_until([&] { return o.ended(); }));
+    if (c.text) {
+      EXPECT_EQ(o.text(), c.text);
+    } else {
+      EXPECT_FALSE(o.body);
+      EXPECT_TRUE(o.failure);
+    }
+  }
+  EXPECT_TRUE(other.request_heads().empty());
+}
+
 TEST_F(CurlHttpClientTest, ImageCapIsItsOwn) {
   // 70 KiB is over the text cap but well under the image cap.
   Outcome o;

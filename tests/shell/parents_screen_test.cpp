@@ -24,17 +24,19 @@ class CornerApp : public AppFixture {
     release(slide_off ? platform::Point{logo.x, logo.y + 200} : logo);
   }
   platform::Node* on_gate(const std::string& name) { return stage().overlay().find(name); }
-  // Taps the gate's answer that reads `value`, as the grown-up does; false when none reads it.
+  // Types `value` (two digits) on the gate's keypad, as the grown-up does; false when the gate
+  // has no such keys.
   bool answer_gate(int value) {
-    for (int k = 1; k <= 3; ++k) {
-      auto* label = dynamic_cast<platform::TextField*>(on_gate("gateLabel" + std::to_string(k)));
-      if (!label || label->plain_text() != std::to_string(value)) continue;
-      const platform::Rect r = on_gate("gateAnswer" + std::to_string(k))->stage_bounds();
+    std::string digits = std::to_string(value);
+    if (digits.size() < 2) digits.insert(0, "0");
+    for (char d : digits) {
+      platform::Node* key = on_gate(std::string("gateKey") + d);
+      if (!key) return false;
+      const platform::Rect r = key->stage_bounds();
       tap(platform::Point{r.x + r.w / 2, r.y + r.h / 2});
       turns(1);
-      return true;
     }
-    return false;
+    return true;
   }
   void enter_corner() {
     hold_logo(60);

@@ -49,6 +49,9 @@ class HeadlessApp {
     platform::RunOptions options;
     if (seed) options.seed = *seed;
     options.open_links = false;
+    // As a scripted run with --parental-gate off, so that tests reach links directly; the gate's
+    // own tests turn it back on.
+    options.settings.parental_gate = false;
     options.ads = ads;
     if (configure) configure(options);
     runtime_ = std::make_unique<platform::Runtime>(

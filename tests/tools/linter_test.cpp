@@ -712,7 +712,11 @@ TEST(PackLinterCommand, PrintsOneLinePerProblemAndFails) {
   EXPECT_EQ(lines, expected);
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 1);
+}
 
+// Apart from the test above, so that each stays well inside its time-out under the sanitizers:
+// each runs the whole of both sets of checks.
+TEST(PackLinterCommand, PassesTheBuiltPack) {
   const int clean = std::system(
       (std::string(LUMISA_PACK_LINT_EXE) + " " + kRealPack.string() + " > /dev/null").c_str());
   ASSERT_TRUE(WIFEXITED(clean));

@@ -4,14 +4,21 @@
 // tafsir track), that a visible control still leads on (no dead end) and that the driver reported
 // no fault. Sanitizer reports, when built with them, end the run by themselves.
 //
+// Random taps alone reach the deep places seldom (book mode a few times in 50,000 events), so
+// half of the taps on buttons are steered: towards whichever place has been reached least so far,
+// by a button that leads there from where the app stands now. Every place is counted as reached
+// when it is entered: each screen, the tafsir and book modes, the exit panel and the parental gate.
+//
 //   lumisa_soak --assets PACK [--seeds FIRST..LAST] [--events N] [--ads none|demo|test] [--real]
-//               [--commands FILE]
+//               [--commands FILE] [--every-place]
 //
 // --commands writes each seed's commands to FILE.SEED in script form, to replay a failure.
+// --every-place fails the run when some place was never reached.
 // Prints one line of figures a seed and the totals; exits 1 when any check failed.
 
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
@@ -55,7 +62,45 @@ struct Options {
   // Where to write every command in script form ("# restart" where the app started again), so
   // that a failure can be replayed with lumisa --script.
   std::filesystem::path commands;
+  bool every_place = false;
 };
+
+// The places a soak must reach, and the buttons that lead towards each from wherever the app
+// stands (the first screen's buttons for a deep place lead to the next screen on its way).
+enum Place { kTitle, kHelp, kIndex, kSurah, kTafsir, kBook, kExitPanel, kGate, kPlaces };
+constexpr const char* kPlaceNames[kPlaces] = {"title",  "help", "index",      "surah layouts",
+                                              "tafsir", "book", "exit panel", "parental gate"};
+
+bool index_entry(std::string_view button) {
+  return button.starts_with("btn") && button.find("sub") != std::string_view::npos;
+}
+
+bool leads_towards(Place place, std::string_view b) {
+  const bool back_to_index = b == "button_Return3" || b == "button_Return105" || b == "button_No";
+  const bool back_to_title = back_to_index || b == "button_Return";
+  switch (place) {
+    case kTitle:
+      return back_to_title;
+    case kHelp:
+      return b == "HELP_B" || back_to_title;
+    case kIndex:
+      return b == "button_Start" || back_to_index;
+    case kSurah:
+      return index_entry(b) || b == "button_Start" || b == "button_No";
+    case kTafsir:
+      return b == "B_Tafser" || index_entry(b) || b == "button_Start" || b == "button_No";
+    case kBook:
+      return b == "B_Book" || index_entry(b) || b == "button_Start" || b == "button_No";
+    case kExitPanel:
+      return b == "exit_btn" || b == "button_Start" || b == "button_Return3" ||
+             b == "button_Return105";
+    case kGate:
+      return b == "ourApps1" || b == "ourApps1m1" || b.ends_with("_Button") || back_to_title;
+    case kPlaces:
+      break;
+  }
+  return false;
+}
 
 struct Figures {
   int64_t events = 0;
@@ -63,8 +108,9 @@ struct Figures {
   int64_t overlapping_sounds = 0;
   int64_t dead_ends = 0;
   int64_t faults = 0;
-  // Entries into each screen, and tafsir tracks started: what the soak reached.
-  int64_t title = 0, index = 0, surah = 0, help = 0, verses = 0, tafsir = 0;
+  // Entries into each place (tafsir: tracks started), and verses started: what the soak reached.
+  int64_t reached[kPlaces] = {};
+  int64_t verses = 0;
   double rss_after_first_10000_mb = 0;
   double rss_at_end_mb = 0;
   void add(const Figures& o) {
@@ -73,12 +119,11 @@ struct Figures {
     overlapping_sounds += o.overlapping_sounds;
     dead_ends += o.dead_ends;
     faults += o.faults;
-    title += o.title;
-    index += o.index;
-    surah += o.surah;
-    help += o.help;
+    for (int p = 0; p < kPlaces; ++p) reached[p] += o.reached[p];
     verses += o.verses;
-    tafsir += o.tafsir;
+  }
+  bool every_place_reached() const {
+    return std::all_of(std::begin(reached), std::end(reached), [](int64_t n) { return n > 0; });
   }
   bool clean() const { return overlapping_sounds == 0 && dead_ends == 0 && faults == 0; }
 };
@@ -100,8 +145,9 @@ bool inside(const Node* node, const Node* ancestor) {
   return false;
 }
 
-// The centres of the buttons a finger can reach now: visible, on the stage, and topmost there.
-std::vector<std::pair<std::string, Point>> reachable_buttons(const platform::Stage& stage) {
+// The centres of the buttons a finger can reach now: visible, on the stage, and topmost there
+// (on the screen, or on a card over it such as the parental gate).
+std::vector<std::pair<std::string, Point>> reachable_buttons(platform::Stage& stage) {
   std::vector<std::pair<std::string, Point>> out;
   const Node* screen = stage.screen();
   if (!screen) return out;
@@ -118,7 +164,15 @@ std::vector<std::pair<std::string, Point>> reachable_buttons(const platform::Sta
     }
   };
   walk(walk, *screen);
+  walk(walk, stage.overlay());
   return out;
+}
+
+// The button topmost at `p`, or its name's holder: what a tap there presses.
+std::string button_at(const platform::Stage& stage, Point p) {
+  for (const Node* n = stage.hit_test(p); n; n = n->parent())
+    if (n->kind() == platform::NodeKind::Button) return n->name();
+  return {};
 }
 
 class Soak {
@@ -152,7 +206,9 @@ class Soak {
   Figures run() {
     Figures f;
     for (int64_t i = 0; i < options_.events; ++i) {
-      const Command command = next_command();
+      const Command command = next_command(f);
+      const bool book_tap = command.kind == CommandKind::Tap &&
+                            button_at(runtime_->stage(), command.target.point) == "B_Book";
       last_.push_back(describe(command));
       if (commands_) commands_ << last_.back() << "\n";
       if (last_.size() > 12) last_.erase(last_.begin());
@@ -172,6 +228,8 @@ class Soak {
       }
       ++f.events;
       count_screens(f);
+      if (book_tap) ++f.reached[kBook];
+      count_panels(f);
       if (runtime_->audio().live_channels() > 1) {
         ++f.overlapping_sounds;
         report(i, std::to_string(runtime_->audio().live_channels()) + " sounds live at once");
@@ -207,14 +265,39 @@ class Soak {
     while (std::getline(lines, line)) {
       const auto space = line.find(' ');
       const std::string_view event = std::string_view(line).substr(space + 1);
-      if (event.rfind("enter TitleScreen title", 0) == 0) ++f.title;
-      if (event.rfind("enter IndexScreen", 0) == 0) ++f.index;
-      if (event.rfind("enter SurahScreen surah-", 0) == 0) ++f.surah;
-      if (event.rfind("enter HelpScreen page-1", 0) == 0) ++f.help;
+      if (event.rfind("enter TitleScreen title", 0) == 0) ++f.reached[kTitle];
+      if (event.rfind("enter IndexScreen", 0) == 0) ++f.reached[kIndex];
+      if (event.rfind("enter SurahScreen surah-", 0) == 0) ++f.reached[kSurah];
+      if (event.rfind("enter HelpScreen page-1", 0) == 0) ++f.reached[kHelp];
       if (event.rfind("sound-play _", 0) == 0) ++f.verses;
-      if (event.rfind("sound-play T_", 0) == 0) ++f.tafsir;
+      if (event.rfind("sound-play T_", 0) == 0) ++f.reached[kTafsir];
     }
     sink_.str("");
+  }
+
+  // The exit panel and the gate's card count when they come up.
+  void count_panels(Figures& f) {
+    platform::Stage& stage = runtime_->stage();
+    const Node* screen = stage.screen();
+    const Node* panel = screen ? screen->find("ExitClipe") : nullptr;
+    const bool panel_open = panel && panel->visible();
+    const Node* card = stage.overlay().find("ParentalGate");
+    const bool gate_up = card && card->visible();
+    if (panel_open && !panel_was_open_) ++f.reached[kExitPanel];
+    if (gate_up && !gate_was_up_) ++f.reached[kGate];
+    panel_was_open_ = panel_open;
+    gate_was_up_ = gate_up;
+  }
+
+  // The place reached least so far (ties broken at random).
+  Place least_reached(const Figures& f) {
+    std::vector<Place> least;
+    for (int p = 0; p < kPlaces; ++p) {
+      if (!least.empty() && f.reached[p] > f.reached[least.front()]) continue;
+      if (!least.empty() && f.reached[p] < f.reached[least.front()]) least.clear();
+      least.push_back(static_cast<Place>(p));
+    }
+    return least[static_cast<size_t>(pick(static_cast<int>(least.size())))];
   }
 
   static Command at(CommandKind kind, Point p) {
@@ -226,7 +309,7 @@ class Soak {
     return c;
   }
 
-  Command next_command() {
+  Command next_command(const Figures& f) {
     const int roll = pick(100);
     Command c;
     if (roll < 45) {
@@ -235,6 +318,15 @@ class Soak {
       const auto one = [&] {
         return buttons[static_cast<size_t>(pick(static_cast<int>(buttons.size())))];
       };
+      if (pick(2) == 0) {
+        const Place goal = least_reached(f);
+        std::vector<Point> towards;
+        for (const auto& [name, point] : buttons)
+          if (leads_towards(goal, name)) towards.push_back(point);
+        if (!towards.empty())
+          return at(CommandKind::Tap,
+                    towards[static_cast<size_t>(pick(static_cast<int>(towards.size())))]);
+      }
       auto chosen = one();
       // Quitting starts the run over; choosing it less often lets the soak go deeper.
       if ((chosen.first == "exit_btn2" || chosen.first == "button_yes") && pick(8) != 0)
@@ -278,9 +370,7 @@ class Soak {
   }
 
   bool execute(const Command& command) {
-    platform::Script script;
-    script.commands.push_back(command);
-    const platform::DriverResult result = driver_->run(script);
+    const platform::DriverResult result = driver_->run(platform::Script({command}));
     fault_ = result.error;
     return result.status != 2;
   }
@@ -382,6 +472,8 @@ class Soak {
   std::ofstream commands_;
   std::string fault_;
   int reported_ = 0;
+  bool panel_was_open_ = false;
+  bool gate_was_up_ = false;
 };
 
 bool parse(int argc, char** argv, Options& o) {
@@ -403,11 +495,20 @@ bool parse(int argc, char** argv, Options& o) {
       o.real = true;
     } else if (a == "--commands") {
       o.commands = value();
+    } else if (a == "--every-place") {
+      o.every_place = true;
     } else {
       return false;
     }
   }
   return !o.pack.empty() && o.first_seed <= o.last_seed && o.events > 0;
+}
+
+void print_reached(const Figures& f) {
+  std::printf("  reached:");
+  for (int p = 0; p < kPlaces; ++p)
+    std::printf("%s %s %lld", p ? "," : "", kPlaceNames[p], static_cast<long long>(f.reached[p]));
+  std::printf("; verse plays %lld\n", static_cast<long long>(f.verses));
 }
 
 }  // namespace
@@ -419,7 +520,7 @@ int main(int argc, char** argv) {
   try {
     if (!parse(argc, argv, options)) {
       std::cerr << "usage: lumisa_soak --assets PACK [--seeds FIRST..LAST] [--events N] "
-                   "[--ads none|demo|test] [--real] [--commands FILE]\n";
+                   "[--ads none|demo|test] [--real] [--commands FILE] [--every-place]\n";
       return 2;
     }
   } catch (const std::exception&) {
@@ -451,17 +552,18 @@ int main(int argc, char** argv) {
     if (f.rss_after_first_10000_mb > 0)
       std::printf(", resident %.1f MB after 10000 events, %.1f MB at the end",
                   f.rss_after_first_10000_mb, f.rss_at_end_mb);
-    std::printf(
-        "\n  reached: title %lld, help %lld, index %lld, surah layouts %lld, verse plays %lld, "
-        "tafsir plays %lld\n",
-        static_cast<long long>(f.title), static_cast<long long>(f.help),
-        static_cast<long long>(f.index), static_cast<long long>(f.surah),
-        static_cast<long long>(f.verses), static_cast<long long>(f.tafsir));
+    std::printf("\n");
+    print_reached(f);
     total.add(f);
   }
   std::printf("total: %lld events, %lld overlapping sounds, %lld dead ends, %lld faults\n",
               static_cast<long long>(total.events),
               static_cast<long long>(total.overlapping_sounds),
               static_cast<long long>(total.dead_ends), static_cast<long long>(total.faults));
+  print_reached(total);
+  if (options.every_place && !total.every_place_reached()) {
+    std::printf("some place was never reached\n");
+    return 1;
+  }
   return total.clean() ? 0 : 1;
 }

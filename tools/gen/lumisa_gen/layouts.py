@@ -488,20 +488,26 @@ def banners():
 
 
 def parental_gate():
-    """The card the parental gate shows before a link leaves the app (a build setting, off by
-    default): a question for grown-ups, three answers and a close button."""
+    """The card the parental gate shows before a link leaves the app: a sum for grown-ups, whose
+    answer is typed on a keypad of ten digits (shown in gateEntry), and a close button. The
+    question's words are here, with {a} and {b} where the app puts the two numbers, so that they
+    can be translated; each key's digit is its label."""
     cx, cy = 425, 240
     top = cy - promo_art.GATE_H / 2
     children = [picture("exit_dim", cx, cy), picture("gate_card", cx, cy),
-                text_field("gateQuestion", cx - 200, top + 78, 400, 34, size=24),
+                text_field("gateQuestion", cx - 210, top + 78, 420, 34, size=20,
+                           text="For grown-ups: what is {a} + {b}?"),
+                text_field("gateEntry", cx - 60, top + 114, 120, 36, size=28),
                 button("gateClose", "btn_exit", cx + promo_art.GATE_W / 2 - 34, top + 34)]
-    for k in range(3):
-        x = cx + (k - 1) * 130
-        y = top + 190
-        label = text_field(f"gateLabel{k + 1}", -50, -20, 100, 36, size=28, color="#ffffff")
+    pitch = promo_art.GATE_KEY + 6
+    for k, digit in enumerate([1, 2, 3, 4, 5, 6, 7, 8, 9, 0]):
+        x = cx + (k % 5 - 2) * pitch
+        y = top + 185 + (k // 5) * pitch
+        label = text_field(f"gateKeyLabel{digit}", -30, -20, 60, 36, size=28, color="#ffffff",
+                           text=str(digit))
         label["touchable"] = False
-        children.append(_el("group", f"gateAnswer{k + 1}", x, y, children=[
-            button(None, "gate_answer", 0, 0), label]))
+        children.append(_el("group", f"gateKey{digit}", x, y, children=[
+            button(None, "gate_key", 0, 0), label]))
     return layout("ParentalGate", children)
 
 

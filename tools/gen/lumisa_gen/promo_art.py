@@ -102,10 +102,11 @@ def promo_frame_svg():
 
 
 # ---------------------------------------------------------------------------------------------
-# The parental gate: a card with a sum for grown-ups, three answer tiles and a close button.
+# The parental gate: a card with a sum for grown-ups, a keypad of ten digit keys and a close
+# button.
 
 GATE_W, GATE_H = 460, 300
-GATE_ANSWER_W, GATE_ANSWER_H = 110, 70
+GATE_KEY = 68  # square, a finger's size
 
 
 def gate_card_svg():
@@ -118,21 +119,20 @@ def gate_card_svg():
     return document(GATE_W, GATE_H, body, d, title="parental gate card")
 
 
-def gate_answer_svg(pressed):
+def gate_key_svg(pressed):
     d = Defs()
     c = darken("#7c8cff", 0.18) if pressed else "#7c8cff"
     dy = 3 if pressed else 0
-    body = rect(4, 9, GATE_ANSWER_W - 8, GATE_ANSWER_H - 13, 18, fill=darken("#7c8cff", 0.35))
-    body += rect(4, 4 + dy, GATE_ANSWER_W - 8, GATE_ANSWER_H - 14, 18,
-                 fill=d.lin([lighten(c, 0.35), c]))
-    return document(GATE_ANSWER_W, GATE_ANSWER_H, body, d,
-                    title="parental gate answer" + (" (pressed)" if pressed else ""))
+    body = rect(4, 9, GATE_KEY - 8, GATE_KEY - 13, 16, fill=darken("#7c8cff", 0.35))
+    body += rect(4, 4 + dy, GATE_KEY - 8, GATE_KEY - 14, 16, fill=d.lin([lighten(c, 0.35), c]))
+    return document(GATE_KEY, GATE_KEY, body, d,
+                    title="parental gate key" + (" (pressed)" if pressed else ""))
 
 
 def all_promo_art():
     out = [(f"banners/{promo_asset(k)}.svg", promo_app_svg(k)) for k in range(len(PROMO_APPS))]
     out.append(("banners/promo_frame.svg", promo_frame_svg()))
     out.append(("gate/gate_card.svg", gate_card_svg()))
-    out.append(("gate/gate_answer.svg", gate_answer_svg(False)))
-    out.append(("gate/gate_answer_down.svg", gate_answer_svg(True)))
+    out.append(("gate/gate_key.svg", gate_key_svg(False)))
+    out.append(("gate/gate_key_down.svg", gate_key_svg(True)))
     return out

@@ -1,8 +1,8 @@
-#include "platform/sdl/letterbox.h"
+#include "platform/letterbox.h"
 
 #include <algorithm>
 
-namespace lumisa::platform::sdl {
+namespace lumisa::platform {
 
 Letterbox Letterbox::fit(double width, double height) {
   if (!(width > 0) || !(height > 0)) return Letterbox{};
@@ -13,4 +13,4 @@ Letterbox Letterbox::fit(double width, double height) {
   return box;
 }
 
-}  // namespace lumisa::platform::sdl
+}  // namespace lumisa::platform

@@ -1,0 +1,198 @@
+// Figures of the browser build in Debian's headless chromium; prints them, never fails on them.
+//
+//   LUMISA_SITE=build-web/site node web/page_bench.js
+//
+// - the program's size (wasm and script), raw and gzip -9, and the pack's;
+// - the first frame of a page whose files are cached (second load, through the service worker),
+//   and how often the pack was fetched over the network in the two loads;
+// - a tap on surah 112's button to the first sound on the page's output (a person's run);
+// - the page's memory (wasm heap and JS heap) after all 85 parts, one after another.
+"use strict";
+const fs = require("fs");
+const path = require("path");
+const zlib = require("zlib");
+const { serve } = require("./serve");
+const { launch, traceOf } = require("./browser");
+
+const site = process.env.LUMISA_SITE;
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+const mb = (bytes) => (bytes / 1048576).toFixed(2) + " MB";
+
+function sizes() {
+  let raw = 0, packed = 0;
+  for (const name of ["lumisa.wasm", "lumisa.js"]) {
+    const bytes = fs.readFileSync(path.join(site, name));
+    const gz = zlib.gzipSync(bytes, { level: 9 }).length;
+    console.log(`${name}: ${mb(bytes.length)}, gzip -9 ${mb(gz)}`);
+    raw += bytes.length;
+    packed += gz;
+  }
+  console.log(`program (wasm + script): ${mb(raw)}, gzip -9 ${mb(packed)} (at most 3 MB asked)`);
+  const data = fs.readFileSync(path.join(site, "lumisa.data"));
+  console.log(`pack (lumisa.data): ${mb(data.length)}, gzip -9 ` +
+              `${mb(zlib.gzipSync(data, { level: 9 }).length)}`);
+}
+
+async function firstFrameAndCache(browser, port, requests) {
+  const page = await browser.newPage();
+  await page.setViewport({ width: 850, height: 480, deviceScaleFactor: 1 });
+  let trace = traceOf(page);
+  await page.goto(`http://127.0.0.1:${port}/index.html?trace`);
+  await trace.waitFor("enter TitleScreen title", 60000);
+  // Until the service worker has cached every file.
+  await page.evaluate(async () => {
+    await navigator.serviceWorker.ready;
+    for (;;) {
+      const names = await caches.keys();
+      const cache = names.length ? await caches.open(names[0]) : null;
+      if (cache && await cache.match("lumisa.data")) return;
+      await new Promise((r) => setTimeout(r, 100));
+    }
+  });
+  const loads = [];
+  for (let i = 0; i < 3; i++) {
+    const again = await browser.newPage();
+    await again.setViewport({ width: 850, height: 480, deviceScaleFactor: 1 });
+    trace = traceOf(again);
+    // The frame after the title's set-up ran, in the page's own time since its navigation began.
+    const seen = new Promise((resolve) => again.on("console", async (m) => {
+      if (m.text().endsWith("enter TitleScreen title"))
+        resolve(await again.evaluate(() => new Promise((r) =>
+          requestAnimationFrame(() => r(performance.now())))));
+    }));
+    await again.goto(`http://127.0.0.1:${port}/index.html?trace`);
+    loads.push(await seen);
+    await again.close();
+  }
+  console.log(`first frame of a cached page: ${loads.map((ms) => ms.toFixed(0)).join(", ")} ms ` +
+              "(at most 1500 ms asked)");
+  console.log(`lumisa.data fetched over the network: ${requests["/lumisa.data"] || 0} time(s) ` +
+              "in 4 loads");
+  await page.close();
+}
+
+async function tapToSound(browser, port) {
+  const page = await browser.newPage();
+  await page.setViewport({ width: 850, height: 480, deviceScaleFactor: 1 });
+  const trace = traceOf(page);
+  await page.goto(`http://127.0.0.1:${port}/index.html?trace&no-offline`);
+  await trace.waitFor("enter TitleScreen title", 60000);
+  await page.mouse.click(425, 300);
+  await trace.waitFor("enter IndexScreen index", 5000);
+  await sleep(500);
+  for (const [from, to] of [[25, 825], [25, 230]]) {
+    await page.mouse.move(from, 255);
+    await page.mouse.down();
+    for (let i = 0; i < 4; i++) await page.mouse.move(from, 255);
+    await page.mouse.move(to, 255, { steps: 4 });
+    await page.mouse.up();
+  }
+  await sleep(500);
+  // The page times both ends itself: the release, and the first loud block on the analyser.
+  await page.evaluate(() => {
+    window.lumisaBench = {};
+    document.addEventListener("mouseup", () => { window.lumisaBench.tap = performance.now(); },
+                              { capture: true, once: true });
+    const analyser = window.Module.lumisaAnalyser;
+    const data = new Float32Array(analyser.fftSize);
+    const poll = () => {
+      analyser.getFloatTimeDomainData(data);
+      if (window.lumisaBench.tap !== undefined && data.some((v) => Math.abs(v) > 0.01)) {
+        window.lumisaBench.sound = performance.now();
+        return;
+      }
+      setTimeout(poll, 2);
+    };
+    poll();
+  });
+  await page.mouse.click(235, 325);
+  await trace.waitFor("sound-play _001001 0", 5000);
+  await sleep(1500);
+  const { tap, sound, latency } = await page.evaluate(() => ({
+    ...window.lumisaBench,
+    latency: (window.Module.lumisaAudio.baseLatency || 0) + (window.Module.lumisaAudio.outputLatency || 0),
+  }));
+  console.log(`tap on surah 112 to its first sound on the output: ${(sound - tap).toFixed(1)} ms ` +
+              `(one buffer of the page's output: ${(1024 / 48).toFixed(1)} ms; the context ` +
+              `reports ${(latency * 1000).toFixed(1)} ms of latency)`);
+  await page.close();
+}
+
+// One script that takes every part of every surah from the index in turn, hears it for a second,
+// and goes back to the index (button_Return3), the strip dragged each time to where the part's
+// button is on the stage (tests/journeys/parts.table).
+function allPartsScript() {
+  const table = fs.readFileSync(path.join(__dirname, "..", "tests", "journeys", "parts.table"), "utf8");
+  const rows = table.split("\n").filter((l) => l.startsWith("mainBtn")).map((l) => l.split(/\s+/));
+  const lines = ["wait 2", "tap button_Start", "wait 12"];
+  let strip = -90;
+  for (const [clip, , part, parts, , target] of rows) {
+    let left = Number(target) - strip;
+    while (left !== 0) {
+      const step = Math.max(-800, Math.min(800, left));
+      const from = step > 0 ? 25 : 825;
+      lines.push(`press ${from} 255`, ...Array(4).fill(`move ${from} 255`),
+                 `move ${from + step} 255`, `release ${from + step} 255`);
+      left -= step;
+    }
+    strip = Number(target);
+    lines.push(`tap ${clip}/btn1sub0`, "wait 9");
+    if (parts !== "1") lines.push(`tap ${clip}/btn1sub${part}`, "wait 11");
+    lines.push("wait 30", "tap 48 205", "wait 12");  // button_Return3
+  }
+  return { script: lines.join("\n") + "\n", parts: rows.length };
+}
+
+async function memoryAfterParts(browser, port) {
+  const { script, parts } = allPartsScript();
+  fs.mkdirSync(path.join(site, "scripts"), { recursive: true });
+  fs.writeFileSync(path.join(site, "scripts", "all-parts.lumisa"), script);
+  // A store of its own: the runs before left the strip elsewhere.
+  const context = await browser.createBrowserContext();
+  const page = await context.newPage();
+  await page.setViewport({ width: 850, height: 480, deviceScaleFactor: 1 });
+  const trace = traceOf(page);
+  const ended = new Promise((resolve) => page.on("console", (m) => {
+    if (m.text().startsWith("lumisa: the script ended")) resolve(m.text());
+  }));
+  const started = Date.now();
+  await page.goto(`http://127.0.0.1:${port}/index.html?script=scripts/all-parts.lumisa&no-offline`);
+  const result = await ended;
+  const entered = trace.lines.filter((l) => l.startsWith("enter SurahScreen surah-")).length;
+  console.log(`${parts} parts in one page: ${result}; ${entered} surah screens entered in ` +
+              `${((Date.now() - started) / 1000).toFixed(0)} s`);
+  const wasm = await page.evaluate(() => window.Module.HEAP8.length);
+  const metrics = await page.metrics();
+  console.log(`memory after them: wasm heap ${mb(wasm)}, JS heap in use ` +
+              `${mb(metrics.JSHeapUsedSize)} of ${mb(metrics.JSHeapTotalSize)} ` +
+              "(at most 300 MB asked for the page)");
+  await context.close();
+}
+
+(async () => {
+  if (!site) {
+    console.error("usage: LUMISA_SITE=build-web/site node web/page_bench.js");
+    process.exit(2);
+  }
+  sizes();
+  const requests = {};
+  const server = await new Promise((resolve) => {
+    const s = serve(site, 0, (srv, port) => resolve({ s: srv, port }));
+    s.on("request", (req) => {
+      const p = new URL(req.url, "http://127.0.0.1").pathname;
+      requests[p] = (requests[p] || 0) + 1;
+    });
+  });
+  const browser = await launch();
+  try {
+    await firstFrameAndCache(browser, server.port, requests);
+    await tapToSound(browser, server.port);
+    await memoryAfterParts(browser, server.port);
+  } finally {
+    await browser.close();
+    server.s.close();
+  }
+})().catch((e) => {
+  console.error(e);
+  process.exit(1);
+});

@@ -1,0 +1,53 @@
+// Serves a folder on 127.0.0.1 only, for the browser build (scripts/run.sh --web) and its tests.
+//   node web/serve.js FOLDER [PORT]    (port 0: any free one; the address is printed)
+"use strict";
+const http = require("http");
+const fs = require("fs");
+const path = require("path");
+
+const TYPES = {
+  ".html": "text/html; charset=utf-8", ".js": "text/javascript; charset=utf-8",
+  ".wasm": "application/wasm", ".data": "application/octet-stream",
+  ".webmanifest": "application/manifest+json", ".json": "application/json",
+  ".png": "image/png", ".svg": "image/svg+xml", ".ttf": "font/ttf", ".lumisa": "text/plain; charset=utf-8",
+};
+
+function serve(root, port, onListening) {
+  const base = fs.realpathSync(root);
+  const server = http.createServer((req, res) => {
+    let file;
+    try {
+      const name = decodeURIComponent(new URL(req.url, "http://127.0.0.1").pathname);
+      file = path.join(base, name.endsWith("/") ? name + "index.html" : name);
+      // Nothing outside the folder, whatever the path says.
+      const real = fs.realpathSync(file);
+      if (real !== base && !real.startsWith(base + path.sep)) throw new Error("outside");
+      if (!fs.statSync(real).isFile()) throw new Error("not a file");
+      file = real;
+    } catch (e) {
+      res.writeHead(404, { "Content-Type": "text/plain" });
+      res.end("not found\n");
+      return;
+    }
+    res.writeHead(200, {
+      "Content-Type": TYPES[path.extname(file)] || "application/octet-stream",
+      "Cache-Control": "no-cache",
+    });
+    fs.createReadStream(file).pipe(res);
+  });
+  server.listen(port, "127.0.0.1", () => onListening(server, server.address().port));
+  return server;
+}
+
+module.exports = { serve };
+
+if (require.main === module) {
+  const [root, port] = process.argv.slice(2);
+  if (!root) {
+    console.error("usage: node web/serve.js FOLDER [PORT]");
+    process.exit(2);
+  }
+  serve(root, Number(port || 8850), (_server, p) => {
+    console.log(`Lumisa is served at http://127.0.0.1:${p}/index.html`);
+  });
+}
