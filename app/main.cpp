@@ -309,6 +309,7 @@ int run(const app::Options& options) {
   run_options.settings.repeat = options.repeat;
   run_options.settings.data_dir = data_dir;
   run_options.settings.language = options.language;
+  run_options.settings.effects = options.effects;
   // A person's run follows the desktop's language; a scripted one stays as its script expects.
   if (!options.script) {
     for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {

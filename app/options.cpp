@@ -57,6 +57,8 @@ std::string usage() {
          "                        the same for tafsir recordings named T_SSS_PP.mp3\n"
          "  --list-reciters       list the imported reciters and exit\n"
          "  --reciter NAME        play that reciter's recordings (remembered)\n"
+         "  --no-effects          no interface sounds, in this run and the next ones\n"
+         "  --effects             interface sounds again (the default)\n"
          "  --software-renderer   draw without the graphics card\n"
          "  -h, --help            show this help and exit\n"
          "  --version             show the version and exit\n"
@@ -206,6 +208,10 @@ bool parse_options(std::span<const char* const> args, Options& out, std::string&
       o.reciter = std::string(value);
     } else if (arg == "--list-reciters") {
       if (!flag(o.list_reciters)) return false;
+    } else if (arg == "--no-effects" || arg == "--effects") {
+      bool given = false;
+      if (!flag(given)) return false;
+      o.effects = arg == "--effects";
     } else if (arg.starts_with("-")) {
       error = "unknown option " + std::string(arg);
       return false;

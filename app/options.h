@@ -37,6 +37,8 @@ struct Options {
   std::optional<std::filesystem::path> import_tafsir;
   std::optional<std::string> reciter;  // the import's name, or the reciter to play (remembered)
   bool list_reciters = false;
+  // --no-effects / --effects: interface sounds off or on from now on (kept in the store).
+  std::optional<bool> effects;
 };
 
 // `args` without the program name. False with `error` set (one line, no program name) when an

@@ -21,8 +21,11 @@ std::vector<AssetEntry> all_assets() {
   for (const GiftId& id : all_gift_ids())
     assets.push_back({AssetKind::kGift, gift_name(id.surah, id.number)});
   assets.push_back({AssetKind::kStars, std::string(kStarsAsset)});
+  assets.push_back({AssetKind::kCelebration, std::string(kCelebrationAsset)});
   assets.push_back({AssetKind::kSeekBarTrack, std::string(kSeekBarTrackAsset)});
   assets.push_back({AssetKind::kSeekBarKnob, std::string(kSeekBarKnobAsset)});
+  for (std::string_view effect : kEffects)
+    assets.push_back({AssetKind::kEffect, std::string(effect)});
   return assets;
 }
 

@@ -14,8 +14,10 @@ enum class AssetKind {
   kTafsirTrack,   // 85
   kGift,          // 79
   kStars,         // GroupStars
+  kCelebration,   // Celebration
   kSeekBarTrack,  // Track_mc
   kSeekBarKnob,   // Fader_btn
+  kEffect,        // fx_touch, fx_gift, fx_stars, fx_page
 };
 
 struct AssetEntry {
@@ -24,7 +26,8 @@ struct AssetEntry {
 };
 
 // In catalogue order: verse pictures and recitations by surah and verse, tafsir tracks by surah
-// and part, the gifts in the order kGiftAssetRuns lists them, then GroupStars, Track_mc, Fader_btn.
+// and part, the gifts in the order kGiftAssetRuns lists them, then GroupStars, Celebration,
+// Track_mc, Fader_btn and the interface sounds.
 std::vector<AssetEntry> all_assets();
 std::vector<std::string> all_asset_names();
 std::vector<std::string> asset_names_of(AssetKind kind);

@@ -8,8 +8,26 @@
 namespace lumisa::catalogue {
 
 inline constexpr std::string_view kStarsAsset = "GroupStars";
+inline constexpr std::string_view kCelebrationAsset = "Celebration";
+// The opening verse's gift frames the verse card (804 wide); in a gift's slot it shows a
+// gift-sized bunch of bubbles in place of its garlands.
+inline constexpr std::string_view kVerseFrameGift = "G001001";
+inline constexpr std::string_view kVerseFrameGarlands = "garlands";
+inline constexpr std::string_view kVerseFrameBubbles = "bubbles";
 inline constexpr std::string_view kSeekBarTrackAsset = "Track_mc";
 inline constexpr std::string_view kSeekBarKnobAsset = "Fader_btn";
+// The track's state 1 is bare, its later states fill the groove in even steps (the part already
+// played); the knob's state 2 is the knob held.
+inline constexpr int kSeekBarKnobHeldState = 2;
+
+// Interface sounds: a touch on a control, a gift appearing, the stars of a finished part, a page
+// turned.
+inline constexpr std::string_view kTouchEffect = "fx_touch";
+inline constexpr std::string_view kGiftEffect = "fx_gift";
+inline constexpr std::string_view kStarsEffect = "fx_stars";
+inline constexpr std::string_view kPageEffect = "fx_page";
+inline constexpr std::string_view kEffects[] = {kTouchEffect, kGiftEffect, kStarsEffect,
+                                                kPageEffect};
 
 // "P078006": P + surah (3 digits) + verse (3 digits).
 std::string verse_picture_name(int surah, int verse);

@@ -27,6 +27,11 @@ inline constexpr std::string_view kBookButton = "B_Book";
 inline constexpr std::string_view kReturnButton = "button_Return3";
 inline constexpr std::string_view kReturnButton105 = "button_Return105";
 inline constexpr std::string_view kPalas = "palas";
+// Shown by the code: the glow behind a mode's button while the mode is on, and book mode's hand
+// pointing at a gift until one is pressed.
+inline constexpr std::string_view kTafsirLit = "lit_Tafser";
+inline constexpr std::string_view kBookLit = "lit_Book";
+inline constexpr std::string_view kBookHint = "bookHint";
 
 // AppState keeps marker copies X0..X13, Y0..Y13: no layout has more numbered markers.
 inline constexpr int kMaxNumberedMarkers = 14;

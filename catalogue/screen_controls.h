@@ -33,6 +33,7 @@ inline constexpr std::string_view kExitPanel = "ExitClipe";
 // The index screen's state where the back key opens the exit panel.
 inline constexpr std::string_view kExitPanelLabel = "EXitPanel";
 inline constexpr std::string_view kLeadHint = "Symbol33bnjjj_279";
+inline constexpr std::string_view kLeadHintControl = "hintLead";
 inline constexpr int kLeadHintRestState = 74;
 inline constexpr int kLeadHintHomeState = 237;
 

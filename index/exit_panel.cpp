@@ -100,6 +100,16 @@ void ExitPanel::setup(Clip& panel) {
                 [this, &slot](const PointerEvent&) { doLoad(slot); });
     set_info(kClickToLoadText);
   }
+  // Without a promotion server the slots could never fill: no boxes, arrows or status at all.
+  if (!platform::is_web_address(base)) {
+    for (Slot& slot : slots_)
+      for (const std::string& name :
+           {cat::promo_slot_control(cat::kSlotBoxPrefix, slot.k, cat::kSlotBoxSuffix),
+            cat::promo_slot_control(cat::kSlotArrowPrefix, slot.k, cat::kSlotBoxSuffix),
+            cat::promo_slot_control(cat::kSlotTextPrefix, slot.k)})
+        if (Node* n = panel.find(name)) n->set_visible(false);
+    if (Node* info = panel.find(cat::kInfoBox)) info->set_visible(false);
+  }
 }
 
 // A new download of the slot's image replaces one still running (destroying a transfer cancels

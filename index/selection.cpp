@@ -98,6 +98,7 @@ void SurahSelection::attach_states(Clip& clip, const SelectionRow& row) {
   clip.set_setup(st.end, [this, closed = st.closed](Clip& c) {
     c.stop();
     show_all_clips(true);
+    resume_hint();
     const int chosen = closing_select_;
     closing_select_ = 0;
     if (chosen != 0)
@@ -124,7 +125,10 @@ void SurahSelection::main1CLICK(Clip& clip) {
   // set the selection fields: the next choice sets them all again.
   if (!strip_.last_gesture_was_tap()) return;
   const ClipStates st = ClipStates::of(clip);
-  if (clip.current_state() == st.closed) show_all_clips(false);
+  if (clip.current_state() == st.closed) {
+    show_all_clips(false);
+    pause_hint();
+  }
   if (clip.current_state() == st.open) closing_select_ = select_section_;
   clip.play();
   clip.set_visible(true);
@@ -164,6 +168,23 @@ void SurahSelection::fl_ClickToGoToScene_2() {
       clip->set_visible(true);
     }
   }
+}
+
+void SurahSelection::pause_hint() {
+  platform::Node* screen = c_.services.stage.screen();
+  auto* hint = screen ? dynamic_cast<Clip*>(screen->find(catalogue::kLeadHintControl)) : nullptr;
+  if (!hint || !hint->playing()) return;
+  hint->stop();
+  hint_paused_ = true;
+}
+
+void SurahSelection::resume_hint() {
+  if (!hint_paused_) return;
+  hint_paused_ = false;
+  platform::Node* screen = c_.services.stage.screen();
+  if (auto* hint =
+          screen ? dynamic_cast<Clip*>(screen->find(catalogue::kLeadHintControl)) : nullptr)
+    hint->play();
 }
 
 void SurahSelection::show_all_clips(bool visible) {

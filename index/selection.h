@@ -61,6 +61,9 @@ class SurahSelection {
   void attach_press_handlers(platform::Clip& clip, const catalogue::SelectionRow& row);
   void show_all_clips(bool visible);
   void go_to_surah_screen();
+  // The lead hint waits while a sub-menu is open over it, and goes on once it has closed.
+  void pause_hint();
+  void resume_hint();
 
   state::AppContext& c_;
   IndexStrip& strip_;
@@ -68,6 +71,7 @@ class SurahSelection {
   bool set_by_this_press_ = false;
   // What the end state acts on: Select_Section as it stood at the click that began the closing.
   int closing_select_ = 0;
+  bool hint_paused_ = false;
   std::array<std::weak_ptr<platform::Clip>, kSurahButtons> clips_;
 };
 

@@ -123,6 +123,7 @@ Audio::~Audio() {
     finish(*state, at);
   }
   if (held_) device_.stop(held_->id);
+  silence_effect();
 }
 
 SoundPtr Audio::sound(std::string_view name, std::string& error) {
@@ -146,6 +147,7 @@ Channel Audio::play(const SoundPtr& sound, double from_ms) {
     drop_held();
     state->id = next_id_++;
   }
+  silence_effect();
   live_.emplace(state->id, state);
   trace_.line("sound-play " + sound->name + " " + format_real(from_ms));
   if (adopt) return Channel(state);
@@ -158,6 +160,21 @@ Channel Audio::play(const SoundPtr& sound, double from_ms) {
     device_.start(state->id, sound, std::llround(from_ms * kFramesPerMs));
   }
   return Channel(state);
+}
+
+bool Audio::play_effect(const SoundPtr& sound) {
+  if (!sound || !live_.empty() || held_) return false;
+  silence_effect();
+  effect_id_ = next_id_++;
+  device_.start(effect_id_, sound, 0);
+  trace_.line("effect " + sound->name);
+  return true;
+}
+
+void Audio::silence_effect() {
+  // Its completion, if the device queued one, finds no live channel and is dropped.
+  if (effect_id_ != 0) device_.stop(effect_id_);
+  effect_id_ = 0;
 }
 
 std::shared_ptr<Channel::State> Audio::find_live(ChannelId id) const {

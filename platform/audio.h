@@ -165,6 +165,12 @@ class Audio {
   // a follow-on to ask for), so that the loop must not sleep first.
   bool has_pending() const { return !immediate_.empty() || !follow_on_asks_.empty(); }
 
+  // Interface sounds (a touch, a gift, the stars) on a voice of their own, traced as `effect
+  // NAME` and never as a play. One never talks over the recitation: false, with nothing played,
+  // while a channel is live or a follow-on is held, and any play() silences it at once. A new
+  // effect cuts the one before. It never completes and never shows in the live channels.
+  bool play_effect(const SoundPtr& sound);
+
  private:
   friend class Channel;
   // A follow-on that took over from a channel whose completion is being handled now.
@@ -178,6 +184,7 @@ class Audio {
   void silence(const Channel::State& state);
   void drop_held();
   void ask_follow_ons();
+  void silence_effect();
 
   AudioDevice& device_;
   SoundLoader& loader_;
@@ -188,6 +195,7 @@ class Audio {
   std::vector<ChannelId> immediate_;  // plays that started at or past their end
   std::vector<std::weak_ptr<Channel::State>> follow_on_asks_;
   std::optional<Held> held_;
+  ChannelId effect_id_ = 0;  // the effect voice the device may still be playing
   const std::string no_name_;
 };
 

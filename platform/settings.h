@@ -30,6 +30,8 @@ struct Settings {
   // names (LC_ALL, LC_MESSAGES or LANG; left empty in scripted runs, which stay in English
   // unless told otherwise).
   std::optional<std::string> language;
+  // --no-effects / --effects: interface sounds off or on (remembered).
+  std::optional<bool> effects;
   std::string system_locale;
   // The data folder of a run that keeps its store in files, where imported reciters live; none
   // for a run whose store is in memory.

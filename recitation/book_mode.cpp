@@ -1,5 +1,9 @@
 #include "recitation/book_mode.h"
 
+#include <optional>
+
+#include "catalogue/asset_names.h"
+#include "catalogue/layout_table.h"
 #include "recitation/gift_press.h"
 
 namespace lumisa::recitation {
@@ -12,9 +16,49 @@ constexpr const char* kBookPressKey = "fl_Book/fl_displayGift_DOWN";
 
 void BookMode::enter() {
   gifts_.lay_out_part();
+  // The part's gifts all appear at once, with one sound for them.
+  if (!c_.state.ArrayGift.empty()) c_.effects.play(catalogue::kGiftEffect);
+  show_hint();
   for (const state::GiftPtr& gift : c_.state.ArrayGift) {
     gift->clip->on(platform::EventType::Press, kBookPressKey,
                    [this](const platform::PointerEvent& e) { fl_displayGift_DOWN(e); });
+  }
+}
+
+platform::Node* BookMode::hint() const {
+  platform::Node* screen = c_.services.stage.screen();
+  return screen ? screen->find(catalogue::kBookHint) : nullptr;
+}
+
+// The hand points up at the highest gift (the first in reading order among equals), its
+// fingertip just inside the gift's lower half, drawn in front of the gifts.
+void BookMode::show_hint() {
+  platform::Node* hand = hint();
+  if (hand == nullptr) return;
+  std::optional<platform::Rect> target;
+  for (const state::GiftPtr& gift : c_.state.ArrayGift) {
+    if (!c_.objects.on_screen(gift->clip)) continue;
+    const platform::Rect r = gift->clip->stage_bounds();
+    // A mirrored opening gift stands off the stage, where no finger can reach it.
+    const double cx = r.x + r.w / 2, cy = r.y + r.h / 2;
+    if (r.empty() || cx < 0 || cy < 0 || cx > platform::kDesignWidth ||
+        cy > platform::kDesignHeight)
+      continue;
+    if (!target || r.y + r.h / 2 < target->y + target->h / 2 - 1 ||
+        (r.y + r.h / 2 <= target->y + target->h / 2 + 1 && r.x > target->x))
+      target = r;
+  }
+  if (!target) return;
+  hand->set_position(target->x + target->w / 2 + 6, target->y + target->h * 0.7);
+  if (platform::Node* screen = hand->parent()) screen->add_child(hand->shared_from_this());
+  hand->set_visible(true);
+  if (auto* clip = dynamic_cast<platform::Clip*>(hand)) clip->play();
+}
+
+void BookMode::hide_hint() {
+  if (platform::Node* hand = hint()) {
+    hand->set_visible(false);
+    if (auto* clip = dynamic_cast<platform::Clip*>(hand)) clip->stop();
   }
 }
 
@@ -23,6 +67,7 @@ void BookMode::fl_displayGift_DOWN(const platform::PointerEvent& event) {
   const state::GiftPtr pressed = pressed_gift(s.ArrayGift, event);
   if (!pressed) return;
   animate_pressed_gift(s.AlSoura, *pressed);
+  hide_hint();
   verses_.getpicture(s.AlSoura, pressed->AlAeh);
   verses_.getSound(s.AlSoura, pressed->AlAeh);
   // The verse plays alone: its end moves nothing on.

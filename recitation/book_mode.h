@@ -21,6 +21,9 @@ class BookMode {
 
  private:
   void fl_displayGift_DOWN(const platform::PointerEvent& event);
+  platform::Node* hint() const;
+  void show_hint();
+  void hide_hint();
 
   state::AppContext& c_;
   GiftMaker& gifts_;

@@ -4,6 +4,7 @@
 #include <string>
 #include <utility>
 
+#include "catalogue/asset_names.h"
 #include "catalogue/gift_table.h"
 #include "catalogue/surah_entry.h"
 
@@ -71,6 +72,16 @@ void GiftMaker::makeGift(int /*surah*/, int v) {
     }
   }
   clip->set_rotation(table->turn_of(v));
+  // The verse frame drawn from a shuffled pool into a gift's slot: a gift-sized bunch of bubbles,
+  // not garlands across the screen.
+  if (asset == catalogue::kVerseFrameGift) {
+    const auto place = table->place_of(s.part_of_Soura, v);
+    const bool in_a_slot = place && place->slot != 0;
+    if (platform::Node* garlands = clip->find(catalogue::kVerseFrameGarlands))
+      garlands->set_visible(!in_a_slot);
+    if (platform::Node* bubbles = clip->find(catalogue::kVerseFrameBubbles))
+      bubbles->set_visible(in_a_slot);
+  }
   if (table->writes_yes_line(s.part_of_Soura, v)) c_.services.log.write("yes");
 
   // 6. Surah 105 keeps its front element in front of every gift.

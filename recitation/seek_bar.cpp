@@ -1,6 +1,9 @@
 #include "recitation/seek_bar.h"
 
+#include <algorithm>
 #include <cmath>
+
+#include "catalogue/asset_names.h"
 
 namespace lumisa::recitation {
 
@@ -60,6 +63,7 @@ void SeekBar::dragPressHandler() const {
   if (!s.track_mc || !s.fader_btn) return;
   const platform::Rect bounds{s.track_mc->x() + 1, s.fader_btn->y(), travel() - 1, 0};
   s.dragging = true;
+  s.fader_btn->goto_and_stop(catalogue::kSeekBarKnobHeldState);
   c_.services.stage.start_drag(s.fader_btn, bounds);
 }
 
@@ -67,6 +71,7 @@ void SeekBar::dragReleaseHandler() const {
   state::AppState& s = c_.state;
   if (!s.dragging) return;
   c_.services.stage.stop_drag();
+  if (s.fader_btn) s.fader_btn->goto_and_stop(1);
   const platform::SoundPtr sound = tafsir_sound();
   const double length = sound ? sound->length_ms : 0;
   const double along = travel();
@@ -88,6 +93,9 @@ void SeekBar::enterFrameHandler() const {
   // A track of no length stays at its start.
   const double played = length > 0 ? s.mySoundChanel1.position() / length : 0;
   s.fader_btn->set_x(s.track_mc->x() + played * travel() + kTickOffset);
+  if (const int steps = s.track_mc->state_count() - 1; steps > 0)
+    s.track_mc->goto_and_stop(1 +
+                              static_cast<int>(std::lround(std::clamp(played, 0.0, 1.0) * steps)));
 }
 
 }  // namespace lumisa::recitation

@@ -161,6 +161,7 @@ void SurahScreen::clear_stage(bool take_palas) {
   c_.services.audio.stop_all();
   c_.objects.take_off_screen(s.displaypicture);
   c_.objects.take_off_screen(s.groupstars);
+  verses_.end_celebration();
   if (take_palas) {
     platform::Node* screen = c_.services.stage.screen();
     if (platform::Node* palas = screen ? screen->find(catalogue::kPalas) : nullptr)
@@ -180,6 +181,13 @@ void SurahScreen::change_mode(Mode mode) {
   if (new_part || mode == Mode::kAgain) s.AlAeh = start_index();
 
   clear_stage(mode == Mode::kReturn105);
+  // The mode's button stays lit while the mode is on; the book hint waits for book mode.
+  set_visible(catalogue::kTafsirLit, mode == Mode::kTafsir);
+  set_visible(catalogue::kBookLit, mode == Mode::kBook);
+  set_visible(catalogue::kBookHint, false);
+  if (platform::Node* screen = c_.services.stage.screen())
+    if (auto* hint = dynamic_cast<platform::Clip*>(screen->find(catalogue::kBookHint)))
+      hint->stop();
 
   switch (mode) {
     case Mode::kAgain:

@@ -125,22 +125,46 @@ void VerseCycle::finish() {
       place_at_anchor(*stars, true);
       c_.objects.put_on_screen(stars);
     }
+    end_celebration();
+    if (platform::ClipPtr party =
+            c_.services.layouts.make_clip(catalogue::kCelebrationAsset, "celebration")) {
+      // Played once, in the empty verse card, then gone.
+      const int last = party->state_count();
+      party->set_setup(last, [alive = std::weak_ptr<VerseCycle*>(alive_)](platform::Clip&) {
+        if (auto self = alive.lock()) (*self)->end_celebration();
+      });
+      party->start(1, last > 1);
+      celebration_ = party;
+      place_at_anchor(*party, false);
+      c_.objects.put_on_screen(party);
+    }
   }
   if (just_finished) c_.progress.record(s.AlSoura, s.part_of_Soura);
   s.AlAeh = state::kAlAehNoNextVerse;
   c_.services.audio.stop_all();
   c_.objects.take_off_screen(s.displaypicture);
   if (!just_finished) return;
+  c_.effects.play(catalogue::kStarsEffect);
   for (const state::GiftPtr& gift : s.ArrayGift) {
     gift->clip->on(platform::EventType::Press, kReplayKey,
                    [this](const platform::PointerEvent& e) { fl_displayGift_DOWN(e); });
   }
 }
 
+void VerseCycle::end_celebration() {
+  if (!celebration_) return;
+  celebration_->stop();
+  c_.objects.take_off_screen(celebration_);
+  // It may be the clip whose set-up is running now.
+  c_.services.stage.release_later(std::move(celebration_));
+  celebration_.reset();
+}
+
 void VerseCycle::fl_displayGift_DOWN(const platform::PointerEvent& event) {
   state::AppState& s = c_.state;
   const state::GiftPtr pressed = pressed_gift(s.ArrayGift, event);
   if (!pressed) return;
+  end_celebration();
   animate_pressed_gift(s.AlSoura, *pressed);
   hearing_ = 1;
   const int v = pressed->AlAeh;

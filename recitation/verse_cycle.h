@@ -1,8 +1,8 @@
 #pragma once
 
 // Verse-by-verse recitation: for each verse its picture is shown while its recitation plays and
-// its gift is placed; a completion moves on to the next verse; after the last the stars come and
-// the gifts replay their verses when pressed.
+// its gift is placed; a completion moves on to the next verse; after the last the stars come with
+// a short celebration in the empty verse card, and the gifts replay their verses when pressed.
 //
 // Order of one verse: picture, then sound, then gift (the gift's show rule counts the recitation
 // list that the sound step chose).
@@ -24,6 +24,8 @@ class VerseCycle {
   void getSound(int surah, int index);
   // Completion of a verse started by getSound.
   void F_next_Aeh();
+  // Takes the celebration off the screen before its end: a verse replayed or the stage cleared.
+  void end_celebration();
 
  private:
   void finish();
@@ -32,6 +34,7 @@ class VerseCycle {
 
   state::AppContext& c_;
   GiftMaker& gifts_;
+  platform::ClipPtr celebration_;
   // Which hearing of the current verse is playing, from 1.
   int hearing_ = 1;
   std::shared_ptr<VerseCycle*> alive_ = std::make_shared<VerseCycle*>(this);

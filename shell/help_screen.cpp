@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "catalogue/asset_names.h"
 #include "catalogue/screen_controls.h"
 
 namespace lumisa::shell {
@@ -51,12 +52,14 @@ void HelpScreen::fl_nextFrame() {
   auto help = clip_.lock();
   if (!help || help->current_state() >= help->state_count()) return;
   help->goto_and_stop(help->current_state() + 1);
+  c_.effects.play(catalogue::kPageEffect);
 }
 
 void HelpScreen::fl_prevFrame() {
   auto help = clip_.lock();
   if (!help || help->current_state() <= 1) return;
   help->goto_and_stop(help->current_state() - 1);
+  c_.effects.play(catalogue::kPageEffect);
 }
 
 void HelpScreen::fl_Return4() {

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "catalogue/asset_names.h"
 #include "catalogue/languages.h"
 #include "catalogue/surah_catalogue.h"
 #include "index/exit_panel.h"
@@ -18,6 +19,7 @@ namespace lumisa::shell {
 
 namespace {
 constexpr const char* kKeyHandler = "onKeyDown1";
+constexpr const char* kTouchHandler = "effects/touch";
 
 std::vector<std::pair<int, int>> every_part() {
   std::vector<std::pair<int, int>> parts;
@@ -41,8 +43,11 @@ Root::Root(platform::Services& services)
                                                           services.random, services.log)),
       progress_(services.stores, services.trace, every_part()),
       preferences_(services.stores),
-      context_{services, state_, objects_, *this, ads_, links_out_, progress_, preferences_} {
+      effects_(services.audio, preferences_),
+      context_{services,   state_,    objects_,     *this,   ads_,
+               links_out_, progress_, preferences_, effects_} {
   if (services.settings.repeat) preferences_.set_repeat(*services.settings.repeat);
+  if (services.settings.effects) preferences_.set_effects(*services.settings.effects);
   apply_language(starting_language());
   services.audio.set_gain(preferences_.gain());
   index::bind_exit_hints(services.layouts, services.stage);
@@ -52,12 +57,15 @@ Root::Root(platform::Services& services)
 Root::~Root() {
   if (shown_) shown_->leave();
   sv_.keys.remove(kKeyHandler);
+  sv_.stage.root().off(platform::EventType::Press, kTouchHandler);
 }
 
 void Root::launch() {
   // The title state registers the key handler too, but a back key pressed before its first tick
   // must not reach the platform, which would end the app.
   sv_.keys.add(kKeyHandler, [this](platform::KeyEvent& e) { onKeyDown1(e); });
+  sv_.stage.root().on(platform::EventType::Press, kTouchHandler,
+                      [this](const platform::PointerEvent& e) { touched(e); });
   show_title_startup();
 }
 
@@ -82,6 +90,15 @@ void Root::show(std::shared_ptr<state::Screen> screen) {
   shown_node_ = clip;
   sv_.stage.show_screen(clip);
   clip->start(shown_->first_state(*clip), false);
+}
+
+void Root::touched(const platform::PointerEvent& event) {
+  for (const platform::Node* n = event.target; n != nullptr; n = n->parent()) {
+    if (n->kind() == platform::NodeKind::Button) {
+      effects_.play(catalogue::kTouchEffect);
+      return;
+    }
+  }
 }
 
 void Root::show_title_startup() {

@@ -63,6 +63,8 @@ class Root : public platform::AppRoot, public state::ScreenFlow {
     return shown_as<T>() != nullptr;
   }
   void show(std::shared_ptr<state::Screen> screen);
+  // A press on any button answers with the touch sound.
+  void touched(const platform::PointerEvent& event);
   const catalogue::Language& starting_language();
   void apply_language(const catalogue::Language& language);
 
@@ -74,6 +76,7 @@ class Root : public platform::AppRoot, public state::ScreenFlow {
   std::shared_ptr<promo::ParentalGate> parents_gate_;
   state::Progress progress_;
   state::Preferences preferences_;
+  state::InterfaceSounds effects_;
   state::AppContext context_;
   std::shared_ptr<state::Screen> shown_;
   std::weak_ptr<platform::Node> shown_node_;

@@ -2,11 +2,13 @@
 
 // What the screens above the shared record are handed: the services they may use, the app's state,
 // the traced objects that code puts on screen, the moves between screens, the banner, the links
-// that leave the app and the parts the child has finished.
+// that leave the app, the parts the child has finished, the family's choices and the interface
+// sounds.
 
 #include "platform/services.h"
 #include "state/adverts.h"
 #include "state/app_state.h"
+#include "state/interface_sounds.h"
 #include "state/outbound_links.h"
 #include "state/preferences.h"
 #include "state/progress.h"
@@ -24,6 +26,7 @@ struct AppContext {
   OutboundLinks& links;
   Progress& progress;
   Preferences& preferences;
+  InterfaceSounds& effects;
 };
 
 }  // namespace lumisa::state

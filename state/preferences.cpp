@@ -8,6 +8,7 @@ namespace lumisa::state {
 namespace {
 constexpr const char* kRepeatKey = "repeat";
 constexpr const char* kLanguageKey = "language";
+constexpr const char* kEffectsKey = "effects";
 constexpr const char* kMutedKey = "muted";
 constexpr const char* kVolumeKey = "volume";
 }  // namespace
@@ -17,8 +18,18 @@ Preferences::Preferences(platform::StoreProvider& stores) : store_(stores.open(k
   // run used).
   store_.get(kRepeatKey);
   store_.get(kLanguageKey);
+  store_.get(kEffectsKey);
   store_.get(kMutedKey);
   store_.get(kVolumeKey);
+}
+
+bool Preferences::effects() const {
+  return store_.get(kEffectsKey).value_or(1) != 0;
+}
+
+void Preferences::set_effects(bool on) {
+  store_.set(kEffectsKey, on ? 1 : 0);
+  store_.flush();
 }
 
 int Preferences::repeat() const {

@@ -1,7 +1,8 @@
 #pragma once
 
 // What a family chose, kept in the local store across runs: how many times each verse is heard
-// before the next, and the language of the words around the verses. A choice given on the command
+// before the next, the language of the words around the verses, and whether the interface sounds
+// play. A choice given on the command
 // line is remembered as if made in the app.
 
 #include <optional>
@@ -34,6 +35,9 @@ class Preferences {
   void set_volume(int percent);
   // What everything is heard at: 0 when muted, else the level.
   double gain() const { return muted() ? 0 : volume() / 100.0; }
+  // The interface sounds (a touch, a gift, the stars, a page): on until turned off.
+  bool effects() const;
+  void set_effects(bool on);
 
  private:
   platform::LocalStore& store_;

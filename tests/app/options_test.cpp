@@ -54,6 +54,13 @@ TEST(OptionsTest, ReadsEveryOptionInBothSpellings) {
   EXPECT_EQ(plain.seed, 1u);
   EXPECT_EQ(plain.ads, AdsKind::None);
   EXPECT_TRUE(plain.parental_gate);  // a child's run asks a grown-up before any link
+  EXPECT_FALSE(plain.effects) << "no option must leave the remembered choice alone";
+
+  // The last of the two effect switches wins.
+  ASSERT_TRUE(parse({"--effects", "--no-effects"}, o, error)) << error;
+  EXPECT_EQ(o.effects, false);
+  ASSERT_TRUE(parse({"--no-effects", "--effects"}, o, error)) << error;
+  EXPECT_EQ(o.effects, true);
 }
 
 TEST(OptionsTest, HelpAndVersionNeedNothingElse) {
@@ -94,6 +101,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{{"--promo-base", "ftp://127.0.0.1/"},
                 "--promo-base: \"ftp://127.0.0.1/\" is not an http or https address"},
         BadCase{{"--windowed=yes"}, "--windowed takes no value"},
+        BadCase{{"--no-effects=1"}, "--no-effects takes no value"},
         BadCase{{"--headless"}, "--headless needs --script FILE"}));
 
 }  // namespace

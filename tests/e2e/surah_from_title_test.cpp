@@ -137,7 +137,9 @@ std::vector<Placed> find_lines(const std::string& trace, const std::string& what
 class SurahFromTitle : public ::testing::Test {
  protected:
   void SetUp() override {
-    work_ = fs::path(LUMISA_E2E_WORK);
+    // A folder of each test's own: CTest runs them side by side.
+    work_ =
+        fs::path(LUMISA_E2E_WORK) / ::testing::UnitTest::GetInstance()->current_test_info()->name();
     fs::remove_all(work_);
     fs::create_directories(work_ / "data");
     std::string error;
@@ -145,47 +147,75 @@ class SurahFromTitle : public ::testing::Test {
     ASSERT_TRUE(pack_) << error;
   }
 
+  // Launch, start, two drags that take the strip to its right end (surah 112's button is then on
+  // the stage), a tap on it, and a screenshot while the opening verse plays; on the offscreen
+  // driver, else on Xvfb. Sets skipped_ when no display can be had.
+  int run_to_surah_112(const fs::path& shot, const fs::path& audio, const fs::path& trace_file,
+                       const std::vector<std::string>& extra) {
+    const fs::path script = work_ / "surah112.lumisa";
+    std::ofstream(script) << "wait 2\ntap button_Start\nwait 1\n"
+                             "press 25 255\nmove 25 255\nmove 25 255\nmove 25 255\nmove 25 255\n"
+                             "move 825 255\nrelease 825 255\n"
+                             "press 25 255\nmove 25 255\nmove 25 255\nmove 25 255\nmove 25 255\n"
+                             "move 230 255\nrelease 230 255\n"
+                             "tap mainBtn35/btn1sub0\nwait 2\nwait-ms 300\n"
+                          << "screenshot " << shot.string() << "\nwait-ms 1500\n";
+    // The software renderer draws the same on every machine and keeps the GL driver's own leaks
+    // out of the sanitizer build.
+    std::vector<std::string> args = {
+        LUMISA_BIN,   "--software-renderer",     "--script", script.string(),
+        "--trace",    trace_file.string(),       "--seed",   "1",
+        "--data-dir", (work_ / "data").string(), "--assets", LUMISA_E2E_PACK};
+    args.insert(args.end(), extra.begin(), extra.end());
+    const std::vector<std::string> audio_env = {"SDL_AUDIODRIVER=disk",
+                                                "SDL_DISKAUDIOFILE=" + audio.string()};
+    std::vector<std::string> env = audio_env;
+    env.push_back("SDL_VIDEODRIVER=offscreen");
+    int status = run(args, env, work_, work_ / "lumisa.err");
+    if (status == 1 && on_path("xvfb-run")) {
+      std::vector<std::string> xvfb = {"xvfb-run", "-a"};
+      xvfb.insert(xvfb.end(), args.begin(), args.end());
+      env = audio_env;
+      env.push_back("SDL_VIDEODRIVER=x11");
+      status = run(xvfb, env, work_, work_ / "lumisa.err");
+    }
+    const std::string err = read_file(work_ / "lumisa.err");
+    if (status == 1 && err.find("cannot open a window") != std::string::npos)
+      skipped_ = "no display can be had";
+    return status;
+  }
+
+  // The disk driver's file as 16-bit stereo frames, and a pack sound decoded.
+  static std::vector<int16_t> disk_audio(const fs::path& file) {
+    const std::string bytes = read_file(file);
+    std::vector<int16_t> out(bytes.size() / 2);
+    std::memcpy(out.data(), bytes.data(), out.size() * 2);
+    return out;
+  }
+  lumisa::platform::Pcm decoded(const std::string& name) {
+    lumisa::platform::Pcm pcm;
+    std::string error;
+    const auto* sound = pack_->sound(name);
+    EXPECT_NE(sound, nullptr) << name;
+    if (sound) {
+      EXPECT_TRUE(lumisa::platform::decode_sound_file(sound->file, pcm, error)) << error;
+    }
+    return pcm;
+  }
+
   fs::path work_;
   std::unique_ptr<lumisa::platform::AssetPack> pack_;
+  const char* skipped_ = nullptr;
 };
 
 TEST_F(SurahFromTitle, TapsLeadToTheOpeningVersePictureAndItsSound) {
-  // Launch, start, two drags that take the strip to its right end (surah 112's button is then on
-  // the stage), a tap on it, and a screenshot while the opening verse plays.
   const fs::path shot = work_ / "shot.png";
-  const fs::path script = work_ / "surah112.lumisa";
-  std::ofstream(script) << "wait 2\ntap button_Start\nwait 1\n"
-                           "press 25 255\nmove 25 255\nmove 25 255\nmove 25 255\nmove 25 255\n"
-                           "move 825 255\nrelease 825 255\n"
-                           "press 25 255\nmove 25 255\nmove 25 255\nmove 25 255\nmove 25 255\n"
-                           "move 230 255\nrelease 230 255\n"
-                           "tap mainBtn35/btn1sub0\nwait 2\nwait-ms 300\n"
-                        << "screenshot " << shot.string() << "\nwait-ms 1500\n";
   const fs::path audio = work_ / "audio.raw";
   const fs::path trace_file = work_ / "trace.txt";
-  // The software renderer draws the same on every machine and keeps the GL driver's own leaks
-  // out of the sanitizer build.
-  const std::vector<std::string> args = {
-      LUMISA_BIN,   "--software-renderer",     "--script", script.string(),
-      "--trace",    trace_file.string(),       "--seed",   "1",
-      "--data-dir", (work_ / "data").string(), "--assets", LUMISA_E2E_PACK};
-  const std::vector<std::string> audio_env = {"SDL_AUDIODRIVER=disk",
-                                              "SDL_DISKAUDIOFILE=" + audio.string()};
-
-  std::vector<std::string> env = audio_env;
-  env.push_back("SDL_VIDEODRIVER=offscreen");
-  int status = run(args, env, work_, work_ / "lumisa.err");
-  if (status == 1 && on_path("xvfb-run")) {
-    std::vector<std::string> xvfb = {"xvfb-run", "-a"};
-    xvfb.insert(xvfb.end(), args.begin(), args.end());
-    env = audio_env;
-    env.push_back("SDL_VIDEODRIVER=x11");
-    status = run(xvfb, env, work_, work_ / "lumisa.err");
-  }
-  const std::string err = read_file(work_ / "lumisa.err");
-  if (status == 1 && err.find("cannot open a window") != std::string::npos)
-    GTEST_SKIP() << "no display can be had: " << err;
-  ASSERT_EQ(status, 0) << err;
+  // The disk must hold the recitation alone: the taps' own sounds come before it.
+  const int status = run_to_surah_112(shot, audio, trace_file, {"--no-effects"});
+  if (skipped_) GTEST_SKIP() << skipped_;
+  ASSERT_EQ(status, 0) << read_file(work_ / "lumisa.err");
   const std::string trace = read_file(trace_file);
   ASSERT_NE(trace.find("enter SurahScreen surah-112"), std::string::npos) << trace;
 
@@ -280,6 +310,62 @@ TEST_F(SurahFromTitle, TapsLeadToTheOpeningVersePictureAndItsSound) {
     if (out[(out_start + f) * 2] == l && out[(out_start + f) * 2 + 1] == r) ++same;
   }
   EXPECT_GT(same, frames * 99 / 100) << same << " of " << frames << " frames match _001001";
+}
+
+// With the interface sounds on, the taps are heard before the verse: the first a whole copy of
+// fx_touch, all of them at the effects' level (0.15 of full scale, under the recitation's), and
+// none mixed into the verse, which is still on the disk sample for sample.
+TEST_F(SurahFromTitle, TouchSoundsComeQuieterThanTheRecitationAndNeverUnderIt) {
+  const fs::path audio = work_ / "audio.raw";
+  const int status = run_to_surah_112(work_ / "shot.png", audio, work_ / "trace.txt", {});
+  if (skipped_) GTEST_SKIP() << skipped_;
+  ASSERT_EQ(status, 0) << read_file(work_ / "lumisa.err");
+  EXPECT_NE(read_file(work_ / "trace.txt").find(" effect fx_touch\n"), std::string::npos);
+  const std::vector<int16_t> out = disk_audio(audio);
+  const lumisa::platform::Pcm touch = decoded("fx_touch");
+  const lumisa::platform::Pcm verse = decoded("_001001");
+  ASSERT_GT(touch.frames(), 0);
+  ASSERT_GT(verse.frames(), 0);
+  const size_t frames = out.size() / 2;
+  const auto first_sound = [](const lumisa::platform::Pcm& pcm) {
+    for (int64_t f = 0; f < pcm.frames(); ++f)
+      if (pcm.samples[static_cast<size_t>(f * pcm.channels)] != 0) return static_cast<size_t>(f);
+    return static_cast<size_t>(pcm.frames());
+  };
+  // How many of `n` frames of `pcm` from its frame `from` stand on the disk from frame `at`.
+  const auto same = [&](const lumisa::platform::Pcm& pcm, size_t from, size_t at, size_t n) {
+    const size_t ch = static_cast<size_t>(pcm.channels);
+    size_t count = 0;
+    for (size_t f = 0; f < n && from + f < static_cast<size_t>(pcm.frames()) && at + f < frames;
+         ++f) {
+      const int16_t l = pcm.samples[(from + f) * ch];
+      const int16_t r = pcm.samples[(from + f) * ch + (ch > 1 ? 1 : 0)];
+      if (out[(at + f) * 2] == l && out[(at + f) * 2 + 1] == r) ++count;
+    }
+    return count;
+  };
+  const size_t verse_from = first_sound(verse);
+  const size_t half_second = lumisa::platform::kMixRate / 2;
+  size_t verse_at = frames;
+  for (size_t f = 0; f + half_second < frames && verse_at == frames; ++f)
+    if (out[f * 2] == verse.samples[verse_from * static_cast<size_t>(verse.channels)] &&
+        out[f * 2] != 0 && same(verse, verse_from, f, half_second) > half_second * 99 / 100)
+      verse_at = f;
+  ASSERT_LT(verse_at, frames) << "half a second of _001001 is nowhere on the disk whole";
+
+  size_t heard_at = 0;
+  while (heard_at < verse_at && out[heard_at * 2] == 0) ++heard_at;
+  ASSERT_LT(heard_at, verse_at) << "no touch was heard before the verse";
+  const size_t touch_from = first_sound(touch);
+  const size_t touch_frames = static_cast<size_t>(touch.frames()) - touch_from;
+  EXPECT_GT(same(touch, touch_from, heard_at, touch_frames), touch_frames * 99 / 100)
+      << "the first sound on the disk is not fx_touch";
+  int peak_before = 0, peak_verse = 0;
+  for (size_t i = 0; i < verse_at * 2; ++i) peak_before = std::max(peak_before, std::abs(out[i]));
+  for (size_t i = verse_at * 2; i < (verse_at + half_second) * 2 && i < out.size(); ++i)
+    peak_verse = std::max(peak_verse, std::abs(out[i]));
+  EXPECT_LE(peak_before, 32767 * 16 / 100) << "something louder than an effect before the verse";
+  EXPECT_GT(peak_verse, peak_before) << "the touches are not quieter than the recitation";
 }
 
 }  // namespace

@@ -74,6 +74,8 @@ TEST(ExitPanel, SetUpStartsTheSixDownloadsWhileThePanelIsHidden) {
   EXPECT_FALSE(app.panel().visible());
   EXPECT_EQ(app.info(), kClickText);
   EXPECT_FALSE(app.panel_clip("playHand").playing());
+  for (const char* name : {"demo1Ax", "btnLoad1Ax", "textA1", "infoBox"})
+    EXPECT_TRUE(app.in_panel(name)->visible()) << name << " is hidden though a server is set";
 }
 
 TEST(ExitPanel, ExitButtonOpensItAndNoClosesItLeavingTheBannerHidden) {
@@ -310,6 +312,10 @@ TEST(ExitPanel, WithNoServerConfiguredNothingIsRequestedAndEverySlotFails) {
   EXPECT_EQ(app.backend().scripted_http().active(), 0u);
   app.open_panel();
   EXPECT_TRUE(app.panel().visible());
+  // Slots that can never fill are not shown: no boxes, reload arrows, link texts or error.
+  for (const char* name : {"demo1Ax", "demo2Ax", "demo3Ax", "btnLoad1Ax", "btnLoad2Ax",
+                           "btnLoad3Ax", "textA1", "textA2", "textA3", "infoBox"})
+    EXPECT_FALSE(app.in_panel(name)->visible()) << name;
   app.tap(app.centre("button_No"));
   EXPECT_FALSE(app.panel().visible());
 }

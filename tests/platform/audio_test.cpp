@@ -62,6 +62,7 @@ class ClockDevice : public AudioDevice {
     }
   }
   bool playing(ChannelId id) const { return voices_.count(id) != 0; }
+  size_t voices() const { return voices_.size(); }
   int starts = 0;
   ChannelId damaged = 0;
 
@@ -353,6 +354,47 @@ TEST_F(AudioTest, DamagedSoundCompletesWithOneLogLine) {
   EXPECT_EQ(completed, 1);
   EXPECT_EQ(trace_text(),
             "0 sound-play a 0\n0 log sound a is damaged: cut short\n0 sound-complete a\n");
+}
+
+// An interface sound never talks over the recitation: refused while a channel is live or a
+// follow-on is held between two verses, cut by any play, and cut by the next effect. It is traced
+// as `effect`, never as a play, and its end reaches no one.
+TEST_F(AudioTest, EffectsPlayOnlyWhenNothingIsRecited) {
+  EXPECT_TRUE(audio.play_effect(sound("fx_touch")));
+  EXPECT_EQ(device.voices(), 1u);
+  EXPECT_EQ(audio.live_channels(), 0u);
+  EXPECT_TRUE(audio.play_effect(sound("fx_gift")));
+  EXPECT_EQ(device.voices(), 1u) << "the second effect plays alongside the first";
+  device.advance_ms(1000);
+  dispatch();
+  EXPECT_EQ(deliveries, 0) << "an effect's end was handed to the app";
+
+  EXPECT_TRUE(audio.play_effect(sound("fx_stars")));
+  Channel verse = audio.play(sound("_078001"), 0);
+  EXPECT_EQ(device.voices(), 1u) << "the verse did not cut the effect";
+  EXPECT_TRUE(device.playing(verse.id()));
+  EXPECT_FALSE(audio.play_effect(sound("fx_touch")));
+  EXPECT_EQ(device.voices(), 1u);
+
+  // Between two verses that run on without a gap, the held follow-on counts as recited.
+  bool refused_between = false;
+  verse.set_follow_on([&] { return sound("_078002"); });
+  verse.on_complete([&] {
+    audio.stop_all();
+    refused_between = !audio.play_effect(sound("fx_touch"));
+    audio.play(sound("_078002"), 0);
+  });
+  dispatch();
+  device.advance_ms(1000);
+  dispatch();
+  EXPECT_TRUE(refused_between);
+  audio.stop_all();
+  EXPECT_FALSE(audio.play_effect(nullptr));
+  EXPECT_TRUE(audio.play_effect(sound("fx_page")));
+  EXPECT_EQ(trace_text(),
+            "0 effect fx_touch\n0 effect fx_gift\n0 effect fx_stars\n0 sound-play _078001 0\n"
+            "0 sound-complete _078001\n0 sound-stop-all\n0 sound-play _078002 0\n"
+            "0 sound-stop-all\n0 effect fx_page\n");
 }
 
 TEST(AudioLifetime, HandleOutlivesTheAudio) {

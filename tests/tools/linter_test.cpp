@@ -426,8 +426,10 @@ void write_png(const fs::path& file, int w, int h, std::uint32_t fill, std::uint
 }
 
 // A 64-unit button face in grey `grey` with a white square label in the middle, and its label
-// twin; the button stands on the title screen, clear of everything else.
-void add_labelled_button(BrokenPack& p, std::uint32_t grey, int twin_px = 128) {
+// twin; the button (or a picture of that face, `kind`) stands on the title screen, clear of
+// everything else.
+void add_labelled_button(BrokenPack& p, std::uint32_t grey, int twin_px = 128,
+                         const char* kind = "button") {
   write_png(p.dir() / "fixtures" / "face.png", 128, 128, grey, 0xffffffff, 60);
   write_png(p.dir() / "fixtures" / "face-label.png", twin_px, twin_px, 0x00000000, 0xffffffff,
             60 * twin_px / 128);
@@ -440,12 +442,38 @@ void add_labelled_button(BrokenPack& p, std::uint32_t grey, int twin_px = 128) {
                                          {"rx", twin_px / 4},
                                          {"ry", twin_px / 4}};
   });
-  p.edit_layout("TitleScreen", [](json& l) {
-    l["children"].push_back({{"kind", "button"},
+  p.edit_layout("TitleScreen", [kind](json& l) {
+    l["children"].push_back({{"kind", kind},
                              {"name", "fixture_button"},
                              {"asset", "fixture_face"},
                              {"x", 425},
                              {"y", 430},
+                             {"states", {2, 2}}});
+  });
+}
+
+// A 64-unit grey picture on the title screen (68..132 across) with a text field in `colour` over
+// it: its box (85..125) within the picture, or `off` units wider, past the picture's right edge.
+void add_text_on_grey(BrokenPack& p, std::uint32_t grey, const char* colour, double off = 0) {
+  write_png(p.dir() / "fixtures" / "grey.png", 128, 128, grey, grey, 0);
+  p.edit_manifest([&](json& m) {
+    m["images"]["fixture_grey"] = {
+        {"file", "fixtures/grey.png"}, {"w", 64}, {"h", 64}, {"rx", 32}, {"ry", 32}};
+  });
+  p.edit_layout("TitleScreen", [&](json& l) {
+    l["children"].push_back({{"kind", "picture"},
+                             {"asset", "fixture_grey"},
+                             {"x", 100},
+                             {"y", 240},
+                             {"states", {2, 2}}});
+    l["children"].push_back({{"kind", "text"},
+                             {"name", "fixture_text"},
+                             {"text", "Hello"},
+                             {"x", 85},
+                             {"y", 230},
+                             {"width", 40 + off},
+                             {"height", 20},
+                             {"color", colour},
                              {"states", {2, 2}}});
   });
 }
@@ -572,6 +600,36 @@ const std::vector<ArtCase>& art_cases() {
        "fixture_button",
        {"the label of fixture_face stands out only 4.48 : 1"}},
       {"label_just_readable", [](BrokenPack& p) { add_labelled_button(p, 0x767676ff); }, "", {}},
+      // Words drawn into a picture are read the same way as a button's.
+      {"picture_words_just_too_faint",
+       [](BrokenPack& p) { add_labelled_button(p, 0x777777ff, 128, "picture"); },
+       "fixture_button",
+       {"the label of fixture_face stands out only 4.48 : 1"}},
+      // White words on a clear face: what they will stand on is anyone's guess.
+      {"picture_words_on_nothing",
+       [](BrokenPack& p) { add_labelled_button(p, 0x00000000, 128, "picture"); },
+       "fixture_button",
+       {"the words of fixture_face lie on nothing of the picture's own"}},
+      // A text field against the picture behind it: the same 4.48 and 4.54 as the labels'.
+      {"text_just_too_faint",
+       [](BrokenPack& p) { add_text_on_grey(p, 0x777777ff, "#ffffff"); },
+       "fixture_text",
+       {"layout TitleScreen (title): the text fixture_text in #ffffff (\"Hello\") stands out only "
+        "4.48 : 1 from what is behind it"}},
+      {"text_just_readable",
+       [](BrokenPack& p) { add_text_on_grey(p, 0x767676ff, "#ffffff"); },
+       "",
+       {}},
+      // Its box (85..145) running 13 units off the grey (68..132) onto the title's pale sky, where
+      // white words are lost: the grey alone would pass (7 : 1).
+      {"text_off_its_ground",
+       [](BrokenPack& p) { add_text_on_grey(p, 0x595959ff, "#ffffff", 20); },
+       "fixture_text",
+       {"the text fixture_text in #ffffff", "from what is behind it"}},
+      {"text_on_its_ground",
+       [](BrokenPack& p) { add_text_on_grey(p, 0x595959ff, "#ffffff"); },
+       "",
+       {}},
       {"label_twin_of_another_size",
        [](BrokenPack& p) { add_labelled_button(p, 0x767676ff, 120); },
        "fixture_button",

@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""Writes the artwork (assets/art/**.svg) and the layouts (assets/layouts/*.json) of the pack.
+"""Writes the artwork (assets/art/**.svg), the layouts (assets/layouts/*.json) and the interface
+sounds (assets/sounds/*.wav) of the pack.
 
 The outputs are committed; the build does not run this script. Run it after changing the
 drawings or the layout rules:
@@ -17,7 +18,7 @@ import sys
 
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
 
-from lumisa_gen import art, layouts  # noqa: E402
+from lumisa_gen import art, layouts, sounds  # noqa: E402
 
 
 def format_layout(value, indent=0):
@@ -79,7 +80,15 @@ def main():
         text = format_layout(item) + "\n"
         json.loads(text)  # the formatter must never write anything but valid JSON
         (layout_dir / f"{item['name']}.json").write_text(text, encoding="utf-8")
-    print(f"wrote {count} drawings and {len(made)} layouts under {assets}")
+
+    sound_dir = assets / "sounds"
+    sound_dir.mkdir(parents=True, exist_ok=True)
+    for old in sound_dir.glob("*.wav"):
+        old.unlink()
+    effects = sounds.all_sounds()
+    for name, data in effects:
+        (sound_dir / name).write_bytes(data)
+    print(f"wrote {count} drawings, {len(made)} layouts and {len(effects)} sounds under {assets}")
 
 
 if __name__ == "__main__":

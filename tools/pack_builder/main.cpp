@@ -230,6 +230,7 @@ int main(int argc, char** argv) {
   print_count("artwork", report.art_pictures);
   print_count("recitations", report.recitations);
   print_count("tafsir tracks", report.tafsir_tracks);
+  print_count("interface sounds", report.effects);
   std::printf("  %-15s %4d\n", "layouts", report.layouts);
   std::printf("  imported: %d recitations, %d tafsir tracks\n", report.imported_recitations,
               report.imported_tafsir);

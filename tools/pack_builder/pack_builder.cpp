@@ -42,7 +42,7 @@ constexpr int kArtPictureRecipe = 3;  // 3: a 1 px per unit copy beside each
 constexpr int kPlaceholderRecipe = 2;
 constexpr int kRecordingRecipe = 3;  // 3: resampled by libsoxr
 
-enum class Kind { kVersePicture, kArtPicture, kRecitation, kTafsir };
+enum class Kind { kVersePicture, kArtPicture, kRecitation, kTafsir, kEffect };
 
 struct Result {
   json entry;
@@ -291,6 +291,29 @@ BuildReport build_pack(const BuildOptions& options, Progress* progress) {
     }
   }
 
+  // Interface sounds: every assets/sounds/*.wav, named by its file name, made Opus as a
+  // recording is.
+  const fs::path sound_sources = options.assets / "sounds";
+  std::error_code sounds_ec;
+  if (fs::is_directory(sound_sources, sounds_ec)) {
+    std::vector<fs::path> wavs;
+    for (const fs::directory_entry& e : fs::directory_iterator(sound_sources)) {
+      if (e.is_regular_file() && lower(e.path().extension().string()) == ".wav")
+        wavs.push_back(e.path());
+    }
+    std::sort(wavs.begin(), wavs.end());
+    for (const fs::path& wav : wavs) {
+      const std::string stem = wav.stem().string();
+      if (!is_asset_name(stem)) {
+        throw SourceError(wav, "an asset name takes only letters, digits, '_' and '-'");
+      }
+      add_name(stem, wav);
+      Job job{stem, Kind::kEffect, sounds / (stem + ".opus"), {}, {}};
+      use_recording(job, wav, stem, RecordingKind::kVerse);  // well under a verse's longest
+      jobs.push_back(std::move(job));
+    }
+  }
+
   const VersePictureStyle style;
   const fs::path font = find_verse_font_file();
   const std::string picture_settings = KeyHasher()
@@ -454,7 +477,10 @@ BuildReport build_pack(const BuildOptions& options, Progress* progress) {
         break;
       case Kind::kRecitation:
       case Kind::kTafsir:
-        count = job.kind == Kind::kRecitation ? &report.recitations : &report.tafsir_tracks;
+      case Kind::kEffect:
+        count = job.kind == Kind::kRecitation ? &report.recitations
+                : job.kind == Kind::kTafsir   ? &report.tafsir_tracks
+                                              : &report.effects;
         manifest_sounds[job.name] = result.entry;
         keep_sounds.insert(job.output);
         break;

@@ -38,6 +38,7 @@ struct BuildReport {
   OutputCount art_pictures;
   OutputCount recitations;
   OutputCount tafsir_tracks;
+  OutputCount effects;  // interface sounds from assets/sounds
   int layouts = 0;
   int imported_recitations = 0;
   int imported_tafsir = 0;

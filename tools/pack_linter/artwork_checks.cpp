@@ -344,7 +344,7 @@ class ArtworkLint {
     std::set<std::tuple<std::string, long, long, long, long>> counted;
     for (int s : states) {
       for (const Placed& p : elements_in_state(clip, s, lint_.layouts)) {
-        if (p.def->kind != NodeKind::Picture) continue;
+        if (p.def->kind != NodeKind::Picture || p.in_hidden_group) continue;
         const platform::Keyframe k = platform::keyframe_at(p.def->keys, s);
         if (!k.visible.value_or(p.def->visible) || k.alpha.value_or(p.def->alpha) <= 0) continue;
         const Transform whole = t * p.to_root;
@@ -590,8 +590,10 @@ class ArtworkLint {
     std::set<std::string> measured;
     each_element([&](const std::string& layout_name, const ElementDef& e, const std::string& path,
                      double scale) {
-      if (e.kind != NodeKind::Button) return;
       const std::string where = "layout " + layout_name + ": " + path;
+      if (e.kind == NodeKind::Picture && measured.insert(e.asset).second)
+        check_label(where, e.asset);
+      if (e.kind != NodeKind::Button) return;
       double w = 0, h = 0;
       if (e.hit) {
         w = e.hit->w, h = e.hit->h;
@@ -607,9 +609,9 @@ class ArtworkLint {
     });
   }
 
-  // A face that carries words or numbers comes with a twin, FACE-label, that draws only them in
-  // their places. Every pixel the twin covers fully is label; the face's own pixels just around
-  // it (where the twin draws nothing) are what the label is read against.
+  // A face or picture that carries words or numbers comes with a twin, FACE-label, that draws
+  // only them in their places. Every pixel the twin covers fully is label; the face's own pixels
+  // just around it (where the twin draws nothing) are what the label is read against.
   void check_label(const std::string& where, const std::string& face) {
     const std::string twin_name = face + "-label";
     if (!lint_.pack.image(twin_name)) return;
@@ -636,7 +638,12 @@ class ArtworkLint {
             ratios.push_back(contrast_ratio(label, relative_luminance(f->at(qx, qy))));
           }
       }
-    if (ratios.empty()) return;
+    if (ratios.empty()) {
+      lint_.problem(where + ": the words of " + face +
+                    " lie on nothing of the picture's own, so what they are read against is " +
+                    "not known; draw them on a ground of their own");
+      return;
+    }
     // The worst few pixels around the letters decide; a stray one does not.
     const std::size_t k = ratios.size() / 50;
     std::nth_element(ratios.begin(), ratios.begin() + k, ratios.end());
@@ -657,6 +664,7 @@ std::vector<std::string> lint_artwork(const platform::AssetPack& pack) {
   load_layouts(lint);
   lint.problems.clear();  // a layout that does not parse is lint_pack's to report
   ArtworkLint(lint).run();
+  check_text_contrast(lint);
   return std::move(lint.problems);
 }
 

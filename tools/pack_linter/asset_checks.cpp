@@ -64,10 +64,14 @@ std::string_view kind_label(catalogue::AssetKind kind) {
       return "gift";
     case catalogue::AssetKind::kStars:
       return "stars animation";
+    case catalogue::AssetKind::kCelebration:
+      return "celebration";
     case catalogue::AssetKind::kSeekBarTrack:
       return "seek bar track";
     case catalogue::AssetKind::kSeekBarKnob:
       return "seek bar knob";
+    case catalogue::AssetKind::kEffect:
+      return "interface sound";
   }
   return "asset";
 }
@@ -138,10 +142,12 @@ void check_catalogue_assets(Lint& lint) {
         break;
       case AssetKind::kRecitation:
       case AssetKind::kTafsirTrack:
+      case AssetKind::kEffect:
         if (!lint.pack.sound(asset.name)) lint.problem(what + " is missing");
         break;
       case AssetKind::kGift:
       case AssetKind::kStars:
+      case AssetKind::kCelebration:
         // Animations: the code makes clips of them and starts them.
         if (!lint.pack.layout_file(asset.name))
           lint.problem(what + " is missing (an animation: a layout of that name)");

@@ -54,6 +54,9 @@ void check_symbol_depth(Lint& lint);
 // (where each file is checked when it is opened).
 void check_files_inside(Lint& lint);
 void check_sound_lengths(Lint& lint);
+// Every text field in its colour against the pictures drawn behind it (pixels: the command-line
+// and build checks only).
+void check_text_contrast(Lint& lint);
 
 // The exit panel and what lives in it; the wait clip; run by the index screen's check, which
 // places them.

@@ -12,17 +12,18 @@ constexpr int kMaxDepth = 12;
 
 void collect(const ClipDef& clip, const std::vector<ElementDef>& children, int state,
              const LayoutSet& layouts, const platform::Transform& parent, const std::string& prefix,
-             int depth, std::vector<Placed>& out) {
+             int depth, std::vector<Placed>& out, bool hidden = false) {
   if (depth > kMaxDepth) return;
   for (std::size_t i = 0; i < children.size(); ++i) {
     const ElementDef& e = children[i];
     if (!exists_in(e, clip, state)) continue;
     const std::string path = prefix + (e.name.empty() ? "#" + std::to_string(i) : e.name);
     const platform::Transform here = parent * element_transform(e, state);
-    out.push_back(Placed{&e, path, here});
+    out.push_back(Placed{&e, path, here, hidden});
     if (e.kind == platform::NodeKind::Group) {
       // A group's children count the states of the clip the group is in.
-      collect(clip, e.children, state, layouts, here, path + "/", depth + 1, out);
+      collect(clip, e.children, state, layouts, here, path + "/", depth + 1, out,
+              hidden || !e.visible);
     } else if (e.kind == platform::NodeKind::Clip) {
       if (const ClipDef* inner = clip_of(e, layouts)) {
         collect(*inner, inner->children, e.start_state, layouts, here, path + "/", depth + 1, out);

@@ -28,6 +28,7 @@ struct Placed {
   const ElementDef* def = nullptr;
   std::string path;
   platform::Transform to_root;
+  bool in_hidden_group = false;  // a group that holds it starts hidden
 };
 
 // The last state of an element's span.

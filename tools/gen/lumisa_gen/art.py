@@ -2,7 +2,7 @@
 
 import json
 
-from . import gift_art, promo_art, scenes, ui
+from . import gift_art, promo_art, scenes, svg, ui
 from .data import SURAHS
 
 
@@ -20,6 +20,12 @@ def all_art(surah_names):
     out.append(("seekbar/Track_mc.reg.json", _reg(0, 0)))
     out.append(("seekbar/Fader_btn.svg", ui.knob_svg()))
     out.append(("seekbar/Fader_btn.reg.json", _reg(0, 0)))
+    out.append(("seekbar/Fader_btn_down.svg", ui.knob_svg(pressed=True)))
+    out.append(("seekbar/Fader_btn_down.reg.json", _reg(0, 0)))
+    for step in range(1, ui.TRACK_FILL_STEPS + 1):
+        out.append((f"seekbar/track_fill_{step:02d}.svg", ui.track_fill_svg(step)))
+        out.append((f"seekbar/track_fill_{step:02d}.reg.json", _reg(0, 0)))
+    out.append(("buttons/btn_lit.svg", ui.lit_ring_svg()))
 
     for kind in ("title", "index", "help", "surah_entry"):
         out.append((f"backgrounds/bg_{kind}.svg", scenes.screen_background(kind)))
@@ -71,4 +77,27 @@ def all_art(surah_names):
         out.append((f"help/help_page_{page + 1}.svg", ui.help_page_svg(page)))
 
     out += promo_art.all_promo_art()
+    return out + label_twins(out)
+
+
+# A logo is a picture, not words to read; the parental gate is its own helper's to keep. Every
+# other picture with words gets a twin.
+NO_TWIN = {"title_logo", "gate_card"}
+
+
+def label_twins(art):
+    """NAME-label for every picture that draws words and has no hand-made twin yet."""
+    stems = {rel[:-4] for rel, _ in art if rel.endswith(".svg")}
+    sidecars = dict(art)
+    out = []
+    for rel, content in art:
+        if not rel.endswith(".svg") or "<text" not in content:
+            continue
+        stem = rel[:-4]
+        name = stem.rsplit("/", 1)[-1]
+        if name.endswith("-label") or stem + "-label" in stems or name in NO_TWIN:
+            continue
+        out.append((stem + "-label.svg", svg.label_twin(content)))
+        if stem + ".reg.json" in sidecars:
+            out.append((stem + "-label.reg.json", sidecars[stem + ".reg.json"]))
     return out

@@ -3,8 +3,8 @@
 import json
 
 from . import gifts
-from .svg import (Defs, document, ellipse, f, group, path, rounded_star, sparkle, lighten, darken,
-                  circle, shine)
+from .svg import (INK, Defs, circle, document, ellipse, f, group, path, rect, rounded_star, sparkle,
+                  lighten, darken, shine)
 
 # How many display ticks each frame of a gift is held: four frames at 30 ticks a second would
 # flicker, held for four ticks they make a gentle half-second loop.
@@ -102,7 +102,22 @@ def gift_svgs():
     for fr in range(gifts.FRAMES):
         out.append((f"gifts/G111001/G111001_flower_{fr + 1}.svg", flower_frame(fr)))
     out.append(("gifts/G001001/G001001_touch.svg", verse_frame_touch_area()))
+    for fr in range(gifts.FRAMES):
+        out.append((f"gifts/G001001/G001001_bubbles_{fr + 1}.svg", verse_frame_in_a_slot(fr)))
     return out
+
+
+def verse_frame_in_a_slot(frame):
+    """The opening verse's gift where a shuffled pool puts it in a gift's slot: a bunch of the
+    garlands' soap bubbles, a gift's size, each bobbing in turn."""
+    d = Defs()
+    tints = ["#9ad8ff", "#ff9ee6", "#b6f0a0", "#ffe08a", "#c8b0ff"]
+    bubbles = [(48, 50, 24), (24, 34, 14), (74, 30, 15), (26, 72, 11), (72, 72, 12)]
+    body = ""
+    for i, (x, y, r) in enumerate(bubbles):
+        bob = -3 if (i + frame) % 4 == 0 else 0
+        body += _soap(d, x, y + bob, r, tints[i % len(tints)])
+    return document(96, 96, group(body, filter=d.sticker(2, 1.5)), d, title="soap bubbles")
 
 
 def verse_frame_touch_area():
@@ -117,30 +132,48 @@ def verse_frame_touch_area():
 # Stars: a few star pictures that the GroupStars layout scatters and twinkles with keyframes.
 
 STAR_COLOURS = {
-    "stars_gold": "#ffd21f",
-    "stars_pink": "#ff7ac8",
-    "stars_blue": "#6fc8ff",
-    "stars_green": "#7ae08a",
-    "stars_violet": "#b08aff",
+    "stars_gold": "#ffc400",
+    "stars_pink": "#ff4fa8",
+    "stars_blue": "#2fa8ff",
+    "stars_green": "#2fc95a",
+    "stars_violet": "#9a63ff",
 }
 
 
-def star_svg(name, colour):
+def star_svg(name, colour, size=64):
+    """A bright star with a dark rim inside a white sticker edge: the rim carries it on light
+    skies, the white edge on night and space, so it reads on every background."""
     d = Defs()
-    fill = d.rad([lighten(colour, 0.7), colour, darken(colour, 0.05)], cx=0.45, cy=0.35, r=0.7)
+    k = size / 64
+    fill = d.rad([lighten(colour, 0.6), colour, darken(colour, 0.1)], cx=0.45, cy=0.35, r=0.7)
     body = group(
-        path(rounded_star(32, 33, 28, 13, 5, -90, 0.3), fill=fill, stroke=darken(colour, 0.35),
-             stroke_width=2, stroke_linejoin="round")
-        + circle(24, 25, 4, fill="#ffffff", opacity=0.7),
-        filter=d.sticker(2, 1.5))
-    return document(64, 64, body, d, title=name)
+        path(rounded_star(32 * k, 33 * k, 27 * k, 12.5 * k, 5, -90, 0.3), fill=fill,
+             stroke=INK, stroke_width=2.5 * k, stroke_linejoin="round")
+        + circle(24 * k, 25 * k, 4 * k, fill="#ffffff", opacity=0.8),
+        filter=d.sticker(2.5 * k, 2 * k))
+    return document(size, size, body, d, title=name)
+
+
+# The celebration after the last verse: three big stars and confetti in the empty verse card.
+CONFETTI_COLOURS = ["#ff4fa8", "#ffc400", "#2fa8ff", "#2fc95a", "#9a63ff", "#ff7a2f"]
+
+
+def confetti_svg(i, colour):
+    if i % 2 == 0:
+        shape = rect(1, 4, 14, 8, 3, fill=colour, stroke=INK, stroke_width=1.2)
+    else:
+        shape = circle(8, 8, 6, fill=colour, stroke=INK, stroke_width=1.2)
+    return document(16, 16, shape, title=f"confetti {i + 1}")
 
 
 def stars_svgs():
     out = [(f"stars/{n}.svg", star_svg(n, c)) for n, c in STAR_COLOURS.items()]
+    for n, c in STAR_COLOURS.items():
+        out.append((f"stars/big_{n}.svg", star_svg("big_" + n, c, 128)))
     d = Defs()
     out.append(("stars/stars_twinkle.svg",
-                document(40, 40, sparkle(20, 20, 18, fill="#fffbe0") + sparkle(20, 20, 9,
-                                                                              fill="#ffffff"),
-                         d, title="twinkle")))
+                document(40, 40, sparkle(20, 20, 19.5, fill=INK) + sparkle(20, 20, 17, fill="#ffe45c")
+                         + sparkle(20, 20, 8, fill="#ffffff"), d, title="twinkle")))
+    for i, c in enumerate(CONFETTI_COLOURS):
+        out.append((f"stars/confetti_{i + 1}.svg", confetti_svg(i, c)))
     return out

@@ -1,9 +1,10 @@
 """The layout files (docs/layout-format.md), one per symbol, in design units of 850 x 480."""
 
 import math
+import random
 
 from . import data, gifts, promo_art, ui
-from .gift_art import GIFT_HOLD, STAR_COLOURS
+from .gift_art import CONFETTI_COLOURS, GIFT_HOLD, STAR_COLOURS
 from .scenes import PICTURE_CENTRE, SLOT0_105
 
 FORMAT = "lumisa-layout/1"
@@ -95,7 +96,16 @@ def gift_layouts():
             # lands on a gift-sized, invisible area at its centre instead, as on any other gift.
             for child in children:
                 child["touchable"] = False
-            children.insert(0, picture("G001001_touch"))
+            # Where a shuffled pool puts the frame in a gift's slot, the code hides the garlands
+            # and shows a bunch of their bubbles instead (each group spans every state).
+            bubbles = frames([f"G001001_bubbles_{i + 1}" for i in range(gifts.FRAMES)], GIFT_HOLD)
+            for child in bubbles:
+                child["touchable"] = False
+            children = [picture("G001001_touch"),
+                        {"kind": "group", "name": "garlands", "children": children,
+                         "touchable": False},
+                        {"kind": "group", "name": "bubbles", "children": bubbles,
+                         "touchable": False, "visible": False}]
         if name == "G111001":
             # The flower follows the pot's bounce, so that it stays planted while the gift plays.
             follow = []
@@ -118,37 +128,37 @@ STAR_STATES = 30
 # under the anchor at most), so that a verse replayed over them stays readable. Surah 107 shows
 # them at a fixed point up and left of its card, so the garland is no wider than that point
 # leaves room for beside its return button. They take no touches: the gifts under them are
-# pressed to replay their verses.
-STARS_HALF_W = 190
-STARS_DROP = 78   # below the anchor at the garland's ends; the middle sags a little lower
+# pressed to replay their verses. Big, opaque and rimmed in ink inside a white edge, they read
+# on every background.
+STARS_HALF_W = 186
+STARS_DROP = 90   # below the anchor at the garland's ends; the middle sags a little lower
 STARS_SAG = 4
 
 
 def group_stars():
-    """Stars twinkling in a garland under the verse: each star swells, bobs and fades on its own
-    phase, and the loop of 30 states closes on itself. They do not turn: a turned picture is
-    drawn afresh every frame, which a phone's software renderer pays for dearly."""
-    count = 13
+    """Stars in a garland under the verse: each swells and bobs on its own phase (never fading),
+    and the loop of 30 states closes on itself. They do not turn: a turned picture is drawn
+    afresh every frame, which a phone's software renderer pays for dearly."""
+    count = 7
     colours = list(STAR_COLOURS)
     children = []
     for i in range(count):
         x = -STARS_HALF_W + i * 2 * STARS_HALF_W / (count - 1)
         t = x / STARS_HALF_W
-        y = STARS_DROP + STARS_SAG * (1 - t * t) + (3 if i % 2 else 0)
-        phase = i * 2 * math.pi / count * 3
-        size = 0.6 if i % 2 == 0 else 0.45
+        y = STARS_DROP + STARS_SAG * (1 - t * t)
+        phase = i * 2 * math.pi / count * 2
+        size = 0.86 if i % 2 == 0 else 0.72
         keys = []
         for s in (1, 6, 11, 16, 21, 26, STAR_STATES):
             a = (s - 1) / STAR_STATES * 2 * math.pi + phase
-            keys.append(key(s, scale=size * (0.85 + 0.15 * math.sin(a)),
-                            alpha=0.75 + 0.25 * math.cos(a), y=y + 3 * math.sin(a + 1)))
+            keys.append(key(s, scale=size * (0.94 + 0.06 * math.sin(a)), y=y + 2 * math.sin(a + 1)))
         children.append(picture(colours[i % len(colours)], x, y, keys=keys, touchable=False))
     for i in range(6):
-        x = -STARS_HALF_W + 35 + i * (2 * STARS_HALF_W - 70) / 5
+        x = -STARS_HALF_W + 31 + i * (2 * STARS_HALF_W - 62) / 5
         t = x / STARS_HALF_W
-        y = STARS_DROP + STARS_SAG * (1 - t * t) + 2 + (i % 2) * 12
+        y = STARS_DROP + STARS_SAG * (1 - t * t) - 14 + (i % 2) * 26
         on = 1 + (i * 5) % (STAR_STATES - 8)  # each twinkle flashes once a loop, in turn
-        keys = {1: (0.0, 0.4), on: (0.0, 0.4), on + 4: (1.0, 0.8), on + 8: (0.0, 0.4),
+        keys = {1: (0.0, 0.4), on: (0.0, 0.4), on + 4: (1.0, 0.7), on + 8: (0.0, 0.4),
                 STAR_STATES: (0.0, 0.4)}
         children.append(picture("stars_twinkle", x, y, touchable=False,
                                 keys=[key(s, alpha=a, scale=sc)
@@ -156,10 +166,55 @@ def group_stars():
     return layout("GroupStars", children, states=STAR_STATES, autoplay=True)
 
 
+CELEBRATION_STATES = 75
+CELEBRATION_HALF_H = 56  # inside the verse card, and on the stage at surah 105's high point
+
+
+def celebration():
+    """After the last verse of a part: three big stars pop into the empty verse card one after
+    another, with a burst of confetti, for two and a half seconds; the code then takes it away.
+    It takes no touches."""
+    children = []
+    rng = random.Random(1105)
+    for i in range(24):
+        ang = 2 * math.pi * i / 24 + rng.uniform(-0.12, 0.12)
+        reach = rng.uniform(0.55, 1.0)
+        x = math.cos(ang) * 350 * reach
+        y = math.sin(ang) * 38 * reach
+        start = 8 + (i % 3) * 2
+        children.append(picture(
+            f"confetti_{i % len(CONFETTI_COLOURS) + 1}", 0, 0, touchable=False,
+            keys=[key(1, x=0.0, y=0.0, alpha=0.0, scale=0.4),
+                  key(start, x=0.0, y=0.0, alpha=1.0, scale=0.8),
+                  key(start + 14, x=x, y=y, scale=1.3),
+                  key(CELEBRATION_STATES - 12, x=x * 1.05, y=y + 12, alpha=1.0),
+                  key(CELEBRATION_STATES, x=x * 1.05, y=y + 14, alpha=0.0, scale=1.0)]))
+    for x, asset, size, start in ((-150, "big_stars_pink", 0.72, 5), (150, "big_stars_blue", 0.72, 9),
+                                  (0, "big_stars_gold", 0.86, 2)):
+        children.append(picture(
+            asset, x, 0, touchable=False,
+            keys=[key(1, scale=0.05, alpha=0.0), key(start, scale=0.05, alpha=0.0),
+                  key(start + 5, scale=size * 1.15, alpha=1.0), key(start + 9, scale=size),
+                  key(start + 30, scale=size * 1.06), key(start + 40, scale=size)]))
+    for x, y, on in ((-250, -20, 14), (240, -24, 20), (-70, 34, 26), (80, -36, 32),
+                     (300, 20, 40), (-310, 22, 46)):
+        children.append(picture("stars_twinkle", x, y, touchable=False,
+                                keys=[key(1, alpha=0.0, scale=0.4), key(on, alpha=0.0, scale=0.4),
+                                      key(on + 5, alpha=1.0, scale=1.0),
+                                      key(on + 10, alpha=0.0, scale=0.4)]))
+    return layout("Celebration", children, states=CELEBRATION_STATES)
+
+
 def seek_bar_layouts():
-    # The pictures carry the top-left registration; the layouts make the same art available as
-    # clips, for code that wants an animation object rather than a picture.
-    return [layout("Track_mc", [picture("Track_mc")]), layout("Fader_btn", [picture("Fader_btn")])]
+    # The pictures carry the top-left registration; the player makes clips of these layouts.
+    # Track_mc: state 1 is the bare track, state k + 1 the groove filled k steps of 33 (the part
+    # already played). Fader_btn: state 1 at rest, state 2 held.
+    steps = ui.TRACK_FILL_STEPS
+    track = [picture("Track_mc")] + [
+        picture(f"track_fill_{k:02d}", span=(k + 1, k + 1), touchable=False)
+        for k in range(1, steps + 1)]
+    knob = [picture("Fader_btn", span=(1, 1)), picture("Fader_btn_down", span=(2, 2))]
+    return [layout("Track_mc", track, states=steps + 1), layout("Fader_btn", knob, states=2)]
 
 
 # ---------------------------------------------------------------------------------------------
@@ -220,9 +275,12 @@ def index_clip(row):
         ]
         children.append(button(f"btn1sub{k}", f"index_part_{k}", 0, 0, keys=keys))
     children.append(button("btn1sub0", face, 0, 0))
-    children.append(picture("index_close_badge", -34, -54, touchable=False,
-                            keys=[key(1, visible=False), key(9, visible=False),
-                                  key(10, visible=True), key(11, visible=False)]))
+    # The close badge is a target of a finger's size around its small picture: its tap reaches
+    # the clip as a tap on the card does, and folds the parts away.
+    children.append(button("btn1close", "index_close_badge", -34, -54, down=False,
+                           hit=[-32, -32, 64, 64],
+                           keys=[key(1, visible=False), key(9, visible=False),
+                                 key(10, visible=True), key(11, visible=False)]))
     labels = {"closed": 1, "opening": 2, "open": 10, "closing": 11, "end": 20}
     return inline_clip(clip, 20, children, *clip_position(row["index"]), labels=labels)
 
@@ -257,7 +315,7 @@ def exit_panel():
     s = (2, 2)
     children = [
         picture("exit_dim", 425, 240, span=s),
-        picture("exit_card", 425, 240, span=s),
+        picture("exit_card", 425, ui.PANEL["y"] + ui.PANEL["h"] / 2, span=s),
         inline_clip("boyMovie", 20, frames([f"boy_{i + 1}" for i in range(4)], 5), 150, 165,
                     span=s),
         button("button_No", "btn_no", *NO_BUTTON, span=s),
@@ -275,7 +333,8 @@ def exit_panel():
                                    span=s, rich=True))
         children.append(button(f"btnLoad{k}Ax", "btn_reload", x + ui.SLOT_W - 26, SLOT_Y + 28,
                                span=s))
-    children.append(text_field("infoBox", 150, 428, 550, 18, size=14, color="#6a4ad0", span=s))
+    # The longest status (the load error) takes two lines of the box.
+    children.append(text_field("infoBox", 150, 426, 550, 36, size=14, color="#6a4ad0", span=s))
     children.append(symbol_clip("h1nt1xxx2", "Symbol33hintsxxx_280", 0, 0, span=s,
                                 touchable=False))
     return layout("ExitClipe", children, states=2, labels={"start": 1, "panel": 2}, autoplay=True)
@@ -367,7 +426,9 @@ def help_buttons(buttons, beside_picture, span):
         if asset == "btn_start":
             scale *= 0.72  # drawn larger than the other buttons on the title
         out.append(picture(asset, x, y, span=span, scale=scale, touchable=False))
-        out.append(text_field(None, x - 50, y + 40 * scale + 4, 100, 20, size=14, span=span,
+        # The caption hangs under the face as drawn, whatever its height.
+        half_h = ui.BUTTONS[asset][4] / 2 if asset in ui.BUTTONS else 40
+        out.append(text_field(None, x - 50, y + half_h * scale + 4, 100, 20, size=14, span=span,
                               text=caption, touchable=False))
     return out
 
@@ -503,8 +564,17 @@ def surah_state_children(surah, state):
         children.append(button("B_Next_part", "btn_next", LEFT_X, BUTTON_ROWS[1], span=s))
         children.append(button("B_Prevnt_part", "btn_prev", RIGHT_X, BUTTON_ROWS[0], span=s))
     children.append(button("B_Agin_part", "btn_again", LEFT_X, BUTTON_ROWS[2], span=s))
+    # Lit behind the tafsir and book buttons while their mode is on (the code shows them).
+    for name, row in (("lit_Tafser", 1), ("lit_Book", 2)):
+        children.append(picture("btn_lit", RIGHT_X, BUTTON_ROWS[row], name=name, span=s,
+                                visible=False, touchable=False))
     children.append(button("B_Tafser", "btn_tafsir", RIGHT_X, BUTTON_ROWS[1], span=s))
     children.append(button("B_Book", "btn_book", RIGHT_X, BUTTON_ROWS[2], span=s))
+    # Book mode: a hand pointing at a gift until one is pressed (the code places, shows and plays
+    # it: hidden, it must not keep the loop awake).
+    children.append(inline_clip("bookHint", 24, [picture("hint_hand", scale=0.8, keys=[
+        key(1, x=0, y=0), key(7, x=-5, y=-7), key(13, x=0, y=0), key(19, x=-5, y=-7),
+        key(24, x=0, y=0)])], 0, 0, span=s, visible=False, touchable=False))
     if surah == 105:
         children.append(inline_clip("palas", 18, frames([f"palas_{i + 1}" for i in range(3)], 6),
                                     425, 448, autoplay=True, span=s, touchable=False))
@@ -540,7 +610,8 @@ def parents_screen():
                                text="Times each verse is heard before the next one:",
                                touchable=False))
     for k in range(1, 6):
-        label = text_field(f"repeatLabel{k}", -30, -18, 60, 36, size=28, color=ink, bold=True,
+        # The box keeps inside the choice's ring, on its white (or yellow) face.
+        label = text_field(f"repeatLabel{k}", -20, -18, 40, 36, size=28, color=ink, bold=True,
                            text=str(k), touchable=False)
         lit = picture("parents_choice_on", 0, 0, name=f"repeatLit{k}", visible=False,
                       touchable=False)
@@ -571,7 +642,7 @@ def parents_screen():
 
 
 def all_layouts():
-    out = gift_layouts() + [group_stars()] + seek_bar_layouts()
+    out = gift_layouts() + [group_stars(), celebration()] + seek_bar_layouts()
     out += [title_screen(), index_screen(), surah_screen(), help_screen(), exit_panel(),
             lead_hint(), follow_hint(), wait_clip()]
     out += banners()

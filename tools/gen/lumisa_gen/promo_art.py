@@ -1,8 +1,8 @@
 """Cross-promotion artwork: one picture for each of the 51 banner entries (made-up apps of the
 same maker, each drawn on its own), the banner's frame, and the parental gate's card."""
 
-from .svg import (Defs, INK, circle, darken, document, face, group, heart_path, lighten, path,
-                  polygon, rect, rounded_star, text)
+from .svg import (Defs, INK, circle, darken, deepen_until, document, face, group, heart_path,
+                  lighten, path, polygon, rect, rounded_star, text)
 
 # One app per banner entry, in the order of the banners' entries: 29, 11, 10 and 1.
 PROMO_APPS = [
@@ -73,14 +73,18 @@ def promo_app_svg(index):
     # A column of dots at the right edge, their count differing from entry to entry.
     body += "".join(circle(PROMO_W - 13, 40 + k * 6, 2.4, fill=lighten(c, 0.1))
                     for k in range(1 + index % 5))
-    icon = rect(10, 9, 52, 52, 14, fill=d.lin([lighten(c, 0.2), c]))
     kind = (index * 3) % 8
+    lettered = index % 2 == 0 and kind < 2
+    # A white initial needs a tile deep enough to read on.
+    tile = deepen_until(c, "#ffffff") if lettered else c
+    icon = rect(10, 9, 52, 52, 14, fill=d.lin([lighten(tile, 0.2) if not lettered else tile, tile]))
     if index % 2 == 0:
         icon += text(36, 46, name[0], 34, fill="#ffffff") if kind < 2 else _motif(kind, 36, 35, c)
     else:
         icon += _motif(kind, 36, 35, c)
     body += icon
-    body += text(72, 30, "Lumisa", 15, fill=darken(c, 0.3), anchor="start")
+    body += text(72, 30, "Lumisa", 15, fill=deepen_until(darken(c, 0.3), lighten(c, 0.3)),
+                 anchor="start")
     size = 22 if len(name) <= 7 else 19 if len(name) <= 9 else 16
     body += text(72, 54, name, size, fill=INK, anchor="start")
     return document(PROMO_W, PROMO_H, body, d, title=f"Lumisa {name}")
@@ -91,7 +95,7 @@ def promo_frame_svg():
     d = Defs()
     body = rect(3, 3, PROMO_W - 6, PROMO_H - 6, 20, fill="#ffffff", fill_opacity=0.01,
                 stroke="#ffffff", stroke_width=4)
-    body += rect(PROMO_W - 54, 9, 44, 20, 10, fill="#ff6f91")
+    body += rect(PROMO_W - 54, 9, 44, 20, 10, fill=deepen_until("#ff6f91", "#ffffff"))
     body += text(PROMO_W - 32, 24, "Get", 13, fill="#ffffff")
     return document(PROMO_W, PROMO_H, group(body, filter=d.shadow(2, 1.5, 0.3)), d,
                     title="promotion banner frame")

@@ -252,9 +252,9 @@ def _picture_card(d, cx, cy, accent):
     x, y = cx - CARD_W / 2, cy - CARD_H / 2
     h = CARD_H
     if y < 0:
-        # Hung from the top edge: squared off above the screen, rounded below, and long enough
-        # for the garland of slot 0 to sit on its lower rim.
-        h, y = CARD_105_BOTTOM + 40, -40
+        # Surah 105's pictures stand high: the card starts just inside the top edge, whole and
+        # rounded all round, and runs long enough for the garland of slot 0 to sit on its rim.
+        h, y = CARD_105_BOTTOM - 3, 3
     return group(
         rect(x, y + 3, CARD_W, h, 26, fill=INK, opacity=0.12)
         + rect(x, y, CARD_W, h, 26, fill="#fffdf6", opacity=0.95, stroke=lighten(accent, 0.3),
@@ -275,7 +275,7 @@ def _surah_ribbon(d, name, number, accent):
     return group(
         rect(x, RIBBON_Y + 2, w, RIBBON_H, RIBBON_H / 2, fill=INK, opacity=0.15)
         + rect(x, RIBBON_Y, w, RIBBON_H, RIBBON_H / 2, fill=deep)
-        + arabic(x + (w - pill_w - 6) / 2 + 4, mid + 7, label, 19, fill="#ffffff")
+        + arabic(x + (w - pill_w - 6) / 2 + 4, mid + 4, label, 19, fill="#ffffff")
         + rect(x + w - pill_w - 4, RIBBON_Y + 4, pill_w, RIBBON_H - 8, (RIBBON_H - 8) / 2,
                fill="#ffffff")
         + text(x + w - 4 - pill_w / 2, mid + 5, str(number), 14, fill=deep))
@@ -303,7 +303,8 @@ def screen_background(kind):
         body = meadow(d, t, rng)
         body += group(rect(175, 16, 500, 66, 33, fill="#ffffff", opacity=0.9)
                       + arabic(530, 60, "اختر سورة", 30, fill="#6a4ad0")
-                      + text(330, 58, "Choose a surah", 24, fill="#ff6f91"))
+                      + text(330, 58, "Choose a surah", 24,
+                             fill=deepen_until("#ff6f91", "#f3f0ff")))
     elif kind == "help":
         t = BASE_THEMES["garden"]
         body = garden(d, t, rng)

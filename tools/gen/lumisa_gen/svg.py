@@ -323,3 +323,40 @@ def face(cx, cy, s=1.0, blink=False, mouth="smile", cheeks="#ff8fa8", ink=INK):
 def shine(cx, cy, rx, ry, rotation=-35, opacity=0.55):
     return ellipse(cx, cy, rx, ry, fill="#ffffff", opacity=opacity,
                    transform=f"rotate({f(rotation)} {f(cx)} {f(cy)})")
+
+
+# ---------------------------------------------------------------------------------------------
+# Label twins
+
+_SVG_NS = "http://www.w3.org/2000/svg"
+
+
+def label_twin(document_text):
+    """The twin of a picture that carries words: the same canvas, drawing only its <text>
+    elements in their places (inside the transforms of the groups that hold them, without their
+    fills, filters or opacities). The pack linter reads each word against the picture's own pixels
+    around it, so every word must be drawn on a ground of its own picture."""
+    import xml.etree.ElementTree as ET
+
+    ET.register_namespace("", _SVG_NS)
+    root = ET.fromstring(document_text.split("?>", 1)[1] if document_text.startswith("<?xml")
+                         else document_text)
+    texts = []
+
+    def walk(node, transforms):
+        for child in node:
+            tag = child.tag.split("}")[-1]
+            if tag == "text":
+                body = ET.tostring(child, encoding="unicode")
+                for t in reversed(transforms):
+                    body = f'<g transform="{t}">{body}</g>'
+                texts.append(body)
+            elif tag == "g":
+                t = child.get("transform")
+                walk(child, transforms + ([t] if t else []))
+            elif tag == "defs":
+                continue
+    walk(root, [])
+    body = "".join(texts).replace(f' xmlns="{_SVG_NS}"', "").replace(f"ns0:", "")
+    return document(float(root.get("width")), float(root.get("height")), body,
+                    title="labels only")

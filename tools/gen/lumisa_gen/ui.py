@@ -15,13 +15,13 @@ from . import scenes
 BUTTON = 80  # canvas; the tile itself is 68 and the sticker edge adds the rest
 
 
-def _candy(d, x, y, w, h, colour, pressed=False, radius=None):
+def _candy(d, x, y, w, h, colour, pressed=False, radius=None, gloss_h=0.34):
     r = radius if radius is not None else min(w, h) * 0.32
     base = darken(colour, 0.18) if pressed else colour
     dy = 3 if pressed else 0
     body = rect(x, y + 5, w, h - 5, r, fill=darken(colour, 0.35))  # the tile's edge
     top = rect(x, y + dy, w, h - 6, r, fill=d.lin([lighten(base, 0.35), base]))
-    gloss = rect(x + w * 0.12, y + dy + 4, w * 0.76, (h - 6) * 0.34, r * 0.6, fill="#ffffff",
+    gloss = rect(x + w * 0.12, y + dy + 4, w * 0.76, (h - 6) * gloss_h, r * 0.6, fill="#ffffff",
                  opacity=0.3)
     return body + top + gloss, dy
 
@@ -128,9 +128,9 @@ BUTTONS = {
 
 def labelled_colour(colour):
     """A labelled button's colour, deep enough that its white word reads at 4.5 : 1 where the
-    word stands, half way down the tile's lightening."""
+    word's top stands, near the top of the tile's lightening."""
     c = colour
-    while contrast("#ffffff", lighten(c, 0.175)) < LABEL_CONTRAST and c != INK:
+    while contrast("#ffffff", lighten(c, 0.28)) < LABEL_CONTRAST and c != INK:
         c = deepen_until(c, "#ffffff", contrast("#ffffff", c) + 0.2)
     return c
 
@@ -141,7 +141,9 @@ def button_svg(name, pressed):
         colour = labelled_colour(colour)
     d = Defs()
     pad = 6
-    tile, dy = _candy(d, pad, pad, w - 2 * pad, h - 2 * pad, colour, pressed)
+    # A label's letters stay below the gloss, on the tile's own colour.
+    tile, dy = _candy(d, pad, pad, w - 2 * pad, h - 2 * pad, colour, pressed,
+                      gloss_h=0.2 if label else 0.34)
     cy = pad + (h - 2 * pad - 6) / 2 + dy
     s = (min(w, h) - 2 * pad) / 68
     if label:
@@ -280,11 +282,19 @@ def track_svg():
     return document(TRACK_W, TRACK_H, body, d, title="Track_mc")
 
 
-def knob_svg():
+def knob_svg(pressed=False):
+    """The thumb; held, it sinks onto the groove, darker, inside a ring that says "got it"."""
     d = Defs()
     cx, cy, r = KNOB_CX, KNOB_CY, KNOB_R
-    thumb = circle(cx, cy + 2, r, fill=darken("#ff6f91", 0.3))  # its edge, seen from below
-    thumb += circle(cx, cy, r, fill=d.rad(["#ffd0e0", "#ff6f91"], cx=0.4, cy=0.35),
+    top = "#ff6f91" if not pressed else darken("#ff6f91", 0.22)
+    thumb = ""
+    if pressed:
+        thumb += circle(cx, cy, r + 9, fill="#ffffff", opacity=0.55, stroke="#ff6f91",
+                        stroke_width=3)
+        cy += 1.5
+    thumb += circle(cx, cy + (2 if not pressed else 0.5), r,
+                    fill=darken("#ff6f91", 0.3))  # its edge, seen from below
+    thumb += circle(cx, cy, r, fill=d.rad([lighten(top, 0.55), top], cx=0.4, cy=0.35),
                     stroke="#c23a5a", stroke_width=2.5)
     # Arrows both ways: this can be moved along the bar.
     for side in (-1, 1):
@@ -295,7 +305,34 @@ def knob_svg():
     thumb += circle(cx, cy, 4.5, fill="#ffffff")
     thumb += shine(cx - 7, cy - 9, 6, 3, opacity=0.5)
     # The rest of the canvas stays clear: drawn nothing, yet it takes the touch.
-    return document(KNOB_W, KNOB_H, group(thumb, filter=d.sticker(2, 1.5)), d, title="Fader_btn")
+    return document(KNOB_W, KNOB_H, group(thumb, filter=d.sticker(2, 1.5)), d,
+                    title="Fader_btn_down" if pressed else "Fader_btn")
+
+
+# The part of the tafsir already played: the groove filled from its left end, in steps.
+TRACK_FILL_STEPS = 33
+
+
+def track_fill_svg(step):
+    d = Defs()
+    gy, gh = TRACK_MID - 7.5, 13
+    w = (TRACK_W - 20) * step / TRACK_FILL_STEPS
+    body = rect(10, gy, w, gh, gh / 2, fill=d.lin(["#ff9ab4", "#e0406a"]))
+    body += rect(12, gy + 2, max(w - 4, 1), 3, 1.5, fill="#ffffff", opacity=0.5)
+    return document(TRACK_W, TRACK_H, body, d, title=f"played {step}/{TRACK_FILL_STEPS}")
+
+
+def lit_ring_svg():
+    """The glow behind a mode button while its mode is on."""
+    d = Defs()
+    c = LIT_RING / 2
+    body = circle(c, c, c - 1, fill=d.rad(["#fff7b0", "#ffe14d", "#ffb300"], cx=0.5, cy=0.5, r=0.5),
+                  opacity=0.95)
+    body += circle(c, c, c - 3, fill="none", stroke="#ffffff", stroke_width=3)
+    return document(LIT_RING, LIT_RING, body, d, title="mode on")
+
+
+LIT_RING = 96
 
 
 # ---------------------------------------------------------------------------------------------
@@ -306,7 +343,8 @@ def exit_dim_svg():
     return document(850, 480, rect(0, 0, 850, 480, fill=INK, opacity=0.45), title="panel shade")
 
 
-PANEL = dict(x=55, y=30, w=740, h=420)
+# Tall enough below the slots for the status line on two lines.
+PANEL = dict(x=55, y=30, w=740, h=446)
 
 
 def exit_card_svg():
@@ -316,9 +354,9 @@ def exit_card_svg():
     body += rect(0, 0, w, h - 8, 36, fill=d.lin(["#fffaf0", "#fff0f6"]), stroke="#ffb3d0",
                  stroke_width=5)
     body += text(360 - x, 94 - y, "Leaving already?", 30, fill="#6a4ad0")
-    body += arabic(612 - x, 94 - y, "هل تريد الخروج؟", 26, fill="#ff6f91")
+    body += arabic(612 - x, 94 - y, "هل تريد الخروج؟", 26, fill=deepen_until("#ff6f91", "#fff0f6"))
     body += rect(30, 274 - y, w - 60, 3, 1.5, fill="#ffd0e0")
-    body += text(425 - x, 298 - y, "More fun apps", 20, fill="#ff6f91")
+    body += text(425 - x, 298 - y, "More fun apps", 20, fill=deepen_until("#ff6f91", "#fff0f6"))
     body += "".join(sparkle(sx, sy, r, fill="#ffd21f") for sx, sy, r in
                     [(30, 30, 8), (w - 34, 34, 7), (w - 30, h - 40, 8), (34, h - 44, 6)])
     return document(w, h, body, d, title="exit panel card")
@@ -377,7 +415,7 @@ def hint_bubble_svg():
     body = path("M10,20 q0,-12 12,-12 h76 q12,0 12,12 v28 q0,12 -12,12 h-44 l-10,10 l-4,-10 "
                 "h-18 q-12,0 -12,-12Z", fill="#ffffff", stroke="#ff6f91", stroke_width=3)
     body = group(body, transform="translate(0,72) scale(1,-1)")
-    body += text(60, 48, "Tap me!", 18, fill="#ff6f91")
+    body += text(60, 48, "Tap me!", 18, fill=deepen_until("#ff6f91", "#ffffff"))
     return document(120, 72, group(body, filter=d.sticker(2, 2)), d, title="hint bubble")
 
 
@@ -418,13 +456,14 @@ def palas_svg(frame):
     """Two clumps of bushes, left and right, leaving the middle free for the surah's name."""
     d = Defs()
     out = []
-    for clump in (0, 425):
-        for i in range(4):
+    # Each clump stays off the surah's name ribbon (x 301..549 on the stage, 196..444 here).
+    for clump in (0, 470):
+        for i in range(3):
             x = clump + 24 + i * 56
             r = 22 + (i % 3) * 5
             out.append(circle(x, PALAS_H - 4, r, fill=["#5ccf6a", "#46b85a", "#6ad878"][i % 3]))
         for i in range(3):
-            x = clump + 44 + i * 62
+            x = clump + 44 + i * 50
             sway = [0, 2, -2][(frame + i) % 3]
             y = PALAS_H - 28 - (i % 2) * 6
             out.append(circle(x + sway, y, 6, fill=["#ff8fc8", "#ffd21f", "#ffffff"][i % 3]))
@@ -474,9 +513,10 @@ def _mini(kind, d):
     if kind == "parts":
         out = rect(170, 40, 56, 80, 12, fill="#c8e8ff", stroke="#9b8ad8", stroke_width=2.5)
         for i in range(3):
-            out += circle(130 - i * 52, 80, 22, fill=["#ff6f91", "#ffa92b", "#55c96a"][i])
+            out += circle(130 - i * 52, 80, 22,
+                          fill=deepen_until(["#ff6f91", "#ffa92b", "#55c96a"][i], "#ffffff"))
             out += text(130 - i * 52, 88, str(i + 1), 22, fill="#ffffff")
-        return out + text(120, 170, "1  2  3 …", 22, fill="#9b6aff")
+        return out + text(120, 170, "1  2  3 …", 22, fill=deepen_until("#9b6aff", "#f4effc"))
     if kind == "listen":
         return (rect(10, 30, 220, 60, 16, fill="#fffdf6", stroke="#ffb3d0", stroke_width=4)
                 + arabic(120, 70, "قُلْ هُوَ اللَّهُ أَحَدٌ", 26)
