@@ -3,6 +3,7 @@
 // The linter's checks, each one concern of the pack, sharing one Lint record. Order matters only
 // in that load_layouts fills Lint::layouts before any check that reads a layout.
 
+#include <functional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -44,6 +45,9 @@ void check_surah_screen(Lint& lint);
 void check_help_screen(Lint& lint);
 void check_banners(Lint& lint);
 void check_drawn_sizes(Lint& lint);
+// Every text field of a definition, with its path, through groups and inline clips.
+void each_text(const std::vector<ElementDef>& children, const std::string& prefix,
+               const std::function<void(const ElementDef&, const std::string&)>& visit);
 // Every text with words in it has a translation into every language of the app.
 void check_translations(Lint& lint);
 // Every text, in every language, fits its box as the app lays it out.

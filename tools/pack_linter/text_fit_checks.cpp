@@ -6,7 +6,6 @@
 #include <pango/pangocairo.h>
 
 #include <cmath>
-#include <functional>
 #include <memory>
 #include <string>
 
@@ -42,17 +41,6 @@ std::string plain_words(const ElementDef& e, const std::string& source) {
     }
   }
   return out;
-}
-
-void each_text(const std::vector<ElementDef>& children, const std::string& prefix,
-               const std::function<void(const ElementDef&, const std::string&)>& visit) {
-  for (std::size_t i = 0; i < children.size(); ++i) {
-    const ElementDef& e = children[i];
-    const std::string path = prefix + (e.name.empty() ? "#" + std::to_string(i) : e.name);
-    if (e.kind == platform::NodeKind::Text) visit(e, path);
-    each_text(e.children, path + "/", visit);
-    if (e.clip) each_text(e.clip->children, path + "/", visit);
-  }
 }
 
 }  // namespace

@@ -20,6 +20,8 @@ bool has_letters(const std::string& text) {
   });
 }
 
+}  // namespace
+
 void each_text(const std::vector<ElementDef>& children, const std::string& prefix,
                const std::function<void(const ElementDef&, const std::string&)>& visit) {
   for (std::size_t i = 0; i < children.size(); ++i) {
@@ -30,8 +32,6 @@ void each_text(const std::vector<ElementDef>& children, const std::string& prefi
     if (e.clip) each_text(e.clip->children, path + "/", visit);
   }
 }
-
-}  // namespace
 
 void check_translations(Lint& lint) {
   for (const auto& [name, def] : lint.layouts) {
