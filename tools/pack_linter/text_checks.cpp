@@ -20,8 +20,6 @@ using platform::NodeKind;
 constexpr double kMinContrast = 4.5;
 constexpr double kStep = 2;   // design units between samples
 constexpr double kInset = 2;  // a box's edges hold no letters
-// The parental gate's words are its own helper's to keep; the gate is checked on its own.
-constexpr std::string_view kSkipped = "ParentalGate";
 
 std::string figure(double v) {
   std::ostringstream out;
@@ -85,7 +83,7 @@ std::string state_name(const ClipDef& clip, int state) {
 void check_text_contrast(Lint& lint) {
   ImageCache images(lint.pack);
   for (const auto& [name, def] : lint.layouts) {
-    if (name == kSkipped || !has_text(def->children)) continue;
+    if (!has_text(def->children)) continue;
     // The worst figure of each text field over the states it shows in.
     struct Worst {
       double ratio = 0;

@@ -119,12 +119,15 @@ def gate_card_svg():
     return document(GATE_W, GATE_H, body, d, title="parental gate card")
 
 
+GATE_KEY_FACE = "#4a5bd0"  # its white digit reads at 5 : 1 or more over the whole face
+
+
 def gate_key_svg(pressed):
     d = Defs()
-    c = darken("#7c8cff", 0.18) if pressed else "#7c8cff"
+    c = darken(GATE_KEY_FACE, 0.18) if pressed else GATE_KEY_FACE
     dy = 3 if pressed else 0
-    body = rect(4, 9, GATE_KEY - 8, GATE_KEY - 13, 16, fill=darken("#7c8cff", 0.35))
-    body += rect(4, 4 + dy, GATE_KEY - 8, GATE_KEY - 14, 16, fill=d.lin([lighten(c, 0.35), c]))
+    body = rect(4, 9, GATE_KEY - 8, GATE_KEY - 13, 16, fill=darken(GATE_KEY_FACE, 0.35))
+    body += rect(4, 4 + dy, GATE_KEY - 8, GATE_KEY - 14, 16, fill=d.lin([lighten(c, 0.06), c]))
     return document(GATE_KEY, GATE_KEY, body, d,
                     title="parental gate key" + (" (pressed)" if pressed else ""))
 
