@@ -112,6 +112,16 @@ int64_t Mixer::position(ChannelId id) const {
   return -1;
 }
 
+bool Mixer::wants_decoding() const {
+  const auto low = [](const std::shared_ptr<VoiceFeed>& feed) {
+    if (!feed) return false;
+    SampleRing& ring = feed->ring();
+    return !ring.finished() && ring.available() <= ring.capacity() / 2;
+  };
+  return std::any_of(voices_.begin(), voices_.end(),
+                     [&](const Voice& v) { return !v.silent && (low(v.feed) || low(v.next)); });
+}
+
 std::vector<DeviceCompletion> Mixer::take_completions() {
   collect();
   std::vector<DeviceCompletion> out;

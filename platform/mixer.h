@@ -71,6 +71,9 @@ class Mixer {
   // asked ends there. Allocates nothing, locks nothing, decodes nothing.
   int mix(int16_t* out, int frames);
   size_t voices() const { return voices_.size(); }
+  // Audio thread, after mix(): whether a ring of a voice has run down to half, so that its
+  // decoder is due (waking it after every buffer would cost the callback a wake each time).
+  bool wants_decoding() const;
   // What the mix is multiplied by, 0 (silent) to 1 (as recorded); from any thread.
   void set_gain(double gain);
   double gain() const { return gain_.load(std::memory_order_relaxed); }

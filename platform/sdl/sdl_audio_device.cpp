@@ -92,8 +92,8 @@ void SdlAudioDevice::callback(void* self, Uint8* stream, int len) {
 void SdlAudioDevice::mix(int16_t* out, int frames) {
   const auto begin = std::chrono::steady_clock::now();
   if (mixer_.mix(out, frames) > 0) SDL_SemPost(ended_);
-  // What was mixed left room in the rings: the decoder tops them up before the next buffer.
-  if (mixer_.voices() > 0) SDL_SemPost(decode_due_);
+  // A ring down to half: the decoder tops it up long before it runs dry.
+  if (mixer_.wants_decoding()) SDL_SemPost(decode_due_);
   const auto spent = std::chrono::steady_clock::now() - begin;
   callbacks_.fetch_add(1, std::memory_order_relaxed);
   frames_.fetch_add(static_cast<uint64_t>(frames), std::memory_order_relaxed);
