@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <pthread.h>
 #include <stdlib.h>
 
 #include <algorithm>
@@ -8,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <tuple>
@@ -215,12 +217,13 @@ TEST_F(SdlAudioDeviceTest, FollowOnIsWrittenRightAfterTheLastSample) {
 
 // A sound of `frames` frames of 700 whose stream, once `hold_from` frames have been read, waits
 // in its read until the gate opens: a decoder caught in the middle of a file. The gate also sees
-// who read it and when the stream goes.
+// which threads read it (by name) and when the stream goes.
 struct Gate {
   std::mutex mutex;
   std::condition_variable changed;
   bool held = false, open = false, released = false;
   std::thread::id held_on;
+  std::set<std::string> readers;
 
   bool wait_for(bool Gate::*flag) {
     std::unique_lock lock(mutex);
@@ -249,6 +252,12 @@ SoundPtr gated_sound(std::shared_ptr<Gate> gate, int64_t frames, int64_t hold_fr
     }
     int channels() const override { return 1; }
     int64_t read(int16_t* out, int64_t frames) override {
+      char name[32] = "";
+      pthread_getname_np(pthread_self(), name, sizeof name);
+      {
+        std::lock_guard lock(gate_->mutex);
+        gate_->readers.insert(name);
+      }
       if (pos_ >= hold_from_) {
         std::unique_lock lock(gate_->mutex);
         gate_->held = true;
@@ -322,6 +331,12 @@ TEST_F(SdlAudioDeviceTest, ClosingWhileVoicesPlayReleasesEverything) {
   device.reset();
   EXPECT_TRUE(playing->is(&Gate::released));
   EXPECT_TRUE(following->is(&Gate::released));
+  // Read where it was started and then by the decoder, never by SDL's audio thread.
+  for (const auto& gate : {playing, following}) {
+    EXPECT_TRUE(gate->readers.count("LumisaDecoder")) << "decoded on by the decoder thread";
+    for (const std::string& reader : gate->readers)
+      EXPECT_NE(reader.rfind("SDLAudio", 0), 0u) << "read by the audio thread";
+  }
 }
 
 TEST(NullAudioDevice, FollowOnStartsWhereTheSoundEndsOnTheClock) {
