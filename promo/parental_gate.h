@@ -3,7 +3,7 @@
 // The parental gate: before a link leaves the app, a card asks for the sum of two two-digit
 // numbers, typed on a keypad of ten digits. An adult does it at a glance; a small child who cannot
 // yet add such numbers has about one chance in a hundred of typing the right two digits, and the
-// card goes away after two wrong ones. Only the right answer opens the link. The question's words
+// card goes away after one wrong answer. Only the right answer opens the link. The question's words
 // and the keys' digits are the layout's (ParentalGate), so that they can be translated. The card is
 // a panel of its own over everything on the stage, made anew for each question.
 
