@@ -250,8 +250,10 @@ def part_button_svg(part, pressed=False, labels_only=False, code=None):
     s = PART_BTN
     dy = 2 if pressed else 0
     labels = (text(s / 2, s / 2 + 4 + dy, str(part), 34, fill="#ffffff")
-              # Under the number, where the ball is still 46 across.
-              + word(s / 2, s / 2 + 22 + dy, "part", 12, code, 46, "#ffffff", smallest=9))
+              # Under the number, where the ball is still 46 across; Arabic a little larger
+              # still than elsewhere, or its small letters would not read at this size.
+              + word(s / 2, s / 2 + 22 + dy, "part", 12, code, 46, "#ffffff", smallest=9,
+                     arabic_size=16))
     title = _language_title(f"part button {part}" + (" (pressed)" if pressed else ""), code)
     if labels_only:
         return document(s, s, labels, d, title=title + ", its labels")
