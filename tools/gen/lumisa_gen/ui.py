@@ -456,7 +456,9 @@ def hint_bubble_svg(code=None):
     body = path("M10,20 q0,-12 12,-12 h76 q12,0 12,12 v28 q0,12 -12,12 h-44 l-10,10 l-4,-10 "
                 "h-18 q-12,0 -12,-12Z", fill="#ffffff", stroke="#ff6f91", stroke_width=3)
     body = group(body, transform="translate(0,72) scale(1,-1)")
-    body += word(60, 48, "Tap me!", 18, code, 84, deepen_until("#ff6f91", "#ffffff"), smallest=12)
+    # Inside the bubble (15..61 high, within its outline), on two lines if they must.
+    body += word(60, 48, "Tap me!", 18, code, 84, deepen_until("#ff6f91", "#ffffff"), smallest=14,
+                 two_lines=(38, 44))
     return document(120, 72, group(body, filter=d.sticker(2, 2)), d,
                     title=_language_title("hint bubble", code))
 
@@ -477,7 +479,8 @@ def wait_card_svg(code=None):
     d = Defs()
     body = rect(4, 4, 252, 72, 36, fill="#ffffff", stroke="#c8b8ff", stroke_width=4)
     # Right of the spinner the layout puts at 42, inside the card's round end.
-    body += word(160, 49, "One moment…", 21, code, 164, "#6a4ad0")
+    body += word(160, 49, "One moment…", 21, code, 164, "#6a4ad0", smallest=15,
+                 two_lines=(40, 56))
     return document(260, 80, group(body, filter=d.sticker(2, 3)), d,
                     title=_language_title("wait card", code))
 

@@ -63,6 +63,10 @@ def width(words, size, family=FONT_SANS, weight="bold"):
     return struct.unpack(">I", head[16:20])[0]
 
 
+class DoesNotFit(ValueError):
+    pass
+
+
 def fitted_size(words, size, room, family=FONT_SANS, smallest=None):
     """The largest size, from `size` down in half units, at which `words` fit `room` units;
     never below `smallest` (half the size by default): words that do not fit even then are an
@@ -72,22 +76,59 @@ def fitted_size(words, size, room, family=FONT_SANS, smallest=None):
     while width(words, s, family) > room:
         s -= 0.5
         if s < floor:
-            raise ValueError(f"{words!r} does not fit {room} units even at {floor}")
+            raise DoesNotFit(f"{words!r} does not fit {room} units even at {floor}")
     return s
 
 
-def word(x, y, english, size, code, room, fill, smallest=None, arabic_size=None):
+# Between two lines' baselines, in sizes: Amiri's letters reach further up and down.
+LINE_GAP = {FONT_SANS: 1.15, FONT_ARABIC: 1.4}
+# A line's middle above its baseline, in sizes.
+MIDDLE = {FONT_SANS: 0.36, FONT_ARABIC: 0.25}
+
+
+def word(x, y, english, size, code, room, fill, smallest=None, arabic_size=None, two_lines=None):
     """`english` drawn at (x, y) as the English picture draws it, or, in `code`, its translation
     at a size that fits `room` units (from `arabic_size` down, in a language written right to
-    left); words set smaller keep their middle where the English words' middle was."""
+    left); words set smaller keep their middle where the English words' middle was. Where one
+    line would have to be smaller than `smallest`, words with a space in them break onto two
+    lines, if `two_lines` gives room for them: (their middle, their height)."""
     if code is None:
         return text(x, y, english, size, fill=fill)
     words = translation(english, code)
-    if right_to_left(code):
-        full = arabic_size or size * ARABIC_SCALE
-        s = fitted_size(words, full, room, FONT_ARABIC, smallest and smallest * ARABIC_SCALE)
+    rtl = right_to_left(code)
+    family = FONT_ARABIC if rtl else FONT_SANS
+    full = (arabic_size or size * ARABIC_SCALE) if rtl else size
+    floor = smallest * ARABIC_SCALE if rtl and smallest else smallest
+    try:
+        s = fitted_size(words, full, room, family, floor)
+    except DoesNotFit:
+        if not two_lines or " " not in words:
+            raise
+        return _two_lines(x, words, full, room, family, floor, two_lines, fill)
+    if rtl:
         # Arabic letters stand lower about their baseline than Latin capitals: raised a little,
         # the word's middle meets the English word's.
         return arabic(x, y - (full - s) * 0.3 - size * 0.12, words, s, fill=fill)
-    s = fitted_size(words, size, room, FONT_SANS, smallest)
     return text(x, y - (size - s) * 0.36, words, s, fill=fill)
+
+
+def _line(x, y, words, size, family, fill):
+    if family == FONT_ARABIC:
+        return arabic(x, y, words, size, fill=fill)
+    return text(x, y, words, size, fill=fill)
+
+
+def _two_lines(x, words, size, room, family, floor, where, fill):
+    """`words` broken at the space that leaves the longer line shortest, both lines at one size
+    that fits the room across and the height given."""
+    middle, height = where
+    gap = LINE_GAP[family]
+    cuts = [i for i, c in enumerate(words) if c == " "]
+    cut = min(cuts, key=lambda i: max(width(words[:i], size, family),
+                                      width(words[i + 1:], size, family)))
+    lines = [words[:cut], words[cut + 1:]]
+    s = min([size, height / (gap + 1)] + [fitted_size(line, size, room, family, floor)
+                                          for line in lines])
+    first = middle - gap * s / 2 + MIDDLE[family] * s
+    return "".join(_line(x, first + k * gap * s, line, s, family, fill)
+                   for k, line in enumerate(lines))
