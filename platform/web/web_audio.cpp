@@ -23,6 +23,9 @@ EMSCRIPTEN_KEEPALIVE void lumisa_web_sound_failed(void* loader, int request, con
 EMSCRIPTEN_KEEPALIVE void lumisa_web_mix(void* device, int16_t* out, int frames) {
   static_cast<lumisa::platform::web::WebAudioDevice*>(device)->mix(out, frames);
 }
+EMSCRIPTEN_KEEPALIVE void lumisa_web_decode_ahead(void* device) {
+  static_cast<lumisa::platform::web::WebAudioDevice*>(device)->decode_ahead();
+}
 }
 
 namespace lumisa::platform::web {
@@ -217,7 +220,7 @@ void WebAudioDevice::admit() {
 std::vector<DeviceCompletion> WebAudioDevice::take_completions() {
   keep_time();
   admit();
-  mixer_.decode();
+  decode_ahead();
   mixer_.take_finished();
   std::vector<DeviceCompletion> out;
   out.swap(completions_);

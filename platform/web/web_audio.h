@@ -7,9 +7,9 @@
 // decoded at start and kept). The output is a Web Audio graph fed by our own Mixer from a script
 // processor on the page's one thread, so the mixing, the positions and the gapless follow-on are
 // the desktop's. The page has no threads for a decoder of its own: the mixer's rings are topped up
-// from the main loop (each completion pass), and the script processor's callback only mixes what
-// is in them, as the desktop's does. Browsers start audio only after a gesture: the page resumes
-// it on the first touch, click or key.
+// on the page's thread outside the script processor's callback (each completion pass, and after
+// each buffer it hands over), and the callback only mixes what is in them, as the desktop's does.
+// Browsers start audio only after a gesture: the page resumes it on the first touch, click or key.
 //
 // A play asked for before its sound is decoded waits, standing at its start position, and goes
 // into the mixer as soon as the PCM is there; a sound that cannot be read or decoded ends at
@@ -72,8 +72,10 @@ class WebAudioDevice : public AudioDevice {
   int64_t position_frames(ChannelId id) const override;
   std::vector<DeviceCompletion> take_completions() override;
   // The page's script processor asks for `frames` stereo frames: only the mix, nothing opened or
-  // decoded (that waits for the main loop).
+  // decoded.
   void mix(int16_t* out, int frames);
+  // Tops up the mixer's rings: after each buffer the page hands over, and each completion pass.
+  void decode_ahead() { mixer_.decode(); }
 
  private:
   struct Waiting {
