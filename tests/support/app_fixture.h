@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -18,9 +19,11 @@ namespace lumisa::testing {
 
 class AppFixture : public HeadlessApp {
  public:
+  // With `data_dir` the store is kept in files there, so that a second fixture is a restart.
   explicit AppFixture(uint64_t seed = 1, const std::filesystem::path& pack = LUMISA_TEST_PACK,
-                      const std::string& ads = "none")
-      : HeadlessApp(seed, pack, std::nullopt, ads) {
+                      const std::string& ads = "none",
+                      const std::optional<std::filesystem::path>& data_dir = std::nullopt)
+      : HeadlessApp(seed, pack, data_dir, ads) {
     runtime().start();
     turns(2);
   }
