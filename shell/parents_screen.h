@@ -23,8 +23,8 @@ inline constexpr catalogue::Words kResetAskFirst{{
     "هل تمسح كل الأجزاء المنتهية؟ ستختفي نجومها من الفهرس أيضًا.",
     "Effacer toutes les parties finies ? Leurs étoiles disparaîtront aussi.",
     "کیا مکمل کیے گئے سب حصے بھلا دیے جائیں؟ فہرست پر ان کے ستارے بھی مٹ جائیں گے۔",
-    "Bitirilen bütün bölümler unutulsun mu? Sure sırasındaki yıldızlar da gider.",
-    "Lupakan semua bagian yang sudah selesai? Bintangnya di daftar surah juga hilang.",
+    "Biten bütün bölümler unutulsun mu? Yıldızları da silinir.",
+    "Lupakan semua bagian yang selesai? Bintangnya juga hilang.",
 }};
 inline constexpr catalogue::Words kResetAskAgain{{
     "Are you sure? This cannot be undone.",
@@ -52,8 +52,8 @@ inline constexpr catalogue::Words kReciterRefused{{
     "تغيّرت تسجيلات هذا القارئ منذ استيرادها: استوردها من جديد.",
     "Les enregistrements de ce récitant ont changé : importez-les de nouveau.",
     "اس قاری کی ریکارڈنگز درآمد کے بعد بدل گئی ہیں: انہیں دوبارہ درآمد کریں۔",
-    "Bu okuyucunun kayıtları içe aktarıldıktan sonra değişmiş: yeniden içe aktarın.",
-    "Rekaman pembaca ini berubah sejak diimpor: impor ulang rekamannya.",
+    "Bu okuyucunun kayıtları değişmiş: yeniden içe aktarın.",
+    "Rekaman pembaca ini berubah: impor ulang.",
 }};
 
 class ParentsScreen : public state::Screen {

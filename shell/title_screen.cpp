@@ -26,7 +26,7 @@ constexpr const char* kPlaceholderNote = "placeholderNote";
 constexpr catalogue::Words kAllTones{{
     "Verses are placeholder tones. Add recordings: ",
     "الآيات نغمات مؤقتة. أضف تسجيلات: ",
-    "Les versets sont des sons provisoires. Ajoutez des enregistrements : ",
+    "Les versets sont des sons provisoires. Ajoutez des récitations : ",
     "آیات ابھی عارضی آوازیں ہیں۔ ریکارڈنگز شامل کریں: ",
     "Ayetler geçici seslerdir. Kayıt ekleyin: ",
     "Ayat-ayat masih berupa nada sementara. Tambahkan rekaman: ",
@@ -34,10 +34,10 @@ constexpr catalogue::Words kAllTones{{
 constexpr catalogue::Words kSomeTones{{
     "Some verses are placeholder tones. Add recordings: ",
     "بعض الآيات نغمات مؤقتة. أضف تسجيلات: ",
-    "Certains versets sont des sons provisoires. Ajoutez des enregistrements : ",
+    "Des versets sont des sons provisoires. Ajoutez des récitations : ",
     "کچھ آیات ابھی عارضی آوازیں ہیں۔ ریکارڈنگز شامل کریں: ",
     "Bazı ayetler geçici seslerdir. Kayıt ekleyin: ",
-    "Sebagian ayat masih berupa nada sementara. Tambahkan rekaman: ",
+    "Sebagian ayat masih nada sementara. Tambahkan rekaman: ",
 }};
 constexpr const char* kImportCommand = "lumisa --import-recitations FOLDER";
 
@@ -62,7 +62,8 @@ std::shared_ptr<platform::TextField> make_note(const std::string& text,
   style.size = 12;
   note->set_base_style(style);
   note->set_align(platform::TextAlign::Center);
-  note->set_box(600, 20);
+  // Amiri's line is taller than the sans face's.
+  note->set_box(600, layouts.text_font() == "arabic" ? 22 : 20);
   note->set_background(0x3b2a5c);
   note->set_position(125, 6);
   note->set_right_to_left(layouts.right_to_left());

@@ -235,12 +235,10 @@ INSTANTIATE_TEST_SUITE_P(
         CornerLanguage{"ur", 4, "والدین کا گوشہ", true, "arabic",
                        "کیا مکمل کیے گئے سب حصے بھلا دیے جائیں؟ فہرست پر ان کے ستارے بھی مٹ جائیں "
                        "گے۔"},
-        CornerLanguage{
-            "tr", 5, "Ebeveyn köşesi", false, "sans",
-            "Bitirilen bütün bölümler unutulsun mu? Sure sırasındaki yıldızlar da gider."},
+        CornerLanguage{"tr", 5, "Ebeveyn köşesi", false, "sans",
+                       "Biten bütün bölümler unutulsun mu? Yıldızları da silinir."},
         CornerLanguage{"id", 6, "Pojok orang tua", false, "sans",
-                       "Lupakan semua bagian yang sudah selesai? Bintangnya di daftar surah juga "
-                       "hilang."}),
+                       "Lupakan semua bagian yang selesai? Bintangnya juga hilang."}),
     [](const auto& info) { return std::string(info.param.code); });
 
 // The interface sounds switched off in the corner stay off for every touch, and still after the

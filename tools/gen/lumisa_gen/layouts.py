@@ -609,10 +609,12 @@ def parents_screen():
                            color="#3a3490",
                            text="Parents' corner", touchable=False)]
     # One row of the languages, in the order of catalogue/languages.h; a name too long for one
-    # line takes two.
+    # line takes two. The words start at the top of their box, so a box as high as its lines keeps
+    # them in the middle of the button.
     names = ("English", "العربية", "Français", "اردو", "Türkçe", "Bahasa Indonesia")
     for k, name in enumerate(names, start=1):
-        label = text_field(f"languageLabel{k}", -44, -21, 88, 42, size=16, color="#ffffff",
+        h = 42 if " " in name else 22
+        label = text_field(f"languageLabel{k}", -44, -h / 2, 88, h, size=16, color="#ffffff",
                            bold=True, text=name, touchable=False)
         ring = picture("parents_lang_ring", 0, 0, name=f"languageLit{k}", visible=False,
                        touchable=False)
@@ -643,7 +645,7 @@ def parents_screen():
     reciter = wide("reciter", cx + 135, top + 285, "Voice: the app's own")
     reciter["children"][1].update({"size": 16, "y": -11, "height": 44})
     children.append(reciter)
-    children.append(text_field("parentsMessage", cx - 300, top + 325, 600, 30, size=18,
+    children.append(text_field("parentsMessage", cx - 300, top + 325, 600, one_line(18), size=18,
                                color=ink, touchable=False))
     # The sound level and the interface sounds switched on or off (the code shows the label that
     # says which); the reset's answers take their place while the question is asked.
