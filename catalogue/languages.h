@@ -15,7 +15,7 @@ struct Language {
   std::string_view name;  // in the language itself, as the parents' corner offers it
   bool right_to_left;
   // The face its texts are set in ("sans" or "arabic", as a layout's text names it): Urdu's
-  // letters (ٹ ڈ ڑ ں ے ہ) are in Amiri only, not in the sans face.
+  // letters ہ ے and its full stop ۔ are in Amiri, not in the sans face.
   std::string_view text_font = "sans";
 };
 
