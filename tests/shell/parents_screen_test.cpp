@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,8 +18,14 @@ namespace {
 
 class CornerApp : public AppFixture {
  public:
-  explicit CornerApp(const std::optional<std::filesystem::path>& data_dir = std::nullopt)
-      : AppFixture(1, LUMISA_TEST_PACK, "none", data_dir) {}
+  CornerApp() = default;
+  static AppSetup over(const std::filesystem::path& data_dir) {
+    AppSetup setup;
+    setup.data_dir = data_dir;
+    return setup;
+  }
+  // Over a data folder, so that a second one is the app started again.
+  explicit CornerApp(const std::filesystem::path& data_dir) : AppFixture(over(data_dir)) {}
   void hold_logo(int ticks, bool slide_off = false) {
     const platform::Point logo = centre("titleLogo");
     press(logo);
@@ -28,24 +33,16 @@ class CornerApp : public AppFixture {
     turns(ticks);
     release(slide_off ? platform::Point{logo.x, logo.y + 200} : logo);
   }
-  platform::Node* on_gate(const std::string& name) { return stage().overlay().find(name); }
-  // Types `value` (two digits) on the gate's keypad, as the grown-up does; false when the gate
-  // has no such keys.
+  // Types `value` on the gate's keypad as two digits, as the grown-up does; false when it is no
+  // two digits.
   bool answer_gate(int value) {
-    std::string digits = std::to_string(value);
-    if (digits.size() < 2) digits.insert(0, "0");
-    for (char d : digits) {
-      platform::Node* key = on_gate(std::string("gateKey") + d);
-      if (!key) return false;
-      const platform::Rect r = key->stage_bounds();
-      tap(platform::Point{r.x + r.w / 2, r.y + r.h / 2});
-      turns(1);
-    }
+    if (value < 0 || value > 99) return false;
+    type_on_gate((value < 10 ? "0" : "") + std::to_string(value));
     return true;
   }
   void enter_corner() {
     hold_logo(60);
-    ASSERT_TRUE(root().parents_gate().showing());
+    ASSERT_TRUE(root().parents_gate().is_open());
     ASSERT_TRUE(answer_gate(root().parents_gate().answer()));
     ASSERT_NE(control("parentsTitle"), nullptr) << "the corner is shown";
   }
@@ -72,7 +69,7 @@ TEST_P(LogoHold, OnlyTwoSecondsOnTheLogoAskTheGate) {
   const HoldCase& c = GetParam();
   CornerApp app;
   app.hold_logo(c.ticks, c.slide_off);
-  EXPECT_EQ(app.root().parents_gate().showing(), c.gate);
+  EXPECT_EQ(app.root().parents_gate().is_open(), c.gate);
   EXPECT_NE(app.control("button_Start"), nullptr) << "the title stays until the gate is passed";
 }
 
@@ -87,7 +84,7 @@ TEST(ParentsCorner, AWrongAnswerKeepsTheTitleAndTheRightOneOpensTheCorner) {
   CornerApp app;
   app.take_trace();
   app.hold_logo(60);
-  ASSERT_TRUE(app.root().parents_gate().showing());
+  ASSERT_TRUE(app.root().parents_gate().is_open());
   const int right = app.root().parents_gate().answer();
   bool answered_wrong = false;
   for (int off : {-20, -10, 10, 20})
