@@ -48,9 +48,9 @@ inline constexpr catalogue::Words kSoundLevelWords{
 inline constexpr catalogue::Words kVoicePrefix{
     {"Voice: ", "الصوت: ", "Voix : ", "قاری: ", "Okuyan: ", "Pembaca: "}};
 inline constexpr catalogue::Words kReciterRefused{{
-    "That reciter's recordings changed since their import: import them again.",
+    "That reciter's recordings changed: import them again.",
     "تغيّرت تسجيلات هذا القارئ منذ استيرادها: استوردها من جديد.",
-    "Les enregistrements de ce récitant ont changé : importez-les de nouveau.",
+    "Enregistrements modifiés : importez ce récitant à nouveau.",
     "اس قاری کی ریکارڈنگز درآمد کے بعد بدل گئی ہیں: انہیں دوبارہ درآمد کریں۔",
     "Bu okuyucunun kayıtları değişmiş: yeniden içe aktarın.",
     "Rekaman pembaca ini berubah: impor ulang.",
