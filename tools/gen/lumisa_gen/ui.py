@@ -650,7 +650,7 @@ def done_star_svg():
 # buttons. The words are the layout's text fields, so that a translation needs no new drawing.
 
 PARENTS_CARD_W, PARENTS_CARD_H = 640, 438
-PARENTS_LANG_W, PARENTS_LANG_H = 180, 64
+PARENTS_LANG_W, PARENTS_LANG_H = 104, 64  # six in a row, each a finger's width
 PARENTS_CHOICE = 64
 PARENTS_WIDE_W, PARENTS_WIDE_H = 250, 72
 PARENTS_ACCENT = "#4a5bd0"  # white words on it read at 5.7 : 1
