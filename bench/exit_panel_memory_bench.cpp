@@ -17,11 +17,7 @@
 #include "bench/memory_figures.h"
 #include "bench/promo_server_process.h"
 #include "bench/real_app.h"
-#include "platform/runtime.h"
-#include "platform/sdl/sdl_backend.h"
-#include "platform/store.h"
 #include "platform/trace.h"
-#include "shell/root.h"
 
 namespace {
 
@@ -29,28 +25,26 @@ namespace fs = std::filesystem;
 using namespace lumisa;
 using Clock = std::chrono::steady_clock;
 
+// The app's loop turned by hand, and the panel as the index shows it.
 class App {
  public:
-  App(platform::Backend& backend, platform::AssetPack& pack, platform::StoreProvider& stores,
-      platform::Trace& trace, const std::string& base)
-      : backend_(backend), runtime_(backend, options(base), factory(), stores, trace, pack) {}
+  explicit App(bench::RealApp& app) : app_(app) {}
 
-  bool start() { return runtime_.start(); }
-  platform::Runtime& runtime() { return runtime_; }
+  platform::Runtime& runtime() { return *app_.runtime; }
 
   template <typename Done>
   bool turn_until(Done done, double seconds = 10) {
     const auto end = Clock::now() + std::chrono::duration<double>(seconds);
     while (Clock::now() < end) {
       if (done()) return true;
-      runtime_.turn();
+      runtime().turn();
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     return done();
   }
-  bool tap(const char* control) { return bench::tap(runtime_, backend_, control); }
+  bool tap(const char* control) { return bench::tap(runtime(), *app_.backend, control); }
   platform::Node* in_panel(const std::string& name) {
-    platform::Node* screen = runtime_.stage().screen();
+    platform::Node* screen = runtime().stage().screen();
     platform::Node* panel = screen ? screen->find("ExitClipe") : nullptr;
     return panel ? panel->find(name) : nullptr;
   }
@@ -59,18 +53,7 @@ class App {
   }
 
  private:
-  static platform::RunOptions options(const std::string& base) {
-    platform::RunOptions o;
-    o.open_links = false;
-    o.settings.promo_base = base;
-    return o;
-  }
-  platform::AppFactory factory() {
-    return [](platform::Services& services) { return std::make_unique<shell::Root>(services); };
-  }
-
-  platform::Backend& backend_;
-  platform::Runtime runtime_;
+  bench::RealApp& app_;
 };
 
 }  // namespace
@@ -103,17 +86,11 @@ int main(int argc, char** argv) {
     return 1;
   }
   platform::Trace trace;
-  platform::SdlOptions sdl;
-  sdl.windowed = true;
-  sdl.software_renderer = true;
-  auto backend = platform::SdlBackend::create(sdl, *pack, trace, error);
-  if (!backend) {
-    std::fprintf(stderr, "exit_panel_memory_bench: %s\n", error.c_str());
-    return 1;
-  }
-  platform::MemoryStoreProvider stores(trace);
-  App app(*backend, *pack, stores, trace, base);
-  if (!app.start()) return 1;
+  platform::RunOptions run;
+  run.settings.promo_base = base;
+  bench::RealApp real;
+  if (!bench::make_real_app(real, *pack, trace, "exit_panel_memory_bench", run)) return 1;
+  App app(real);
   app.turn_until([&] { return app.runtime().tick_count() >= 2; });
 
   const double at_start = bench::resident_mb();

@@ -29,12 +29,9 @@
 #include <string>
 #include <vector>
 
+#include "bench/real_app.h"
 #include "catalogue/selection_table.h"
-#include "platform/runtime.h"
-#include "platform/sdl/sdl_backend.h"
-#include "platform/store.h"
 #include "platform/trace.h"
-#include "shell/root.h"
 
 namespace {
 
@@ -58,22 +55,20 @@ struct Stats {
   }
 };
 
+// The app's own loop turned by hand, as the automation driver turns it.
 class Bench {
  public:
-  Bench(platform::Backend& backend, platform::AssetPack& pack, platform::StoreProvider& stores,
-        platform::Trace& trace)
-      : backend_(backend), runtime_(backend, options(), factory(), stores, trace, pack) {}
+  explicit Bench(bench::RealApp& app) : app_(app) {}
 
-  bool start() { return runtime_.start(); }
-  shell::Root& root() { return *root_; }
-  platform::Stage& stage() { return runtime_.stage(); }
-  platform::Runtime& runtime() { return runtime_; }
+  shell::Root& root() { return *app_.root; }
+  platform::Stage& stage() { return runtime().stage(); }
+  platform::Runtime& runtime() { return *app_.runtime; }
 
   void tick() {
-    const uint64_t before = runtime_.tick_count();
-    while (runtime_.tick_count() == before) {
-      backend_.wait_until(runtime_.next_tick_ms());
-      runtime_.turn();
+    const uint64_t before = runtime().tick_count();
+    while (runtime().tick_count() == before) {
+      app_.backend->wait_until(runtime().next_tick_ms());
+      runtime().turn();
     }
   }
   void ticks(int n) {
@@ -84,8 +79,8 @@ class Bench {
     platform::InputEvent e;
     e.kind = kind;
     e.point = p;
-    backend_.inject(e);
-    runtime_.turn(false);
+    app_.backend->inject(e);
+    runtime().turn(false);
   }
   void tap(platform::Point p) {
     input(platform::InputKind::Press, p);
@@ -99,22 +94,7 @@ class Bench {
   }
 
  private:
-  static platform::RunOptions options() {
-    platform::RunOptions o;
-    o.open_links = false;
-    return o;
-  }
-  platform::AppFactory factory() {
-    return [this](platform::Services& services) {
-      auto root = std::make_unique<shell::Root>(services);
-      root_ = root.get();
-      return root;
-    };
-  }
-
-  platform::Backend& backend_;
-  shell::Root* root_ = nullptr;
-  platform::Runtime runtime_;
+  bench::RealApp& app_;
 };
 
 uintmax_t bytes_in(const fs::path& f) {
@@ -171,17 +151,10 @@ int main(int argc, char** argv) {
     return 1;
   }
   platform::Trace trace;
-  platform::SdlOptions sdl;
-  sdl.windowed = true;
-  sdl.software_renderer = true;
-  auto backend = platform::SdlBackend::create(sdl, *pack, trace, error);
-  if (!backend) {
-    std::fprintf(stderr, "index_tap_to_sound_bench: %s\n", error.c_str());
-    return 1;
-  }
-  platform::MemoryStoreProvider stores(trace);
-  Bench bench(*backend, *pack, stores, trace);
-  if (!bench.start()) return 1;
+  bench::RealApp app;
+  if (!bench::make_real_app(app, *pack, trace, "index_tap_to_sound_bench")) return 1;
+  platform::SdlBackend* backend = app.backend.get();
+  Bench bench(app);
   bench.ticks(2);
   bench.tap(bench.centre("button_Start"));
   bench.ticks(1);

@@ -1,7 +1,9 @@
 // The mixer's cost per audio callback: SDL asks for 512 frames at 48 kHz (10.7 ms of sound), so
 // the figure to watch is how small a part of that budget the mix takes. First with PCM in memory,
 // then with the pack's own Ogg Opus files streamed, as the app plays them: the decoding happens
-// inside the callback, and the slowest callback is the one that counts.
+// ahead of the callback, on the decoder's side (timed apart here, on this one thread), and the
+// callback only copies; the slowest callback is the one that counts. Last, start to first
+// sample: opening a sound, decoding its first frames and mixing the first buffer of it.
 // Usage: mixer_bench [PACK]
 
 #include <algorithm>
@@ -57,7 +59,10 @@ int main(int argc, char** argv) {
     Mixer mixer;
     for (int v = 0; v < voices; ++v)
       mixer.start(static_cast<uint64_t>(v + 1), open(v % 2 ? stereo : mono, v * 1000), v * 1000);
-    for (int i = 0; i < 100; ++i) mixer.mix(out.data(), kFrames);  // warm up
+    for (int i = 0; i < 100; ++i) {  // warm up
+      mixer.decode();
+      mixer.mix(out.data(), kFrames);
+    }
     mixer.take_completions();
     const auto t0 = std::chrono::steady_clock::now();
     for (int i = 0; i < kCallbacks; ++i) {
@@ -65,6 +70,7 @@ int main(int argc, char** argv) {
         for (int v = 0; v < voices; ++v)
           mixer.start(static_cast<uint64_t>(v + 1), open(mono, 0), 0);
       }
+      mixer.decode();
       mixer.mix(out.data(), kFrames);
       mixer.take_completions();
       mixer.take_finished();
@@ -72,8 +78,8 @@ int main(int argc, char** argv) {
     }
     const auto t1 = std::chrono::steady_clock::now();
     const double ns = std::chrono::duration<double, std::nano>(t1 - t0).count() / kCallbacks;
-    std::printf("  %2d voice%s  %8.0f ns per callback  %6.3f%% of the budget\n", voices,
-                voices == 1 ? " " : "s", ns, 100.0 * ns / budget_ns);
+    std::printf("  %2d voice%s  %8.0f ns per callback and its decoding  %6.3f%% of the budget\n",
+                voices, voices == 1 ? " " : "s", ns, 100.0 * ns / budget_ns);
   }
 
   std::string error;
@@ -83,7 +89,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   lumisa::platform::StreamingSoundLoader loader(*pack);
-  std::printf("streamed from the pack (Ogg Opus decoded in the callback):\n");
+  std::printf("streamed from the pack (Ogg Opus decoded ahead, the callback only copying):\n");
   for (const char* name : {"_078001", "T_078_01"}) {
     const SoundPtr sound = loader.load(name, error);
     if (!sound) {
@@ -91,17 +97,22 @@ int main(int argc, char** argv) {
       return 1;
     }
     Mixer mixer;
-    double total = 0, worst = 0;
+    double total = 0, worst = 0, decoding = 0, worst_decoding = 0;
     int callbacks = 0;
     for (int round = 0; round < 3; ++round) {
       mixer.start(1, open(sound, 0), 0);
       while (mixer.voices() > 0) {
         const auto t0 = std::chrono::steady_clock::now();
+        mixer.decode();
+        const auto t1 = std::chrono::steady_clock::now();
         mixer.mix(out.data(), kFrames);
-        const double ns =
-            std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - t0).count();
+        const auto t2 = std::chrono::steady_clock::now();
+        const double ns = std::chrono::duration<double, std::nano>(t2 - t1).count();
+        const double decode_ns = std::chrono::duration<double, std::nano>(t1 - t0).count();
         total += ns;
         worst = std::max(worst, ns);
+        decoding += decode_ns;
+        worst_decoding = std::max(worst_decoding, decode_ns);
         ++callbacks;
         checksum += out[0];
       }
@@ -109,8 +120,25 @@ int main(int argc, char** argv) {
       mixer.take_finished();
     }
     std::printf(
-        "  %-9s %6d callbacks: %8.0f ns on average (%.3f%% of the budget), slowest %.0f ns\n", name,
-        callbacks, total / callbacks, 100.0 * total / callbacks / budget_ns, worst);
+        "  %-9s %6d callbacks: %8.0f ns on average (%.3f%% of the budget), slowest %.0f ns;"
+        " decoding %.0f ns a buffer on average, slowest %.0f ns\n",
+        name, callbacks, total / callbacks, 100.0 * total / callbacks / budget_ns, worst,
+        decoding / callbacks, worst_decoding);
+    // From the start asked for to its first buffer mixed, the card's wait left out.
+    std::vector<double> first;
+    for (int run = 0; run < 50; ++run) {
+      const auto t0 = std::chrono::steady_clock::now();
+      mixer.start(2, open(sound, 0), 0);
+      mixer.mix(out.data(), kFrames);
+      first.push_back(
+          std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count());
+      mixer.stop(2);
+      mixer.take_finished();
+      checksum += out[2 * kFrames - 2];
+    }
+    std::sort(first.begin(), first.end());
+    std::printf("  %-9s start to first sample mixed: median %.0f us, slowest %.0f us\n", name,
+                first[first.size() / 2], first.back());
   }
   std::printf("(checksum %ld)\n", checksum);
   return 0;

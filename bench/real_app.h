@@ -40,7 +40,8 @@ inline bool tap(platform::Runtime& runtime, platform::Backend& backend, const ch
   return true;
 }
 
-// False, with a line naming `bench` on stderr, when the backend cannot be made. Links are never
+// False, with a line naming `bench` on stderr, when the backend cannot be made or the app does not
+// start. Links are never
 // opened; `software` false lets SDL choose the renderer, as the app does.
 inline bool make_real_app(RealApp& app, platform::AssetPack& pack, platform::Trace& trace,
                           const char* bench, platform::RunOptions run = {}, bool software = true) {
@@ -63,7 +64,10 @@ inline bool make_real_app(RealApp& app, platform::AssetPack& pack, platform::Tra
         return root;
       },
       *app.stores, trace, pack);
-  app.runtime->start();
+  if (!app.runtime->start()) {
+    std::fprintf(stderr, "%s: the app did not start\n", bench);
+    return false;
+  }
   return true;
 }
 

@@ -18,12 +18,9 @@
 #include <memory>
 #include <string>
 
+#include "bench/real_app.h"
 #include "catalogue/surah_catalogue.h"
 #include "platform/asset_pack.h"
-#include "platform/runtime.h"
-#include "platform/sdl/sdl_backend.h"
-#include "platform/store.h"
-#include "shell/root.h"
 
 using namespace lumisa;
 
@@ -61,31 +58,14 @@ int main(int argc, char** argv) {
     return 1;
   }
   platform::Trace trace;  // no output: the bench measures the app, not the trace
-  platform::SdlOptions sdl;
-  sdl.windowed = true;
-  sdl.software_renderer = true;
-  auto backend = platform::SdlBackend::create(sdl, *pack, trace, error);
-  if (!backend) {
-    std::fprintf(stderr, "recitation_memory_bench: %s\n", error.c_str());
-    return 1;
-  }
+  bench::RealApp app;
+  if (!bench::make_real_app(app, *pack, trace, "recitation_memory_bench")) return 1;
+  platform::SdlBackend* backend = app.backend.get();
+  platform::Runtime& runtime = *app.runtime;
   if (backend->silent()) {
     std::fprintf(stderr, "recitation_memory_bench: no audio device; nothing would be decoded\n");
     return 1;
   }
-  platform::MemoryStoreProvider stores(trace);
-  shell::Root* root = nullptr;
-  platform::RunOptions options;
-  options.open_links = false;
-  platform::Runtime runtime(
-      *backend, options,
-      [&](platform::Services& services) {
-        auto made = std::make_unique<shell::Root>(services);
-        root = made.get();
-        return made;
-      },
-      stores, trace, *pack);
-  runtime.start();
 
   // The loop as a person's run turns it: about 60 frames a second, woken early when a sound ends.
   auto run_until = [&](const std::function<bool()>& done, double limit_ms) {
@@ -99,17 +79,17 @@ int main(int argc, char** argv) {
   };
   auto play_part = [&](int surah, int part, int parts) {
     runtime.stage().deliver([&] {
-      auto& s = root->state();
+      auto& s = app.root->state();
       s.AlSoura = surah;
       s.part_of_Soura = part;
       if (parts > 1) s.Max_Part = parts;
       s.AlAeh = part == 1 ? 0 : 1;
-      root->show_title_startup();  // leave the surah screen so that each part is a fresh entry
+      app.root->show_title_startup();  // leave the surah screen so that each part is a fresh entry
     });
     runtime.turn();
-    runtime.stage().deliver([&] { root->show_surah_entry(); });
-    run_until([&] { return root->state().AlAeh == 1000; }, 10 * 60 * 1000.0);
-    return root->state().AlAeh == 1000;
+    runtime.stage().deliver([&] { app.root->show_surah_entry(); });
+    run_until([&] { return app.root->state().AlAeh == 1000; }, 10 * 60 * 1000.0);
+    return app.root->state().AlAeh == 1000;
   };
 
   const double t0 = backend->now_ms();

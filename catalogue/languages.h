@@ -14,12 +14,19 @@ struct Language {
   std::string_view code;  // ISO 639-1
   std::string_view name;  // in the language itself, as the parents' corner offers it
   bool right_to_left;
+  // The face its texts are set in ("sans" or "arabic", as a layout's text names it): Urdu's
+  // letters ہ ے and its full stop ۔ are in Amiri, not in the sans face.
+  std::string_view text_font = "sans";
 };
 
-inline constexpr std::array<Language, 3> kLanguages{{
+// A stored choice is a place in this list: new languages go at its end.
+inline constexpr std::array<Language, 6> kLanguages{{
     {"en", "English", false},
     {"ar", "العربية", true},
     {"fr", "Français", false},
+    {"ur", "اردو", true, "arabic"},
+    {"tr", "Türkçe", false},
+    {"id", "Bahasa Indonesia", false},
 }};
 
 constexpr const Language* find_language(std::string_view code) {

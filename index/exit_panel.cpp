@@ -40,14 +40,13 @@ std::string promo_address(const std::string& base, const std::string& path) {
   return base + path;
 }
 
-ExitPanel::ExitPanel(state::AppContext& context, Clip& panel)
-    : c_(context), panel_(std::static_pointer_cast<Clip>(panel.shared_from_this())) {
+ExitPanel::ExitPanel(state::AppContext& context, Clip& panel) : Panel(panel), c_(context) {
   for (int k = 1; k <= cat::kPromoSlots; ++k) slots_[static_cast<size_t>(k - 1)].k = k;
   panel.set_setup(cat::kExitPanelSetupState, [this](Clip& clip) { setup(clip); });
 }
 
 Node* ExitPanel::control(std::string_view name) const {
-  auto panel = panel_.lock();
+  Clip* panel = clip();
   return panel ? panel->find(name) : nullptr;
 }
 
@@ -68,7 +67,7 @@ void ExitPanel::setup(Clip& panel) {
     apps->on(EventType::Release, "fl_GoogolePlayButtonm2",
              [this](const PointerEvent&) { fl_GoogolePlayButtonm2(); });
   panel.stop();
-  panel.set_visible(false);
+  start_closed();
   if (Clip* hand = clip_control(cat::kPlayHand)) hand->stop();
   if (Node* yes = panel.find(cat::kYesButton))
     yes->on(EventType::Press, "fl_CloseWindoww1",
@@ -126,20 +125,16 @@ void ExitPanel::start_image(Slot& slot) {
 
 void ExitPanel::open() {
   c_.services.audio.stop_all();
-  auto panel = panel_.lock();
-  if (!panel) return;
-  panel->set_visible(true);
+  Panel::open();
+}
+
+void ExitPanel::opened(Clip&) {
   if (Clip* hand = clip_control(cat::kPlayHand)) hand->play();
   if (Clip* boy = clip_control(cat::kBoyMovie)) boy->play();
   c_.adverts.AdMob_setVisibility_F();
 }
 
-bool ExitPanel::is_open() const {
-  auto panel = panel_.lock();
-  return panel && panel->visible();
-}
-
-void ExitPanel::cancel() {
+void ExitPanel::left() {
   for (Slot& slot : slots_) {
     slot.loadit_xxd.reset();
     slot.loader_transfer.reset();
@@ -153,7 +148,10 @@ void ExitPanel::fl_CloseWindoww1() {
 
 // The banner stays hidden: the index shows it again only at its next showing.
 void ExitPanel::fl_CloseWindowwn1() {
-  if (auto panel = panel_.lock()) panel->set_visible(false);
+  close();
+}
+
+void ExitPanel::closed() {
   if (Clip* hand = clip_control(cat::kPlayHand)) hand->goto_and_stop(1);
   if (Clip* boy = clip_control(cat::kBoyMovie)) boy->goto_and_stop(1);
 }
@@ -196,7 +194,7 @@ void ExitPanel::loadingError() {
 }
 
 void ExitPanel::doneLoad(Slot& slot, const std::vector<uint8_t>& body) {
-  auto panel = panel_.lock();
+  Clip* panel = clip();
   Node* box = control(cat::promo_slot_control(cat::kSlotBoxPrefix, slot.k, cat::kSlotBoxSuffix));
   if (!panel || !box) return;
   // Bytes that are no image, or too large a picture, are a failed download like any other.

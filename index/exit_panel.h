@@ -2,13 +2,14 @@
 
 // The exit panel ExitClipe of the index screen, made with each showing of the index. It asks
 // before quitting, and shows three promotion slots whose texts and images its set-up downloads
-// from the promotion server while the panel is still hidden.
+// from the promotion server while the panel is still hidden. It is a part of the index's own clip,
+// shown and hidden in place.
 //
 // Ordering rules: the set-up runs on the panel's second state and starts all six downloads at
 // once; their events arrive one at a time in any order. The three image slots share infoBox, so
 // it shows whatever was written last, until the first image placed hides it for good. Every
-// transfer is owned here: destroying the panel (or cancel()) ends them all, so nothing of a
-// download reaches a panel that is gone.
+// transfer is owned here: destroying the panel (or its screen leaving) ends them all, so nothing of
+// a download reaches a panel that is gone.
 
 #include <array>
 #include <cstdint>
@@ -21,6 +22,7 @@
 #include "platform/node.h"
 #include "platform/text_field.h"
 #include "state/app_context.h"
+#include "state/panel.h"
 
 namespace lumisa::index {
 
@@ -37,18 +39,13 @@ std::string loading_text(uint64_t received, uint64_t total);
 // the client refuses it and nothing leaves the machine.
 std::string promo_address(const std::string& base, const std::string& path);
 
-class ExitPanel {
+class ExitPanel : public state::Panel {
  public:
   ExitPanel(state::AppContext& context, platform::Clip& panel);
-  ExitPanel(const ExitPanel&) = delete;
-  ExitPanel& operator=(const ExitPanel&) = delete;
 
   // The index's exit button and the back key: stop all sounds, show the panel, play its two
   // animations on from where they stand, hide the advertising banner.
   void open();
-  bool is_open() const;
-  // Ends every download of this panel.
-  void cancel();
 
  private:
   // One promotion slot, k = 1..3.
@@ -62,6 +59,11 @@ class ExitPanel {
   };
 
   void setup(platform::Clip& panel);
+  void opened(platform::Clip& panel) override;
+  // No: the two animations go back to their first state.
+  void closed() override;
+  // Ends every download of this panel.
+  void left() override;
   void start_image(Slot& slot);
 
   void fl_CloseWindoww1();
@@ -80,7 +82,6 @@ class ExitPanel {
   void set_info(const std::string& text);
 
   state::AppContext& c_;
-  std::weak_ptr<platform::Clip> panel_;
   std::array<Slot, 3> slots_;
 };
 

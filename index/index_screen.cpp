@@ -45,7 +45,7 @@ void IndexScreen::make_exit_panel(platform::Clip& panel) {
 
 void IndexScreen::drop_exit_panel() {
   if (!exit_panel_) return;
-  exit_panel_->cancel();
+  exit_panel_->leave();
   c_.services.stage.release_later(std::move(exit_panel_));
   exit_panel_.reset();
 }

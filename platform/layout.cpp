@@ -643,9 +643,10 @@ ClipPtr LayoutLibrary::make_clip_from(std::shared_ptr<const ClipDef> def, std::s
   return clip;
 }
 
-void LayoutLibrary::set_language(std::string code, bool right_to_left) {
+void LayoutLibrary::set_language(std::string code, bool right_to_left, std::string text_font) {
   language_ = std::move(code);
   right_to_left_ = right_to_left;
+  text_font_ = std::move(text_font);
 }
 
 std::string LayoutLibrary::localised(const std::string& asset) const {
@@ -714,10 +715,11 @@ std::shared_ptr<Node> LayoutLibrary::make_element(const ElementDef& def) {
         text->set_right_to_left(true);
       }
       text->set_align(align);
-      text->set_font(def.font);
       text->set_box(def.width, def.height);
-      const std::string& words =
-          own_words ? (def.html.empty() ? def.text : def.html) : translated->second;
+      const std::string& own = def.html.empty() ? def.text : def.html;
+      const std::string& words = own_words ? own : translated->second;
+      // Words the same in every language (a language's own name) keep the layout's face.
+      text->set_font(own_words || words == own || def.font != "sans" ? def.font : text_font_);
       if (!def.html.empty())
         text->set_html(words);
       else

@@ -112,10 +112,13 @@ class LayoutLibrary {
   // The language of the objects made from now on: a text field shows its translation into it
   // where its layout has one (right to left, its left and right alignments swapped, where the
   // language is written so), and a picture or button face NAME shows NAME_CODE where the pack has
-  // that image. "en", the layouts' own language, changes nothing.
-  void set_language(std::string code, bool right_to_left);
+  // that image. "en", the layouts' own language, changes nothing. A translated text is set in
+  // `text_font` where its layout names the plain "sans" face (a script that face lacks).
+  void set_language(std::string code, bool right_to_left, std::string text_font = "sans");
   const std::string& language() const { return language_; }
   bool right_to_left() const { return right_to_left_; }
+  // The face of the texts the code writes in the current language.
+  const std::string& text_font() const { return text_font_; }
 
   // Behaviour bound to a symbol: runs on every new clip of that symbol, wherever it is made
   // (in code or inside another layout), before its first state's set-up is queued. Binders of one
@@ -148,6 +151,7 @@ class LayoutLibrary {
   SetupQueue& queue_;
   std::string language_ = "en";
   bool right_to_left_ = false;
+  std::string text_font_ = "sans";
   std::map<std::string, std::shared_ptr<const ClipDef>, std::less<>> cache_;
   std::map<std::string, std::vector<std::function<void(Clip&)>>, std::less<>> binders_;
   std::vector<std::string> making_;  // symbols being made, outermost first (cycle guard)

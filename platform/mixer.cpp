@@ -6,67 +6,68 @@
 
 namespace lumisa::platform {
 
-// The widest stream the mixer reads: the sound decoders keep at most two channels, but a stream
-// made some other way may say more, and only its first two are heard.
-constexpr size_t kMaxStreamChannels = 8;
-
 Mixer::Mixer() {
   voices_.reserve(kMaxVoices);
   acc_.resize(static_cast<size_t>(kChunkFrames) * 2);
-  scratch_.resize(static_cast<size_t>(kChunkFrames) * kMaxStreamChannels);
   finished_.reserve(2 * kMaxVoices);
 }
 
+void Mixer::put_aside(std::shared_ptr<VoiceFeed>&& feed) {
+  if (!feed) return;
+  feed->let_go();
+  finished_.push_back(std::move(feed));
+}
+
 void Mixer::retire(Voice& v) {
-  if (v.stream) finished_.push_back(std::move(v.stream));
-  if (v.next) finished_.push_back(std::move(v.next));
+  put_aside(std::move(v.feed));
+  put_aside(std::move(v.next));
 }
 
 void Mixer::collect() {
   HandedBack back;
   while (back_.pop(back)) {
-    if (back.ended) completions_.emplace_back(back.id, back.stream ? back.stream->damage() : "");
-    if (back.stream) finished_.push_back(std::move(back.stream));
+    if (back.ended) completions_.emplace_back(back.id, back.feed ? back.feed->damage() : "");
+    put_aside(std::move(back.feed));
   }
 }
 
-bool Mixer::hand_back(ChannelId id, bool ended, std::unique_ptr<PcmStream>& stream) {
-  HandedBack back{id, ended, std::move(stream)};
+bool Mixer::hand_back(ChannelId id, bool ended, std::shared_ptr<VoiceFeed>& feed) {
+  HandedBack back{id, ended, std::move(feed)};
   if (back_.push(back)) return true;
-  stream = std::move(back.stream);  // no room (it always has some): tried again next buffer
+  feed = std::move(back.feed);  // no room (it always has some): tried again next buffer
   return false;
 }
 
-void Mixer::start(ChannelId id, std::unique_ptr<PcmStream> stream, int64_t from_frame) {
+void Mixer::start(ChannelId id, std::shared_ptr<VoiceFeed> feed, int64_t from_frame) {
   collect();
   drop_stopping();
   const int64_t pos = std::max<int64_t>(from_frame, 0);
   for (auto& v : voices_) {
     if (v.id == id) {
       retire(v);
-      v = Voice{id, std::move(stream), pos, 0, nullptr};
+      v = Voice{id, std::move(feed), pos, 0, nullptr};
       return;
     }
   }
   if (voices_.size() >= kMaxVoices) {
     completions_.emplace_back(id);
-    if (stream) finished_.push_back(std::move(stream));
+    put_aside(std::move(feed));
     return;
   }
-  voices_.push_back(Voice{id, std::move(stream), pos, 0, nullptr});
+  voices_.push_back(Voice{id, std::move(feed), pos, 0, nullptr});
   counted();
 }
 
-bool Mixer::set_follow_on(ChannelId id, ChannelId next_id, std::unique_ptr<PcmStream> next) {
+bool Mixer::set_follow_on(ChannelId id, ChannelId next_id, std::shared_ptr<VoiceFeed> next) {
   collect();
   for (auto& v : voices_) {
-    if (v.id != id || v.stopping || !v.stream) continue;
-    if (v.next) finished_.push_back(std::move(v.next));
+    if (v.id != id || v.stopping || !v.feed) continue;
+    put_aside(std::move(v.next));
     v.next_id = next_id;
     v.next = std::move(next);
     return true;
   }
-  if (next) finished_.push_back(std::move(next));
+  put_aside(std::move(next));
   return false;
 }
 
@@ -111,6 +112,16 @@ int64_t Mixer::position(ChannelId id) const {
   return -1;
 }
 
+bool Mixer::wants_decoding() const {
+  const auto low = [](const std::shared_ptr<VoiceFeed>& feed) {
+    if (!feed) return false;
+    SampleRing& ring = feed->ring();
+    return !ring.finished() && ring.available() <= ring.capacity() / 2;
+  };
+  return std::any_of(voices_.begin(), voices_.end(),
+                     [&](const Voice& v) { return !v.silent && (low(v.feed) || low(v.next)); });
+}
+
 std::vector<DeviceCompletion> Mixer::take_completions() {
   collect();
   std::vector<DeviceCompletion> out;
@@ -118,26 +129,28 @@ std::vector<DeviceCompletion> Mixer::take_completions() {
   return out;
 }
 
-std::vector<std::unique_ptr<PcmStream>> Mixer::take_finished() {
+std::vector<std::shared_ptr<VoiceFeed>> Mixer::take_finished() {
   collect();
-  std::vector<std::unique_ptr<PcmStream>> out;
+  std::vector<std::shared_ptr<VoiceFeed>> out;
   out.swap(finished_);
   return out;
 }
 
 int Mixer::mix(int16_t* out, int frames) {
   int ended = 0;
+  short_of_samples_ = false;
   for (int at = 0; at < frames; at += kChunkFrames)
     ended += mix_chunk(out + 2 * static_cast<ptrdiff_t>(at), std::min(kChunkFrames, frames - at));
   // Stopped voices have now been heard to the end of this buffer.
   for (auto& v : voices_) {
     if (!v.stopping) continue;
     v.silent = true;
-    if (v.stream) hand_back(v.id, false, v.stream);
+    if (v.feed) hand_back(v.id, false, v.feed);
     if (v.next) hand_back(v.id, false, v.next);
   }
-  std::erase_if(voices_, [](const Voice& v) { return !v.stream && !v.next; });
+  std::erase_if(voices_, [](const Voice& v) { return !v.feed && !v.next; });
   counted();
+  if (short_of_samples_) underrun_buffers_.fetch_add(1, std::memory_order_relaxed);
   return ended;
 }
 
@@ -148,36 +161,35 @@ int Mixer::mix_chunk(int16_t* out, int frames) {
   for (auto& v : voices_) {
     if (v.silent) continue;
     int64_t done = 0;
-    while (v.stream && done < frames) {
-      const int ch = std::max(v.stream->channels(), 1);
-      const int64_t room = static_cast<int64_t>(scratch_.size()) / ch;
-      if (room == 0) break;  // no sound has that many channels
-      const int64_t want = std::min<int64_t>(frames - done, room);
-      const int64_t n = std::clamp<int64_t>(v.stream->read(scratch_.data(), want), 0, want);
-      const int16_t* src = scratch_.data();
+    while (v.feed && done < frames) {
+      SampleRing& ring = v.feed->ring();
+      // Seen before the read: once finished, what the read finds is all there is.
+      const bool finished = ring.finished();
       int32_t* dst = acc + 2 * done;
-      if (ch == 1) {
-        for (int64_t i = 0; i < n; ++i) {
-          dst[2 * i] += src[i];
-          dst[2 * i + 1] += src[i];
-        }
-      } else {
-        // Stereo (and, should one arrive, the first two channels of anything wider).
-        for (int64_t i = 0; i < n; ++i) {
-          dst[2 * i] += src[i * ch];
-          dst[2 * i + 1] += src[i * ch + 1];
-        }
-      }
+      const auto n = static_cast<int64_t>(
+          ring.read(static_cast<size_t>(frames - done), [&dst](const float* src, size_t count) {
+            for (size_t i = 0; i < 2 * count; ++i)
+              dst[i] += static_cast<int32_t>(src[i] * 32768.0f);
+            dst += 2 * count;
+          }));
       v.pos += n;
       done += n;
-      if (n == want) continue;  // more may follow
-      if (v.stopping) break;    // stopped: it never completes, and nothing follows it
+      if (done == frames) break;  // more may follow
+      if (!finished) {
+        if (ring.finished()) continue;  // it ended as it was read: the next read tells
+        // The decoder is behind: silence for the rest of this buffer, the voice standing where
+        // it ran dry.
+        short_of_samples_ = true;
+        underrun_frames_.fetch_add(static_cast<uint64_t>(frames - done), std::memory_order_relaxed);
+        break;
+      }
+      if (v.stopping) break;  // stopped: it never completes, and nothing follows it
       // The stream has ended here; its follow-on, if any, goes on from the next frame.
-      if (!hand_back(v.id, true, v.stream)) break;
+      if (!hand_back(v.id, true, v.feed)) break;
       ++ended;
       if (!v.next) break;
       v.id = v.next_id;
-      v.stream = std::move(v.next);
+      v.feed = std::move(v.next);
       v.pos = 0;
       v.next_id = 0;
     }

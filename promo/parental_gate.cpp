@@ -27,62 +27,49 @@ void replace_all(std::string& text, std::string_view what, const std::string& wi
 
 ParentalGate::ParentalGate(platform::Stage& stage, platform::LayoutLibrary& layouts,
                            platform::RandomSource& random, platform::DebugLog& log)
-    : stage_(stage), layouts_(layouts), random_(random), log_(log) {}
+    : Panel(stage), layouts_(layouts), random_(random), log_(log) {}
 
-ParentalGate::~ParentalGate() {
-  if (card_) card_->remove_from_parent();
-}
-
-bool ParentalGate::showing() const {
-  return card_ && card_->parent() != nullptr;
-}
-
-void ParentalGate::close() {
+void ParentalGate::closed() {
   pass_ = nullptr;
   typed_.clear();
-  if (!card_) return;
-  card_->remove_from_parent();
-  // Its own handler may be running now.
-  stage_.release_later(std::move(card_));
-  card_.reset();
 }
 
 void ParentalGate::ask(std::function<void()> pass) {
   close();
-  card_ = layouts_.make_clip(kGateLayout);
-  if (!card_) return;
+  platform::ClipPtr card = layouts_.make_clip(kGateLayout);
+  if (!card) return;
   // Sums from 24 to 78: always two digits to type, and never one a child knows by heart.
   const int a = draw(random_, 12, 39);
   const int b = draw(random_, 12, 39);
   answer_ = a + b;
-  card_->start(1, false);
-  if (platform::TextField* question = text_of(*card_, "gateQuestion")) {
+  card->start(1, false);
+  if (platform::TextField* question = text_of(*card, "gateQuestion")) {
     std::string text = question->plain_text();
     replace_all(text, "{a}", std::to_string(a));
     replace_all(text, "{b}", std::to_string(b));
     question->set_text(text);
   }
   for (char digit = '0'; digit <= '9'; ++digit) {
-    if (platform::Node* button = card_->find(std::string("gateKey") + digit)) {
+    if (platform::Node* button = card->find(std::string("gateKey") + digit)) {
       button->on(EventType::Click, "gateKey", [this, digit](const PointerEvent&) { key(digit); });
     }
   }
-  if (platform::Node* cancel = card_->find("gateClose"))
+  if (platform::Node* cancel = card->find("gateClose"))
     cancel->on(EventType::Click, "gateClose", [this](const PointerEvent&) {
       log_.write("parental gate: closed");
       close();
     });
+  open(std::move(card));
   pass_ = std::move(pass);
-  stage_.overlay().add_child(card_);
   log_.write("parental gate: asked");
 }
 
 // Digits go into the entry until there are as many as the answer has; then the card closes, and
 // only the right number lets the link through.
 void ParentalGate::key(char digit) {
-  if (!showing()) return;
+  if (!is_open()) return;
   typed_ += digit;
-  if (platform::TextField* entry = text_of(*card_, "gateEntry")) entry->set_text(typed_);
+  if (platform::TextField* entry = text_of(*clip(), "gateEntry")) entry->set_text(typed_);
   const std::string expected = std::to_string(answer_);
   if (typed_.size() < expected.size()) return;
   std::function<void()> pass = std::move(pass_);

@@ -3,8 +3,9 @@
 // The parental gate: before a link leaves the app, a card asks for the sum of two two-digit
 // numbers, typed on a keypad of ten digits. An adult does it at a glance; a small child who cannot
 // yet add such numbers has about one chance in a hundred of typing the right two digits, and the
-// card goes away after two wrong ones. Only the right answer opens the link. The question's words
-// and the keys' digits are the layout's (ParentalGate), so that they can be translated.
+// card goes away after one wrong answer. Only the right answer opens the link. The question's words
+// and the keys' digits are the layout's (ParentalGate), so that they can be translated. The card is
+// a panel of its own over everything on the stage, made anew for each question.
 
 #include <functional>
 #include <memory>
@@ -14,37 +15,33 @@
 #include "platform/layout.h"
 #include "platform/random.h"
 #include "platform/stage.h"
+#include "state/panel.h"
 
 namespace lumisa::promo {
 
 inline constexpr const char* kGateLayout = "ParentalGate";
 
-class ParentalGate {
+class ParentalGate : public state::Panel {
  public:
   // What the gate does goes to the debug log ("parental gate: asked", "... passed", "... wrong
   // answer", "... closed"), so that a scripted run shows it.
   ParentalGate(platform::Stage& stage, platform::LayoutLibrary& layouts,
                platform::RandomSource& random, platform::DebugLog& log);
-  ~ParentalGate();
-  ParentalGate(const ParentalGate&) = delete;
-  ParentalGate& operator=(const ParentalGate&) = delete;
 
   // Shows the card over everything; `pass` runs once, after the right answer. A card already up
   // is replaced, and what it guarded is dropped. Without the card's layout nothing opens.
   void ask(std::function<void()> pass);
-  bool showing() const;
   // The answer that passes (for tests, which play the adult).
   int answer() const { return answer_; }
 
  private:
-  void close();
+  // What it guarded and the digits typed go with the card.
+  void closed() override;
   void key(char digit);
 
-  platform::Stage& stage_;
   platform::LayoutLibrary& layouts_;
   platform::RandomSource& random_;
   platform::DebugLog& log_;
-  std::shared_ptr<platform::Clip> card_;
   std::function<void()> pass_;
   int answer_ = 0;
   std::string typed_;

@@ -7,14 +7,14 @@ cd "$(dirname "$0")/.."
 if [ "${1:-}" = --web ]; then
   # The browser build, served on 127.0.0.1 (the address is printed; LUMISA_WEB_PORT moves it).
   bash scripts/setup.sh --web
-  cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLUMISA_WERROR=ON \
+  cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DLUMISA_WERROR=ON \
     -DLUMISA_BUILD_TESTS=OFF -DLUMISA_BUILD_BENCH=OFF >/dev/null
   cmake --build build -j"$(nproc)" --target asset_pack
   bash scripts/web.sh all >/dev/null
   exec node web/serve.js build-web/site "${LUMISA_WEB_PORT:-8850}"
 fi
 bash scripts/setup.sh
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLUMISA_WERROR=ON \
+cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DLUMISA_WERROR=ON \
   -DLUMISA_BUILD_TESTS=OFF -DLUMISA_BUILD_BENCH=OFF >/dev/null
 cmake --build build -j"$(nproc)" --target lumisa asset_pack
 exec ./build/app/lumisa "$@"

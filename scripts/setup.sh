@@ -27,6 +27,8 @@ test_packages=(
   emscripten nodejs chromium
   # The Debian package and its checks (scripts/check-package.sh); the sample promotion server.
   debhelper lintian devscripts python3
+  # The artwork script (tools/gen/make_pack_sources.py) measures the words it draws with it.
+  pango1.0-tools
 )
 
 case "${1:-}" in

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Sets up, builds and runs every test: once in a normal build, once under AddressSanitizer and
-# UndefinedBehaviorSanitizer; then compiles an optimised Release build of the programs, runs the
-# fuzz targets over their corpora, and (as root) builds and checks the Debian package.
+# Sets up, builds and runs every test: once in an optimised build (as a user or a distribution
+# makes one: an -O3 build warns where the others do not), once under AddressSanitizer and
+# UndefinedBehaviorSanitizer; then runs the fuzz targets over their corpora, and (as root) builds
+# and checks the Debian package.
 # It prints a line per step and per folder of tests; whatever fails, in full. The whole output of
 # each step is kept in its build folder (build.log, ctest.log).
 set -euo pipefail
@@ -79,7 +80,7 @@ step() {
 
 # The headless program compiled to wasm: the journeys run it under node beside the native one.
 step "wasm build" build-web/headless.log bash scripts/web.sh headless
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLUMISA_WERROR=ON \
+cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DLUMISA_WERROR=ON \
   -DLUMISA_BUILD_TESTS=ON -DLUMISA_BUILD_BENCH=ON -DLUMISA_WASM_LUMISA="$PWD/build-web/app/lumisa-node" \
   -DLUMISA_WEB_SITE_DIR="$PWD/build-web/site" >/dev/null
 build build
@@ -94,12 +95,6 @@ cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DLUMISA_SANITIZE=ON -DLUMISA_
 build build-asan
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   run_tests build-asan
-
-# An optimised build, as a user or a distribution makes one: the programs still compile with
-# warnings as errors (an -O3 build warns where the others do not).
-cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release -DLUMISA_WERROR=ON -DLUMISA_BUILD_TESTS=OFF \
-  -DLUMISA_BUILD_BENCH=OFF -DLUMISA_PREBUILT_PACK="$PWD/build/pack" >/dev/null
-build build-release --target lumisa lumisa_pack_builder lumisa_pack_lint
 
 # Every fuzz target over its committed corpus, and two seconds of fuzzing each, as a regression
 # check (long runs: scripts/fuzz.sh TARGET SECONDS).

@@ -57,6 +57,7 @@ void ParentsScreen::setup(platform::Clip& corner) {
              [this, code = cat::kLanguages[k].code] { c_.flow.choose_language(code); });
   on_click(cat::kReciterButton, "nextReciter", [this] { next_reciter(); });
   on_click(cat::kSoundLevelButton, "nextSoundLevel", [this] { next_sound_level(); });
+  on_click(cat::kEffectsButton, "switchEffects", [this] { switch_effects(); });
   on_click(cat::kResetButton, "askReset", [this] { ask_reset(); });
   on_click(cat::kResetYesButton, "resetYes", [this] { answer_reset(true); });
   on_click(cat::kResetNoButton, "resetNo", [this] { answer_reset(false); });
@@ -69,7 +70,28 @@ void ParentsScreen::setup(platform::Clip& corner) {
   show_repeat();
   show_reciter();
   show_sound_level();
+  show_effects();
   show_question(nullptr, false);
+}
+
+platform::TextField* ParentsScreen::words_field(std::string_view name) const {
+  auto* field = dynamic_cast<platform::TextField*>(control(name));
+  if (!field) return nullptr;
+  const platform::LayoutLibrary& layouts = c_.services.layouts;
+  field->set_right_to_left(layouts.right_to_left());
+  field->set_font(layouts.text_font());
+  return field;
+}
+
+void ParentsScreen::switch_effects() {
+  c_.preferences.set_effects(!c_.preferences.effects());
+  show_effects();
+}
+
+void ParentsScreen::show_effects() {
+  const bool on = c_.preferences.effects();
+  if (platform::Node* label = control(cat::kEffectsOnLabel)) label->set_visible(on);
+  if (platform::Node* label = control(cat::kEffectsOffLabel)) label->set_visible(!on);
 }
 
 void ParentsScreen::next_sound_level() {
@@ -80,13 +102,12 @@ void ParentsScreen::next_sound_level() {
 }
 
 void ParentsScreen::show_sound_level() {
-  auto* label = dynamic_cast<platform::TextField*>(control(cat::kSoundLevelLabel));
+  platform::TextField* label = words_field(cat::kSoundLevelLabel);
   if (!label) return;
   char words[64];
   std::snprintf(words, sizeof words,
                 std::string(kSoundLevelWords(c_.services.layouts.language())).c_str(),
                 c_.preferences.volume());
-  label->set_right_to_left(c_.services.layouts.right_to_left());
   label->set_text(words);
 }
 
@@ -117,10 +138,9 @@ void ParentsScreen::next_reciter() {
 
 void ParentsScreen::show_reciter() {
   // The app's own sounds have the layout's words; a reciter is named as the family named it.
-  auto* label = dynamic_cast<platform::TextField*>(control(cat::kReciterLabel));
+  platform::TextField* label = words_field(cat::kReciterLabel);
   if (!label) return;
   if (own_voice_words_.empty()) own_voice_words_ = label->plain_text();
-  label->set_right_to_left(c_.services.layouts.right_to_left());
   label->set_text(reciter_.empty()
                       ? own_voice_words_
                       : std::string(kVoicePrefix(c_.services.layouts.language())) + reciter_);
@@ -170,14 +190,12 @@ void ParentsScreen::answer_reset(bool yes) {
 }
 
 void ParentsScreen::show_question(const catalogue::Words* words, bool answers) {
-  platform::LayoutLibrary& layouts = c_.services.layouts;
-  if (auto* message = dynamic_cast<platform::TextField*>(control(cat::kParentsMessage))) {
-    message->set_right_to_left(layouts.right_to_left());
-    message->set_text(words ? (*words)(layouts.language()) : std::string_view{});
-  }
+  if (platform::TextField* message = words_field(cat::kParentsMessage))
+    message->set_text(words ? (*words)(c_.services.layouts.language()) : std::string_view{});
   for (std::string_view name : {cat::kResetYes, cat::kResetNo})
     if (platform::Node* node = control(name)) node->set_visible(answers);
-  if (platform::Node* level = control(cat::kSoundLevel)) level->set_visible(!answers);
+  for (std::string_view name : {cat::kSoundLevel, cat::kEffectsSwitch})
+    if (platform::Node* node = control(name)) node->set_visible(!answers);
 }
 
 }  // namespace lumisa::shell

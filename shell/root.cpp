@@ -139,7 +139,8 @@ const catalogue::Language& Root::starting_language() {
 }
 
 void Root::apply_language(const catalogue::Language& language) {
-  sv_.layouts.set_language(std::string(language.code), language.right_to_left);
+  sv_.layouts.set_language(std::string(language.code), language.right_to_left,
+                           std::string(language.text_font));
 }
 
 void Root::choose_language(std::string_view code) {

@@ -3,7 +3,9 @@
 #include <memory>
 #include <utility>
 
+#include "catalogue/languages.h"
 #include "catalogue/screen_controls.h"
+#include "platform/layout.h"
 #include "platform/text_field.h"
 
 namespace lumisa::shell {
@@ -20,8 +22,27 @@ constexpr const char* kStartupToTitle = "startupToTitle";
 // The line that tells a parent the verses are tones, and how to hear real recitations instead.
 constexpr const char* kPlaceholderNote = "placeholderNote";
 
+// What the note says before the command, in each language; the command stays as it is typed.
+constexpr catalogue::Words kAllTones{{
+    "Verses are placeholder tones. Add recordings: ",
+    "الآيات نغمات مؤقتة. أضف تسجيلات: ",
+    "Les versets sont des sons provisoires. Ajoutez des récitations : ",
+    "آیات ابھی عارضی آوازیں ہیں۔ ریکارڈنگز شامل کریں: ",
+    "Ayetler geçici seslerdir. Kayıt ekleyin: ",
+    "Ayat-ayat masih berupa nada sementara. Tambahkan rekaman: ",
+}};
+constexpr catalogue::Words kSomeTones{{
+    "Some verses are placeholder tones. Add recordings: ",
+    "بعض الآيات نغمات مؤقتة. أضف تسجيلات: ",
+    "Des versets sont des sons provisoires. Ajoutez des récitations : ",
+    "کچھ آیات ابھی عارضی آوازیں ہیں۔ ریکارڈنگز شامل کریں: ",
+    "Bazı ayetler geçici seslerdir. Kayıt ekleyin: ",
+    "Sebagian ayat masih nada sementara. Tambahkan rekaman: ",
+}};
+constexpr const char* kImportCommand = "lumisa --import-recitations FOLDER";
+
 // What the note says, or nothing when every verse has a recording.
-std::string placeholder_note(const platform::AssetPack& pack) {
+std::string placeholder_note(const platform::AssetPack& pack, const std::string& language) {
   int verses = 0, tones = 0;
   for (const std::string& name : pack.sound_names()) {
     if (!name.starts_with('_')) continue;
@@ -29,21 +50,24 @@ std::string placeholder_note(const platform::AssetPack& pack) {
     if (const platform::SoundInfo* info = pack.sound(name); info && info->placeholder) ++tones;
   }
   if (tones == 0) return {};
-  return std::string(tones == verses ? "Verses are placeholder tones"
-                                     : "Some verses are placeholder tones") +
-         ". Add recordings: lumisa --import-recitations FOLDER";
+  return std::string((tones == verses ? kAllTones : kSomeTones)(language)) + kImportCommand;
 }
 
-std::shared_ptr<platform::TextField> make_note(const std::string& text) {
+// The line that tells a parent the verses are tones, and how to hear real recitations instead.
+std::shared_ptr<platform::TextField> make_note(const std::string& text,
+                                               const platform::LayoutLibrary& layouts) {
   auto note = std::make_shared<platform::TextField>(kPlaceholderNote);
   platform::TextStyle style;
   style.color = 0xffffff;
   style.size = 12;
   note->set_base_style(style);
   note->set_align(platform::TextAlign::Center);
-  note->set_box(600, 20);
+  // Amiri's line is taller than the sans face's.
+  note->set_box(600, layouts.text_font() == "arabic" ? 22 : 20);
   note->set_background(0x3b2a5c);
   note->set_position(125, 6);
+  note->set_right_to_left(layouts.right_to_left());
+  note->set_font(layouts.text_font());
   note->set_text(text);
   return note;
 }
@@ -99,9 +123,9 @@ void TitleScreen::title_setup(platform::Clip& title) {
   }
   sv.keys.add("onKeyDown1", key_handler_);
   // Beside the layout's objects, for the parent: a child never needs to read it.
-  if (const std::string note = placeholder_note(sv.pack);
+  if (const std::string note = placeholder_note(sv.pack, sv.layouts.language());
       !note.empty() && !title.find(kPlaceholderNote))
-    title.add_child(make_note(note));
+    title.add_child(make_note(note, sv.layouts));
   title.stop();
   if (platform::Node* start = title.find(catalogue::kStartButton))
     start->on(EventType::Click, "fl_Start", [this](const PointerEvent&) { fl_Start(); });

@@ -1,9 +1,9 @@
 #pragma once
 
-// One shape for every screen and panel: an object made for one showing. It makes its clip from its
-// layout with its set-ups attached, and leaves when another screen replaces it. The root owns the
-// shown one and lets it go only after the event that replaced it has been handled, together with
-// its node, so no handler of a screen that is gone ever runs.
+// One shape for every screen (a panel over one has its own, state/panel.h): an object made for one
+// showing. It makes its clip from its layout with its set-ups attached, and leaves when another
+// screen replaces it. The root owns the shown one and lets it go only after the event that replaced
+// it has been handled, together with its node, so no handler of a screen that is gone ever runs.
 
 #include <functional>
 #include <string>

@@ -15,7 +15,8 @@ std::unique_ptr<SdlAudioDevice> SdlAudioDevice::open(std::string& error) {
   }
   std::unique_ptr<SdlAudioDevice> device(new SdlAudioDevice());
   device->ended_ = SDL_CreateSemaphore(0);
-  if (!device->ended_) {
+  device->decode_due_ = SDL_CreateSemaphore(0);
+  if (!device->ended_ || !device->decode_due_) {
     error = std::string("cannot make a semaphore: ") + SDL_GetError();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     return nullptr;
@@ -44,6 +45,11 @@ std::unique_ptr<SdlAudioDevice> SdlAudioDevice::open(std::string& error) {
             " frames a buffer";
     return nullptr;  // the destructor closes it
   }
+  device->decoder_ = SDL_CreateThread(&SdlAudioDevice::decoder_main, "LumisaDecoder", device.get());
+  if (!device->decoder_) {
+    error = std::string("cannot start the decoder thread: ") + SDL_GetError();
+    return nullptr;  // the destructor closes the device
+  }
   // Opened paused, and held so: its thread sleeps until the first sound.
   device->paused_ = false;
   device->pause_if_silent();
@@ -56,7 +62,26 @@ SdlAudioDevice::~SdlAudioDevice() {
     SDL_CloseAudioDevice(device_);
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
   }
+  // The audio thread is gone: nothing posts any more. The decoder finishes the block it may be
+  // decoding and ends; what it still holds is released with the mixer.
+  if (decoder_) {
+    closing_.store(true);
+    SDL_SemPost(decode_due_);
+    SDL_WaitThread(decoder_, nullptr);
+  }
+  if (decode_due_) SDL_DestroySemaphore(decode_due_);
   if (ended_) SDL_DestroySemaphore(ended_);
+}
+
+int SdlAudioDevice::decoder_main(void* self) {
+  auto* device = static_cast<SdlAudioDevice*>(self);
+  for (;;) {
+    SDL_SemWait(device->decode_due_);
+    while (SDL_SemTryWait(device->decode_due_) == 0) {
+    }
+    if (device->closing_.load()) return 0;
+    device->mixer_.decode();
+  }
 }
 
 void SdlAudioDevice::callback(void* self, Uint8* stream, int len) {
@@ -67,6 +92,8 @@ void SdlAudioDevice::callback(void* self, Uint8* stream, int len) {
 void SdlAudioDevice::mix(int16_t* out, int frames) {
   const auto begin = std::chrono::steady_clock::now();
   if (mixer_.mix(out, frames) > 0) SDL_SemPost(ended_);
+  // A ring down to half: the decoder tops it up long before it runs dry.
+  if (mixer_.wants_decoding()) SDL_SemPost(decode_due_);
   const auto spent = std::chrono::steady_clock::now() - begin;
   callbacks_.fetch_add(1, std::memory_order_relaxed);
   frames_.fetch_add(static_cast<uint64_t>(frames), std::memory_order_relaxed);
@@ -85,10 +112,13 @@ void SdlAudioDevice::start(ChannelId id, const SoundPtr& sound, int64_t from_fra
     unopened_.emplace_back(id, error.empty() ? std::string() : "cannot be opened: " + error);
     return;
   }
+  // Its first frames are decoded before the lock is taken, so the callback never waits on it.
+  std::shared_ptr<VoiceFeed> feed = mixer_.prepare(std::move(stream));
   SDL_LockAudioDevice(device_);
-  mixer_.start(id, std::move(stream), from_frame);
+  mixer_.start(id, std::move(feed), from_frame);
   SDL_UnlockAudioDevice(device_);
   resume();
+  SDL_SemPost(decode_due_);
   release_finished();
 }
 
@@ -122,9 +152,11 @@ bool SdlAudioDevice::set_follow_on(ChannelId id, ChannelId next, const SoundPtr&
       sound && sound->source ? sound->source->open(0, error) : nullptr;
   // One that cannot be opened is left to its own play, which reports it.
   if (!stream) return false;
+  std::shared_ptr<VoiceFeed> feed = mixer_.prepare(std::move(stream));
   SDL_LockAudioDevice(device_);
-  const bool queued = mixer_.set_follow_on(id, next, std::move(stream));
+  const bool queued = mixer_.set_follow_on(id, next, std::move(feed));
   SDL_UnlockAudioDevice(device_);
+  SDL_SemPost(decode_due_);
   release_finished();
   return queued;
 }
@@ -147,10 +179,10 @@ void SdlAudioDevice::stop_all() {
 }
 
 void SdlAudioDevice::release_finished() {
-  // The finished streams are the main thread's alone (the audio thread hands its own back through
+  // The finished feeds are the main thread's alone (the audio thread hands its own back through
   // the queue): no lock.
-  std::vector<std::unique_ptr<PcmStream>> done = mixer_.take_finished();
-  done.clear();  // closes the files here, not on the audio thread
+  std::vector<std::shared_ptr<VoiceFeed>> done = mixer_.take_finished();
+  done.clear();  // closes the files here (or on the decoder thread), not on the audio thread
 }
 
 int64_t SdlAudioDevice::position_frames(ChannelId id) const {
@@ -182,7 +214,7 @@ std::vector<DeviceCompletion> SdlAudioDevice::take_completions() {
 SdlAudioDevice::CallbackStats SdlAudioDevice::stats() const {
   return CallbackStats{callbacks_.load(std::memory_order_relaxed),
                        frames_.load(std::memory_order_relaxed),
-                       nanoseconds_.load(std::memory_order_relaxed)};
+                       nanoseconds_.load(std::memory_order_relaxed), mixer_.underruns()};
 }
 
 }  // namespace lumisa::platform::sdl

@@ -143,12 +143,16 @@ Module["lumisa"] = (function () {
   }
 
   // Our mixer fills a script processor's buffers on the page's thread; an analyser sits between
-  // it and the speakers, for the page's tests to hear what plays.
+  // it and the speakers, for the page's tests to hear what plays. The mix only copies what is
+  // decoded; the decoding that tops up its rings runs once each buffer is handed over (as the
+  // desktop's decoder thread does), so that a long track goes on in a hidden page, whose main loop
+  // stops.
   function openAudio(device) {
     var ctx = context();
     var frames = 1024;
     var node = ctx.createScriptProcessor(frames, 0, 2);
     var ptr = _malloc(frames * 4);
+    var decodeAhead = function () { Module["_lumisa_web_decode_ahead"](device); };
     node.onaudioprocess = function (event) {
       var out = event.outputBuffer;
       var n = out.length;
@@ -159,6 +163,7 @@ Module["lumisa"] = (function () {
         left[i] = mixed[2 * i] / 32768;
         right[i] = mixed[2 * i + 1] / 32768;
       }
+      queueMicrotask(decodeAhead);
     };
     var analyser = ctx.createAnalyser();
     analyser.fftSize = 2048;

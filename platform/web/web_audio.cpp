@@ -23,6 +23,9 @@ EMSCRIPTEN_KEEPALIVE void lumisa_web_sound_failed(void* loader, int request, con
 EMSCRIPTEN_KEEPALIVE void lumisa_web_mix(void* device, int16_t* out, int frames) {
   static_cast<lumisa::platform::web::WebAudioDevice*>(device)->mix(out, frames);
 }
+EMSCRIPTEN_KEEPALIVE void lumisa_web_decode_ahead(void* device) {
+  static_cast<lumisa::platform::web::WebAudioDevice*>(device)->decode_ahead();
+}
 }
 
 namespace lumisa::platform::web {
@@ -217,9 +220,11 @@ void WebAudioDevice::admit() {
 std::vector<DeviceCompletion> WebAudioDevice::take_completions() {
   keep_time();
   admit();
+  decode_ahead();
   mixer_.take_finished();
   std::vector<DeviceCompletion> out;
   out.swap(completions_);
+  for (DeviceCompletion& c : mixer_.take_completions()) out.push_back(std::move(c));
   return out;
 }
 
@@ -235,17 +240,17 @@ void WebAudioDevice::keep_time() {
   const double frames = std::floor((now - silent_to_ms_) * kMixRate / 1000);
   if (frames <= 0) return;
   silent_to_ms_ = frames > kMixRate ? now : silent_to_ms_ + frames * 1000 / kMixRate;
-  const int n = static_cast<int>(std::min<double>(frames, kMixRate));
-  unheard_.resize(static_cast<size_t>(n) * 2);
-  mix(unheard_.data(), n);
+  // In steps the rings hold, decoded on between them.
+  constexpr int kStep = static_cast<int>(VoiceDecoder::kRingFrames / 2);
+  unheard_.resize(static_cast<size_t>(kStep) * 2);
+  for (int left = static_cast<int>(std::min<double>(frames, kMixRate)); left > 0; left -= kStep) {
+    mixer_.decode();
+    mixer_.mix(unheard_.data(), std::min(left, kStep));
+  }
 }
 
 void WebAudioDevice::mix(int16_t* out, int frames) {
-  admit();
-  // One thread: what ended is taken at once, in the order it ended.
   mixer_.mix(out, frames);
-  std::vector<DeviceCompletion> ended = mixer_.take_completions();
-  completions_.insert(completions_.end(), ended.begin(), ended.end());
 }
 
 }  // namespace lumisa::platform::web

@@ -6,8 +6,10 @@
 // nothing plays it (tafsir tracks are decoded when asked for; the opening verse of every part is
 // decoded at start and kept). The output is a Web Audio graph fed by our own Mixer from a script
 // processor on the page's one thread, so the mixing, the positions and the gapless follow-on are
-// the desktop's. Browsers start audio only after a gesture: the page resumes it on the first touch,
-// click or key.
+// the desktop's. The page has no threads for a decoder of its own: the mixer's rings are topped up
+// on the page's thread outside the script processor's callback (each completion pass, and after
+// each buffer it hands over), and the callback only mixes what is in them, as the desktop's does.
+// Browsers start audio only after a gesture: the page resumes it on the first touch, click or key.
 //
 // A play asked for before its sound is decoded waits, standing at its start position, and goes
 // into the mixer as soon as the PCM is there; a sound that cannot be read or decoded ends at
@@ -69,8 +71,11 @@ class WebAudioDevice : public AudioDevice {
   void set_gain(double gain) override { mixer_.set_gain(gain); }
   int64_t position_frames(ChannelId id) const override;
   std::vector<DeviceCompletion> take_completions() override;
-  // The page's script processor asks for `frames` stereo frames.
+  // The page's script processor asks for `frames` stereo frames: only the mix, nothing opened or
+  // decoded.
   void mix(int16_t* out, int frames);
+  // Tops up the mixer's rings: after each buffer the page hands over, and each completion pass.
+  void decode_ahead() { mixer_.decode(); }
 
  private:
   struct Waiting {

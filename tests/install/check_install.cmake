@@ -55,6 +55,13 @@ if(NOT desktop MATCHES "\nExec=lumisa\n" OR NOT desktop MATCHES "\nIcon=${APP_ID
   message(FATAL_ERROR "the desktop entry does not start lumisa with its icon:\n${desktop}")
 endif()
 
+# Named and summed up in every language the app speaks.
+foreach(lang ar fr ur tr id)
+  if(NOT desktop MATCHES "\nName\\[${lang}\\]=" OR NOT desktop MATCHES "\nComment\\[${lang}\\]=")
+    message(FATAL_ERROR "the desktop entry has no name or comment in ${lang}")
+  endif()
+endforeach()
+
 # One version everywhere: the program, the metainfo's release, the manual page, the news.
 file(READ "${root}/${DATADIR}/metainfo/${APP_ID}.metainfo.xml" metainfo)
 file(READ "${root}/${MANDIR}/man1/lumisa.1" man)
@@ -62,6 +69,12 @@ file(STRINGS "${root}/${DOCDIR}/NEWS" news_first LIMIT_COUNT 1)
 if(NOT metainfo MATCHES "<release version=\"${VERSION}\"")
   message(FATAL_ERROR "the metainfo's release is not ${VERSION}")
 endif()
+foreach(lang ar fr ur tr id)
+  if(NOT metainfo MATCHES "<name xml:lang=\"${lang}\">"
+     OR NOT metainfo MATCHES "<summary xml:lang=\"${lang}\">")
+    message(FATAL_ERROR "the metainfo has no name or summary in ${lang}")
+  endif()
+endforeach()
 if(NOT metainfo MATCHES "<content_rating type=\"oars-1\\.1\"")
   message(FATAL_ERROR "the metainfo has no OARS content rating")
 endif()

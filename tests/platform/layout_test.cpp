@@ -405,13 +405,15 @@ TEST_F(LayoutLibraryTest, ElementsLiveByStateSpanAndFollowTheirKeys) {
 }
 
 // A language other than the layouts' own shows each text's translation (right to left, its left and
-// right swapped, in Arabic) and a face's drawing for that language where the pack has one; a text
-// or face with nothing for the language stays as it is.
+// right swapped, in Arabic and Urdu; in Urdu's own face) and a face's drawing for that language
+// where the pack has one; a text or face with nothing for the language stays as it is.
 TEST_F(LayoutLibraryTest, ALanguageShowsItsTranslationsAndItsOwnDrawings) {
   add_layout("Words", 1, R"([
     {"kind": "text", "name": "hello", "width": 100, "height": 20, "align": "left",
-     "text": "Hello", "translations": {"ar": "مرحبا", "fr": "Bonjour"}},
+     "text": "Hello", "translations": {"ar": "مرحبا", "fr": "Bonjour", "ur": "ہیلو"}},
     {"kind": "text", "name": "number", "width": 100, "height": 20, "align": "left", "text": "3"},
+    {"kind": "text", "name": "own_name", "width": 100, "height": 20, "text": "English",
+     "translations": {"ar": "English", "fr": "English", "ur": "English"}},
     {"kind": "button", "name": "ok", "asset": "Face", "down": "Face"},
     {"kind": "picture", "name": "dot", "asset": "Dot"}])");
   LayoutLibrary& lib = library();
@@ -421,12 +423,14 @@ TEST_F(LayoutLibraryTest, ALanguageShowsItsTranslationsAndItsOwnDrawings) {
     const char* hello;
     TextAlign align;
     const char* face;
-  } cases[] = {{"en", false, "Hello", TextAlign::Left, "Face"},
-               {"fr", false, "Bonjour", TextAlign::Left, "Face"},
-               {"ar", true, "مرحبا", TextAlign::Right, "Face_ar"}};
+    const char* font;  // the language's own, and the translated text's
+  } cases[] = {{"en", false, "Hello", TextAlign::Left, "Face", "sans"},
+               {"fr", false, "Bonjour", TextAlign::Left, "Face", "sans"},
+               {"ar", true, "مرحبا", TextAlign::Right, "Face_ar", "sans"},
+               {"ur", true, "ہیلو", TextAlign::Right, "Face", "arabic"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.language);
-    lib.set_language(c.language, c.rtl);
+    lib.set_language(c.language, c.rtl, c.font);
     ClipPtr clip = lib.make_clip("Words");
     ASSERT_NE(clip, nullptr);
     clip->start(1, false);
@@ -436,6 +440,11 @@ TEST_F(LayoutLibraryTest, ALanguageShowsItsTranslationsAndItsOwnDrawings) {
     EXPECT_EQ(hello->plain_text(), c.hello);
     EXPECT_EQ(hello->align(), c.align);
     EXPECT_EQ(hello->right_to_left(), c.rtl);
+    EXPECT_EQ(hello->font(), c.font);
+    EXPECT_EQ(number->font(), "sans") << "digits stay in the layout's face";
+    auto* own_name = dynamic_cast<TextField*>(clip->find("own_name"));
+    ASSERT_NE(own_name, nullptr);
+    EXPECT_EQ(own_name->font(), "sans") << "a name the same in every language keeps its face";
     EXPECT_EQ(number->plain_text(), "3");
     EXPECT_EQ(number->align(), TextAlign::Left) << "untranslated words keep their place";
     EXPECT_FALSE(number->right_to_left());

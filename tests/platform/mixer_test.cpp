@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace lumisa::platform {
@@ -258,6 +260,118 @@ TEST(Mixer, EveryVoiceAndFollowOnEndingInOneBufferAllReachTheMainThread) {
   }
   EXPECT_EQ(ended, expected);
   EXPECT_EQ(m.voices(), 0u);
+}
+
+// A mono stream whose frame i holds `base + i % 20000`: every frame tells where it came from.
+std::unique_ptr<PcmStream> ramp(int16_t base, int frames) {
+  std::vector<int16_t> samples(static_cast<size_t>(frames));
+  for (int i = 0; i < frames; ++i)
+    samples[static_cast<size_t>(i)] = static_cast<int16_t>(base + i % 20000);
+  return stream(1, std::move(samples));
+}
+
+// Through rings far shorter than the sounds, topped up between buffers as the decoder thread does,
+// every frame comes out once and in order, and the follow-on's first frame is the one right after
+// the last of the sound before it, in the middle of a buffer.
+TEST(Mixer, FollowOnIsGaplessThroughRingsShorterThanTheSounds) {
+  constexpr int kA = 50'123, kB = 30'007, kBuffer = 512;
+  Mixer m;
+  m.start(1, ramp(-20000, kA), 0);
+  ASSERT_TRUE(m.set_follow_on(1, 2, ramp(1, kB)));
+  std::vector<int16_t> heard;
+  std::vector<std::pair<ChannelId, size_t>> ended;  // and the frames heard by the buffer's end
+  while (heard.size() < static_cast<size_t>(kA + kB + kBuffer)) {
+    m.decode();
+    std::vector<ChannelId> e;
+    for (int16_t v : left(mix(m, kBuffer, &e))) heard.push_back(v);
+    for (ChannelId id : e) ended.emplace_back(id, heard.size());
+  }
+  for (int i = 0; i < kA; ++i) ASSERT_EQ(heard[static_cast<size_t>(i)], -20000 + i % 20000) << i;
+  for (int i = 0; i < kB; ++i) ASSERT_EQ(heard[static_cast<size_t>(kA + i)], 1 + i % 20000) << i;
+  EXPECT_TRUE(std::all_of(heard.begin() + kA + kB, heard.end(), [](int16_t v) { return v == 0; }));
+  // 50123 = 97 buffers and 459 frames; 80130 = 156 buffers and 258 frames.
+  EXPECT_EQ(ended, (std::vector<std::pair<ChannelId, size_t>>{{1, 98 * 512}, {2, 157 * 512}}));
+  EXPECT_EQ(m.underruns().buffers, 0u);
+}
+
+// A decoder that falls behind leaves silence, never old samples or junk, and the voice goes on
+// from the frame where it ran dry: positions and the end stay those of the sound.
+TEST(Mixer, AnUnderrunIsSilenceAndTheSoundGoesOnWhereItStopped) {
+  constexpr int kFrames = 40'000, kBuffer = 8000;
+  Mixer m;
+  m.start(1, ramp(1, kFrames), 0);
+  const std::vector<int16_t> first = left(mix(m, kBuffer));  // nothing decoded beyond the start
+  const int64_t ready = m.position(1);
+  ASSERT_GT(ready, 0);
+  ASSERT_LT(ready, kBuffer);
+  for (int64_t i = 0; i < kBuffer; ++i)
+    ASSERT_EQ(first[static_cast<size_t>(i)], i < ready ? 1 + i : 0) << i;
+  EXPECT_EQ(m.underruns().buffers, 1u);
+  EXPECT_EQ(m.underruns().frames, static_cast<uint64_t>(kBuffer - ready));
+
+  std::vector<ChannelId> ended;
+  int64_t next = ready;
+  for (int b = 0; ended.empty() && b < 20; ++b) {
+    m.decode();
+    const std::vector<int16_t> heard = left(mix(m, kBuffer, &ended));
+    for (size_t i = 0; i < heard.size(); ++i, ++next)
+      ASSERT_EQ(heard[i], next < kFrames ? 1 + next % 20000 : 0) << next;
+  }
+  EXPECT_EQ(ended, std::vector<ChannelId>{1});
+  EXPECT_EQ(m.underruns().buffers, 1u) << "decoded on time, it never ran dry again";
+}
+
+// A stream that says when it is read and when it goes.
+class WatchedStream : public PcmStream {
+ public:
+  WatchedStream(int64_t frames, int* reads, bool* released)
+      : frames_(frames), reads_(reads), released_(released) {}
+  ~WatchedStream() override { *released_ = true; }
+  int channels() const override { return 1; }
+  int64_t read(int16_t* out, int64_t frames) override {
+    ++*reads_;
+    const int64_t n = std::min(frames, frames_ - pos_);
+    std::fill_n(out, n, int16_t{5});
+    pos_ += n;
+    return n;
+  }
+
+ private:
+  int64_t frames_, pos_ = 0;
+  int* reads_;
+  bool* released_;
+};
+
+// Stopped while its file is only part decoded, a voice is never read again, and its stream goes
+// once the mixer's owner releases what was handed back; a stop before the next buffer or after it
+// (the seek bar's soft stop) alike, and a follow-on with it.
+TEST(Mixer, AStopMidFileEndsTheDecodingOfItsStream) {
+  for (const bool soon : {false, true}) {
+    SCOPED_TRACE(soon ? "stop_soon" : "stop");
+    Mixer m;
+    int reads = 0, next_reads = 0;
+    bool released = false, next_released = false;
+    m.start(1, std::make_unique<WatchedStream>(10 * kMixRate, &reads, &released), 0);
+    ASSERT_TRUE(m.set_follow_on(
+        1, 2, std::make_unique<WatchedStream>(kMixRate, &next_reads, &next_released)));
+    m.decode();
+    mix(m, 512);
+    soon ? m.stop_soon(1) : m.stop(1);
+    std::vector<ChannelId> ended;
+    mix(m, 512, &ended);
+    const int read_before = reads, next_read_before = next_reads;
+    m.decode();
+    m.decode();
+    EXPECT_TRUE(ended.empty());
+    EXPECT_EQ(m.position(1), -1);
+    EXPECT_EQ(m.voices(), 0u);
+    EXPECT_FALSE(released) << "the main thread has not let it go yet";
+    EXPECT_EQ(m.take_finished().size(), 2u);
+    EXPECT_TRUE(released);
+    EXPECT_TRUE(next_released);
+    EXPECT_EQ(reads, read_before) << "never decoded on";
+    EXPECT_EQ(next_reads, next_read_before);
+  }
 }
 
 }  // namespace

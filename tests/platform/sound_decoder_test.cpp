@@ -275,6 +275,7 @@ TEST_F(SoundDecoderTest, DamagedStreamEndsWhereItsFramesRunOut) {
   std::vector<DeviceCompletion> ended;
   int64_t mixed = 0;
   while (ended.empty() && mixed < 8 * kMixRate) {
+    mixer.decode();
     mixer.mix(out.data(), 4800);
     ended = mixer.take_completions();
     mixed += 4800;

@@ -13,33 +13,14 @@
 namespace lumisa::testing {
 namespace {
 
-class GatedApp : public HeadlessApp {
+class GatedApp : public AppFixture {
  public:
   GatedApp()
-      : HeadlessApp(7, LUMISA_TEST_PACK, std::nullopt, "none",
-                    [](platform::RunOptions& o) { o.settings = platform::default_settings(); }) {
-    runtime().start();
-    turns(2);
-  }
-  void turns(int n) {
-    for (int i = 0; i < n; ++i) {
-      backend().wait_until(runtime().next_tick_ms());
-      runtime().turn();
-    }
-  }
-  void tap(platform::Point p) {
-    inject(platform::InputKind::Press, p);
-    turns(1);
-    inject(platform::InputKind::Release, p);
-    turns(1);
-  }
+      : AppFixture({.seed = 7, .data_dir = std::nullopt, .configure = [](platform::RunOptions& o) {
+                      o.settings = platform::default_settings();
+                    }}) {}
   promo::ParentalGate* gate() { return root().links_out().gate(); }
-  bool gate_showing() { return gate() && gate()->showing(); }
-  platform::Node* on_gate(const std::string& name) { return stage().overlay().find(name); }
-  platform::Point gate_centre(const std::string& name) {
-    const platform::Rect r = on_gate(name)->stage_bounds();
-    return {r.x + r.w / 2, r.y + r.h / 2};
-  }
+  bool gate_open() { return gate() && gate()->is_open(); }
   std::string gate_text(const std::string& name) {
     auto* field = dynamic_cast<platform::TextField*>(on_gate(name));
     return field ? field->plain_text() : "(no " + name + ")";
@@ -52,9 +33,6 @@ class GatedApp : public HeadlessApp {
         << question;
     return a + b;
   }
-  void type(const std::string& digits) {
-    for (char d : digits) tap(gate_centre(std::string("gateKey") + d));
-  }
   std::vector<std::string> urls() { return HeadlessApp::starting_with(take_trace(), "url"); }
 };
 
@@ -63,24 +41,24 @@ TEST(ParentalGate, IsOnByDefaultAndOnlyTheRightSumOpensTheLink) {
   GatedApp app;
   app.take_trace();
   app.tap(app.centre("ourApps1"));
-  ASSERT_TRUE(app.gate_showing());
+  ASSERT_TRUE(app.gate_open());
   EXPECT_TRUE(app.urls().empty()) << "not yet";
   const int sum = app.sum_asked();
   ASSERT_GE(sum, 24);
   ASSERT_LE(sum, 78);
   // One wrong digit of two: the card goes away and nothing opens.
-  app.type(std::to_string(sum / 10) + std::to_string((sum % 10 + 1) % 10));
-  EXPECT_FALSE(app.gate_showing());
+  app.type_on_gate(std::to_string(sum / 10) + std::to_string((sum % 10 + 1) % 10));
+  EXPECT_FALSE(app.gate_open());
   EXPECT_TRUE(app.urls().empty());
 
   app.tap(app.centre("ourApps1"));
-  ASSERT_TRUE(app.gate_showing());
+  ASSERT_TRUE(app.gate_open());
   const std::string right = std::to_string(app.sum_asked());
-  app.type(right.substr(0, 1));
-  EXPECT_TRUE(app.gate_showing()) << "one digit is not an answer yet";
+  app.type_on_gate(right.substr(0, 1));
+  EXPECT_TRUE(app.gate_open()) << "one digit is not an answer yet";
   EXPECT_EQ(app.gate_text("gateEntry"), right.substr(0, 1));
-  app.type(right.substr(1));
-  EXPECT_FALSE(app.gate_showing());
+  app.type_on_gate(right.substr(1));
+  EXPECT_FALSE(app.gate_open());
   EXPECT_EQ(app.urls(), std::vector<std::string>{"url " + app.services().settings.developer_page});
 }
 
@@ -92,13 +70,13 @@ TEST(ParentalGate, OneEntryInAHundredPasses) {
   for (int entry = 0; entry < 100; ++entry) {
     app.take_trace();
     app.tap(app.centre("ourApps1"));
-    ASSERT_TRUE(app.gate_showing());
+    ASSERT_TRUE(app.gate_open());
     const int sum = app.sum_asked();
     // A new sum each time: try k types the sum shown plus k (mod 100), so the hundred tries
     // cover every two-digit entry once.
     const int typed = (sum + entry) % 100;
-    app.type((typed < 10 ? "0" : "") + std::to_string(typed));
-    ASSERT_FALSE(app.gate_showing());
+    app.type_on_gate((typed < 10 ? "0" : "") + std::to_string(typed));
+    ASSERT_FALSE(app.gate_open());
     passed += static_cast<int>(app.urls().size());
   }
   EXPECT_EQ(passed, 1);
@@ -108,9 +86,9 @@ TEST(ParentalGate, CloseDropsTheLinkAndTheBannersAskToo) {
   GatedApp app;
   app.take_trace();
   app.tap(app.centre("banner1/p1_Button"));
-  ASSERT_TRUE(app.gate_showing());
-  app.tap(app.gate_centre("gateClose"));
-  EXPECT_FALSE(app.gate_showing());
+  ASSERT_TRUE(app.gate_open());
+  app.tap_on_gate("gateClose");
+  EXPECT_FALSE(app.gate_open());
   app.turns(2);
   EXPECT_TRUE(app.urls().empty());
   EXPECT_NE(app.control("button_Start"), nullptr);

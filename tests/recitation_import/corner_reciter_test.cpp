@@ -36,33 +36,14 @@ void write_verse(const fs::path& file) {
   sf_close(f);
 }
 
-class CornerWithReciters : public HeadlessApp {
+class CornerWithReciters : public AppFixture {
  public:
   explicit CornerWithReciters(const fs::path& data)
-      : HeadlessApp(3, LUMISA_TEST_PACK, data, "none",
-                    [data](platform::RunOptions& o) { o.settings.data_dir = data; }) {
-    runtime().start();
-    turns(2);
+      : AppFixture({.seed = 3, .data_dir = data, .configure = {}}) {
     stage().deliver([&] { root().show_parents(); });
     turns(1);
     // Play the grown-up: the gate's right answer, typed on its keypad.
-    for (char digit : std::to_string(root().parents_gate().answer())) {
-      const platform::Rect r =
-          stage().overlay().find(std::string("gateKey") + digit)->stage_bounds();
-      tap({r.x + r.w / 2, r.y + r.h / 2});
-    }
-  }
-  void turns(int n) {
-    for (int i = 0; i < n; ++i) {
-      backend().wait_until(runtime().next_tick_ms());
-      runtime().turn();
-    }
-  }
-  void tap(platform::Point p) {
-    inject(platform::InputKind::Press, p);
-    turns(1);
-    inject(platform::InputKind::Release, p);
-    turns(1);
+    type_on_gate(std::to_string(root().parents_gate().answer()));
   }
   std::string voice() {
     auto* label = dynamic_cast<platform::TextField*>(control("reciterLabel"));

@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
+#include <pthread.h>
 #include <stdlib.h>
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <tuple>
@@ -209,6 +213,130 @@ TEST_F(SdlAudioDeviceTest, FollowOnIsWrittenRightAfterTheLastSample) {
   EXPECT_EQ(twos - ones, 2400);
   ASSERT_NE(twos, left.end());
   EXPECT_EQ(*twos, 0);
+}
+
+// A sound of `frames` frames of 700 whose stream, once `hold_from` frames have been read, waits
+// in its read until the gate opens: a decoder caught in the middle of a file. The gate also sees
+// which threads read it (by name) and when the stream goes.
+struct Gate {
+  std::mutex mutex;
+  std::condition_variable changed;
+  bool held = false, open = false, released = false;
+  std::thread::id held_on;
+  std::set<std::string> readers;
+
+  bool wait_for(bool Gate::*flag) {
+    std::unique_lock lock(mutex);
+    return changed.wait_for(lock, std::chrono::seconds(5), [&] { return this->*flag; });
+  }
+  bool is(bool Gate::*flag) {
+    std::lock_guard lock(mutex);
+    return this->*flag;
+  }
+  void let_go() {
+    std::lock_guard lock(mutex);
+    open = true;
+    changed.notify_all();
+  }
+};
+
+SoundPtr gated_sound(std::shared_ptr<Gate> gate, int64_t frames, int64_t hold_from) {
+  class Stream : public PcmStream {
+   public:
+    Stream(std::shared_ptr<Gate> gate, int64_t frames, int64_t hold_from)
+        : gate_(std::move(gate)), frames_(frames), hold_from_(hold_from) {}
+    ~Stream() override {
+      std::lock_guard lock(gate_->mutex);
+      gate_->released = true;
+      gate_->changed.notify_all();
+    }
+    int channels() const override { return 1; }
+    int64_t read(int16_t* out, int64_t frames) override {
+      char name[32] = "";
+      pthread_getname_np(pthread_self(), name, sizeof name);
+      {
+        std::lock_guard lock(gate_->mutex);
+        gate_->readers.insert(name);
+      }
+      if (pos_ >= hold_from_) {
+        std::unique_lock lock(gate_->mutex);
+        gate_->held = true;
+        gate_->held_on = std::this_thread::get_id();
+        gate_->changed.notify_all();
+        gate_->changed.wait(lock, [&] { return gate_->open; });
+      }
+      const int64_t n = std::min(frames, frames_ - pos_);
+      std::fill_n(out, n, int16_t{700});
+      pos_ += n;
+      return n;
+    }
+
+   private:
+    std::shared_ptr<Gate> gate_;
+    int64_t frames_, hold_from_, pos_ = 0;
+  };
+  class Source : public SoundSource {
+   public:
+    Source(std::shared_ptr<Gate> gate, int64_t frames, int64_t hold_from)
+        : gate_(std::move(gate)), frames_(frames), hold_from_(hold_from) {}
+    std::unique_ptr<PcmStream> open(int64_t, std::string&) const override {
+      return std::make_unique<Stream>(gate_, frames_, hold_from_);
+    }
+
+   private:
+    std::shared_ptr<Gate> gate_;
+    int64_t frames_, hold_from_;
+  };
+  auto sound = std::make_shared<Sound>();
+  sound->name = "gated";
+  sound->length_ms = frames * 1000.0 / kMixRate;
+  sound->source = std::make_shared<Source>(std::move(gate), frames, hold_from);
+  return sound;
+}
+
+// The decoder works beside the card, not in its way: held in the middle of a file, it keeps
+// neither a stop waiting nor another sound from playing to its end; the stopped voice never
+// completes, and its stream goes once the decoder lets go of it.
+TEST_F(SdlAudioDeviceTest, AStopWhileTheDecoderIsMidFileNeitherWaitsNorCompletes) {
+  auto gate = std::make_shared<Gate>();
+  device->start(1, gated_sound(gate, 10 * kMixRate, kMixRate / 10), 0);
+  ASSERT_TRUE(gate->wait_for(&Gate::held)) << "the decoder never read on";
+  EXPECT_NE(gate->held_on, std::this_thread::get_id()) << "read on the decoder's own thread";
+  device->stop(1);
+  EXPECT_EQ(device->position_frames(1), -1);
+  device->start(2, constant_sound("beep", 1234, 20), 0);  // all of it decoded at its start
+  std::vector<ChannelId> seen;
+  EXPECT_TRUE(wait_for_completion(*device, 2, 5, &seen)) << "the card played on";
+  EXPECT_FALSE(gate->is(&Gate::released)) << "the decoder still has it";
+  gate->let_go();
+  EXPECT_TRUE(gate->wait_for(&Gate::released));
+  EXPECT_FALSE(wait_for_completion(*device, 1, 0.2, &seen));
+  EXPECT_EQ(seen, std::vector<ChannelId>{2});
+}
+
+// Closed while voices and a follow-on play, the device stops its threads and releases every
+// stream (a hang here is caught by the test's time-out).
+TEST_F(SdlAudioDeviceTest, ClosingWhileVoicesPlayReleasesEverything) {
+  auto playing = std::make_shared<Gate>(), following = std::make_shared<Gate>();
+  playing->let_go();
+  following->let_go();
+  device->start(1, gated_sound(playing, 10 * kMixRate, 0), 0);
+  ASSERT_TRUE(device->set_follow_on(1, 2, gated_sound(following, kMixRate, 0)));
+  device->start(3, constant_sound("long", 500, 5000), 0);
+  const auto t0 = std::chrono::steady_clock::now();
+  while (device->position_frames(1) < 4096 &&
+         std::chrono::steady_clock::now() - t0 < std::chrono::seconds(5))
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  ASSERT_GE(device->position_frames(1), 4096) << "it plays, past what was decoded at its start";
+  device.reset();
+  EXPECT_TRUE(playing->is(&Gate::released));
+  EXPECT_TRUE(following->is(&Gate::released));
+  // Read where it was started and then by the decoder, never by SDL's audio thread.
+  for (const auto& gate : {playing, following}) {
+    EXPECT_TRUE(gate->readers.count("LumisaDecoder")) << "decoded on by the decoder thread";
+    for (const std::string& reader : gate->readers)
+      EXPECT_NE(reader.rfind("SDLAudio", 0), 0u) << "read by the audio thread";
+  }
 }
 
 TEST(NullAudioDevice, FollowOnStartsWhereTheSoundEndsOnTheClock) {

@@ -4,18 +4,28 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "platform/text_field.h"
 #include "promo/parental_gate.h"
 #include "tests/support/app_fixture.h"
+#include "tests/support/temp_dir.h"
 
 namespace lumisa::testing {
 namespace {
 
 class CornerApp : public AppFixture {
  public:
+  CornerApp() = default;
+  static AppSetup over(const std::filesystem::path& data_dir) {
+    AppSetup setup;
+    setup.data_dir = data_dir;
+    return setup;
+  }
+  // Over a data folder, so that a second one is the app started again.
+  explicit CornerApp(const std::filesystem::path& data_dir) : AppFixture(over(data_dir)) {}
   void hold_logo(int ticks, bool slide_off = false) {
     const platform::Point logo = centre("titleLogo");
     press(logo);
@@ -23,24 +33,16 @@ class CornerApp : public AppFixture {
     turns(ticks);
     release(slide_off ? platform::Point{logo.x, logo.y + 200} : logo);
   }
-  platform::Node* on_gate(const std::string& name) { return stage().overlay().find(name); }
-  // Types `value` (two digits) on the gate's keypad, as the grown-up does; false when the gate
-  // has no such keys.
+  // Types `value` on the gate's keypad as two digits, as the grown-up does; false when it is no
+  // two digits.
   bool answer_gate(int value) {
-    std::string digits = std::to_string(value);
-    if (digits.size() < 2) digits.insert(0, "0");
-    for (char d : digits) {
-      platform::Node* key = on_gate(std::string("gateKey") + d);
-      if (!key) return false;
-      const platform::Rect r = key->stage_bounds();
-      tap(platform::Point{r.x + r.w / 2, r.y + r.h / 2});
-      turns(1);
-    }
+    if (value < 0 || value > 99) return false;
+    type_on_gate((value < 10 ? "0" : "") + std::to_string(value));
     return true;
   }
   void enter_corner() {
     hold_logo(60);
-    ASSERT_TRUE(root().parents_gate().showing());
+    ASSERT_TRUE(root().parents_gate().is_open());
     ASSERT_TRUE(answer_gate(root().parents_gate().answer()));
     ASSERT_NE(control("parentsTitle"), nullptr) << "the corner is shown";
   }
@@ -67,7 +69,7 @@ TEST_P(LogoHold, OnlyTwoSecondsOnTheLogoAskTheGate) {
   const HoldCase& c = GetParam();
   CornerApp app;
   app.hold_logo(c.ticks, c.slide_off);
-  EXPECT_EQ(app.root().parents_gate().showing(), c.gate);
+  EXPECT_EQ(app.root().parents_gate().is_open(), c.gate);
   EXPECT_NE(app.control("button_Start"), nullptr) << "the title stays until the gate is passed";
 }
 
@@ -82,7 +84,7 @@ TEST(ParentsCorner, AWrongAnswerKeepsTheTitleAndTheRightOneOpensTheCorner) {
   CornerApp app;
   app.take_trace();
   app.hold_logo(60);
-  ASSERT_TRUE(app.root().parents_gate().showing());
+  ASSERT_TRUE(app.root().parents_gate().is_open());
   const int right = app.root().parents_gate().answer();
   bool answered_wrong = false;
   for (int off : {-20, -10, 10, 20})
@@ -185,23 +187,99 @@ TEST(ParentsCorner, TheSoundLevelStepsDownAndTheMuteKeyKeepsIt) {
   EXPECT_TRUE(app.visible("soundLevel"));
 }
 
-TEST(ParentsCorner, ALanguageChosenThereIsSpokenAtOnceAndRemembered) {
+struct CornerLanguage {
+  const char* code;
+  int button;  // languageButtonN, in the order the corner offers them
+  const char* title;
+  bool rtl;
+  const char* face;  // of the words the layout has and of those the code writes
+  const char* first_question;
+};
+
+class CornerLanguages : public ::testing::TestWithParam<CornerLanguage> {};
+
+TEST_P(CornerLanguages, ALanguageChosenThereIsSpokenAtOnceAndRemembered) {
+  const CornerLanguage& c = GetParam();
   CornerApp app;
   app.enter_corner();
   EXPECT_TRUE(app.visible("languageLit1")) << "English, the layouts' own, until one is chosen";
   app.take_trace();
-  app.tap("languageButton2");
+  app.tap("languageButton" + std::to_string(c.button));
   const auto lines = app.take_trace();
-  EXPECT_TRUE(HeadlessApp::contains(lines, "store-write preferences language 1"));
+  EXPECT_TRUE(HeadlessApp::contains(
+      lines, "store-write preferences language " + std::to_string(c.button - 1)));
   EXPECT_TRUE(HeadlessApp::contains(lines, "enter ParentsScreen corner")) << "made anew";
   auto* title = dynamic_cast<platform::TextField*>(app.control("parentsTitle"));
   ASSERT_NE(title, nullptr);
-  EXPECT_EQ(title->plain_text(), "ركن الوالدين");
-  EXPECT_TRUE(title->right_to_left());
-  EXPECT_TRUE(app.visible("languageLit2"));
-  EXPECT_FALSE(app.visible("languageLit1"));
+  EXPECT_EQ(title->plain_text(), c.title);
+  EXPECT_EQ(title->right_to_left(), c.rtl);
+  EXPECT_EQ(title->font(), c.face);
+  for (int k = 1; k <= 6; ++k)
+    EXPECT_EQ(app.visible("languageLit" + std::to_string(k)), k == c.button) << k;
   app.tap("resetProgressButton");
-  EXPECT_EQ(app.message(), "هل تمسح كل الأجزاء المنتهية؟ ستختفي نجومها من الفهرس أيضًا.");
+  EXPECT_EQ(app.message(), c.first_question);
+  auto* message = dynamic_cast<platform::TextField*>(app.control("parentsMessage"));
+  ASSERT_NE(message, nullptr);
+  EXPECT_EQ(message->right_to_left(), c.rtl);
+  EXPECT_EQ(message->font(), c.face) << "the code's words are in the language's face too";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Buttons, CornerLanguages,
+    ::testing::Values(
+        CornerLanguage{"ar", 2, "ركن الوالدين", true, "sans",
+                       "هل تمسح كل الأجزاء المنتهية؟ ستختفي نجومها من الفهرس أيضًا."},
+        CornerLanguage{"ur", 4, "والدین کا گوشہ", true, "arabic",
+                       "کیا مکمل کیے گئے سب حصے بھلا دیے جائیں؟ فہرست پر ان کے ستارے بھی مٹ جائیں "
+                       "گے۔"},
+        CornerLanguage{"tr", 5, "Ebeveyn köşesi", false, "sans",
+                       "Biten bütün bölümler unutulsun mu? Yıldızları da silinir."},
+        CornerLanguage{"id", 6, "Pojok orang tua", false, "sans",
+                       "Lupakan semua bagian yang selesai? Bintangnya juga hilang."}),
+    [](const auto& info) { return std::string(info.param.code); });
+
+// The interface sounds switched off in the corner stay off for every touch, and still after the
+// app is started again on the same store; switched on, a touch is heard again.
+TEST(ParentsCorner, TheEffectsSwitchTurnsTouchSoundsOffAndItIsKeptAcrossARestart) {
+  TempDir dir;
+  auto effects = [](const std::vector<std::string>& lines) {
+    return HeadlessApp::starting_with(lines, "effect ");
+  };
+  {
+    CornerApp app(dir.path());
+    app.enter_corner();
+    EXPECT_TRUE(app.visible("effectsOnLabel"));
+    EXPECT_FALSE(app.visible("effectsOffLabel"));
+    app.take_trace();
+    app.tap("effectsButton");
+    const auto lines = app.take_trace();
+    EXPECT_TRUE(HeadlessApp::contains(lines, "store-write preferences effects 0"));
+    EXPECT_EQ(effects(lines), std::vector<std::string>{"effect fx_touch"})
+        << "the press that turns them off is still heard";
+    EXPECT_FALSE(app.visible("effectsOnLabel"));
+    EXPECT_TRUE(app.visible("effectsOffLabel"));
+    app.tap("repeatButton2");
+    app.tap("soundLevelButton");
+    EXPECT_EQ(effects(app.take_trace()), std::vector<std::string>{});
+  }
+  CornerApp again(dir.path());
+  again.take_trace();
+  again.enter_corner();
+  EXPECT_FALSE(again.visible("effectsOnLabel"));
+  EXPECT_TRUE(again.visible("effectsOffLabel")) << "remembered";
+  again.tap("repeatButton1");
+  EXPECT_EQ(effects(again.take_trace()), std::vector<std::string>{});
+  again.tap("effectsButton");
+  EXPECT_TRUE(HeadlessApp::contains(again.take_trace(), "store-write preferences effects 1"));
+  EXPECT_TRUE(again.visible("effectsOnLabel"));
+  again.tap("repeatButton2");
+  EXPECT_EQ(effects(again.take_trace()), std::vector<std::string>{"effect fx_touch"});
+
+  // The reset's answers stand in the switch's place while the question is asked.
+  again.tap("resetProgressButton");
+  EXPECT_FALSE(again.visible("effects"));
+  again.tap("resetNoButton");
+  EXPECT_TRUE(again.visible("effects"));
 }
 
 }  // namespace

@@ -1,13 +1,17 @@
 #pragma once
 
 // A whole app run on the headless backend over the real pack, driven from the test: the root is
-// the app's own, time is fake and moves only when the test turns the loop.
+// the app's own, time is fake and moves only when the test turns the loop. The store is in memory
+// or, with a data folder, in files there; a new fixture over the same folder is the app's next
+// launch.
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -16,13 +20,29 @@
 
 namespace lumisa::testing {
 
+// A run over a data folder or with other settings: `data_dir` is the app's data folder (the
+// store's files and the reciters imported there), and `configure` changes the run options before
+// the app is made.
+struct AppSetup {
+  uint64_t seed = 1;
+  std::optional<std::filesystem::path> data_dir;
+  std::function<void(platform::RunOptions&)> configure;
+};
+
 class AppFixture : public HeadlessApp {
  public:
   explicit AppFixture(uint64_t seed = 1, const std::filesystem::path& pack = LUMISA_TEST_PACK,
                       const std::string& ads = "none")
       : HeadlessApp(seed, pack, std::nullopt, ads) {
-    runtime().start();
-    turns(2);
+    start();
+  }
+  explicit AppFixture(const AppSetup& setup)
+      : HeadlessApp(setup.seed, LUMISA_TEST_PACK, setup.data_dir, "none",
+                    [&setup](platform::RunOptions& o) {
+                      if (setup.configure) setup.configure(o);
+                      if (setup.data_dir) o.settings.data_dir = setup.data_dir;
+                    }) {
+    start();
   }
 
   void turns(int n) {
@@ -71,6 +91,18 @@ class AppFixture : public HeadlessApp {
     ASSERT_NE(control(name), nullptr) << name;
     tap(centre(name));
   }
+  // The parental gate's card, over everything on the stage.
+  platform::Node* on_gate(std::string_view name) { return stage().overlay().find(name); }
+  void tap_on_gate(std::string_view name) {
+    platform::Node* node = on_gate(name);
+    ASSERT_NE(node, nullptr) << name << " on the gate";
+    const platform::Rect r = node->stage_bounds();
+    tap(platform::Point{r.x + r.w / 2, r.y + r.h / 2});
+  }
+  // Types `digits` on the gate's keypad, as the grown-up does.
+  void type_on_gate(std::string_view digits) {
+    for (char d : digits) tap_on_gate(std::string("gateKey") + d);
+  }
   void tap_gift(int index) {
     auto p = root().gift_point(index);
     ASSERT_TRUE(p.has_value());
@@ -99,6 +131,10 @@ class AppFixture : public HeadlessApp {
   }
 
  private:
+  void start() {
+    runtime().start();
+    turns(2);
+  }
   // Each event is handled in a turn of its own, which ticks when a tick is due.
   void input(platform::InputKind kind, platform::Point p) {
     inject(kind, p);

@@ -653,6 +653,40 @@ const std::vector<ArtCase>& art_cases() {
        },
        "small_button",
        {"only 100 x 60 design units"}},
+      // A picture with words shows its own words in every language: missing there, it would
+      // stay English.
+      {"words_without_their_translated_picture",
+       [](BrokenPack& p) { p.edit_manifest([](json& m) { m["images"].erase("btn_yes_fr"); }); },
+       "btn_yes_fr",
+       {"layout ExitClipe: button_yes: btn_yes draws words, but the pack has no btn_yes_fr to "
+        "show in fr"}},
+      {"translated_picture_without_its_twin",
+       [](BrokenPack& p) {
+         p.edit_manifest([](json& m) { m["images"].erase("hint_bubble_ar-label"); });
+       },
+       "hint_bubble_ar",
+       {"hint_bubble_ar has no twin hint_bubble_ar-label"}},
+      // The layout places the French card where it places the English one (260 x 80).
+      {"translated_picture_of_another_size",
+       [](BrokenPack& p) {
+         p.edit_manifest(
+             [](json& m) { m["images"]["wait_card_fr"] = m["images"]["hint_bubble_fr"]; });
+       },
+       "wait_card_fr",
+       {"wait_card_fr is 120 x 72 units, but wait_card is 260 x 80"}},
+      // Words drawn over the whole canvas of a round part button: past the ball, in its
+      // corners, there is nothing of the picture under them.
+      {"translated_words_off_their_picture",
+       [](BrokenPack& p) {
+         const fs::path twin =
+             p.dir() /
+             read_json(p.dir() / "manifest.json")["images"]["index_part_2_ar-label"]["file"]
+                 .get<std::string>();
+         fs::remove(twin);  // a hard link: writing through it would change the real pack
+         write_png(twin, 168, 168, 0xffffffff, 0xffffffff, 0);
+       },
+       "index_part_2_ar",
+       {"in ar: the words of index_part_2_ar run off it"}},
   };
   return kCases;
 }

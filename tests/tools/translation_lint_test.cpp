@@ -31,7 +31,8 @@ std::vector<std::string> lint_layout(const std::string& children,
 TEST(TranslationLint, EveryTextWithWordsIsInEveryLanguage) {
   const std::string box = R"("width": 100, "height": 20)";
   EXPECT_EQ(lint_layout(R"([{"kind": "text", "name": "hello", )" + box +
-                        R"(, "text": "Hello", "translations": {"ar": "مرحبا", "fr": "Bonjour"}},
+                        R"(, "text": "Hello", "translations": {"ar": "مرحبا", "fr": "Bonjour",
+                             "ur": "ہیلو", "tr": "Merhaba", "id": "Halo"}},
                              {"kind": "text", "name": "three", )" +
                         box + R"(, "text": "3"},
                              {"kind": "text", "name": "empty", )" +
@@ -45,8 +46,14 @@ TEST(TranslationLint, EveryTextWithWordsIsInEveryLanguage) {
                              {"kind": "text", )" +
                         box + R"(, "html": "<b>Go</b>"}])"),
             (std::vector<std::string>{"layout Words: text row/hi has no ar translation",
+                                      "layout Words: text row/hi has no ur translation",
+                                      "layout Words: text row/hi has no tr translation",
+                                      "layout Words: text row/hi has no id translation",
                                       "layout Words: text #1 has no ar translation",
-                                      "layout Words: text #1 has no fr translation"}));
+                                      "layout Words: text #1 has no fr translation",
+                                      "layout Words: text #1 has no ur translation",
+                                      "layout Words: text #1 has no tr translation",
+                                      "layout Words: text #1 has no id translation"}));
 }
 
 // Measured as the app lays a text out: a sentence that wraps below its box is refused in the
@@ -65,6 +72,20 @@ TEST(TextFitLint, ATextThatRunsBelowItsBoxIsNamedWithItsLanguage) {
   ASSERT_EQ(problems.size(), 1u);
   EXPECT_EQ(problems[0].rfind("layout Words: text long in fr needs ", 0), 0u) << problems[0];
   EXPECT_NE(problems[0].find(" units of height; its box has 30"), std::string::npos) << problems[0];
+}
+
+// Urdu is set in Amiri, whose line is far taller than the sans face's: one word in Arabic letters
+// fits a 30-unit box in Arabic (sans) and not in Urdu, while a name the same in every language is
+// measured in the layout's face.
+TEST(TextFitLint, UrduIsMeasuredInItsOwnFace) {
+  const auto problems = lint_layout(
+      R"([{"kind": "text", "name": "word", "width": 200, "height": 30, "size": 20,
+           "text": "Book", "translations": {"ar": "کتاب", "ur": "کتاب"}},
+          {"kind": "text", "name": "own_name", "width": 200, "height": 30, "size": 20,
+           "text": "اردو", "translations": {"ur": "اردو"}}])",
+      check_text_fit);
+  ASSERT_EQ(problems.size(), 1u);
+  EXPECT_EQ(problems[0].rfind("layout Words: text word in ur needs ", 0), 0u) << problems[0];
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 
 #include "catalogue/asset_names.h"
 #include "catalogue/gift_table.h"
+#include "catalogue/languages.h"
 #include "catalogue/layout_table.h"
 #include "catalogue/screen_controls.h"
 #include "catalogue/surah_catalogue.h"
@@ -36,6 +37,19 @@ constexpr double kFinger = 64;
 const std::vector<std::string_view> kScreens{cat::kTitleScreen, cat::kIndexScreen,
                                              cat::kSurahScreen, cat::kHelpScreen};
 constexpr int kMaxDepth = 12;
+
+// The pictures that draw words of a language (not only numbers, names of surahs or the logo): the
+// app shows NAME_CODE in place of each in the language CODE, so every language has its own.
+bool draws_words(std::string_view asset) {
+  for (std::string_view name :
+       {"bg_index", "exit_card", "hint_bubble", "wait_card", "promo_frame", "btn_yes", "btn_no"})
+    if (asset == name || (asset.starts_with(name) && asset.substr(name.size()) == "_down"))
+      return true;
+  if (!asset.starts_with("index_part_")) return false;
+  std::string_view rest = asset.substr(11);
+  if (rest.ends_with("_down")) rest.remove_suffix(5);
+  return rest.size() == 1 && rest[0] >= '1' && rest[0] <= '9';
+}
 
 std::string figure(double v) {
   std::ostringstream out;
@@ -609,10 +623,42 @@ class ArtworkLint {
     });
   }
 
+  // A face with words has its picture in each of the app's other languages, of its own size (the
+  // layout places it as it places the English one) and with its twin: its words read and stay on
+  // it there too.
+  void check_label(const std::string& where, const std::string& face) {
+    check_words(where, face);
+    if (!draws_words(face)) return;
+    const platform::ImageInfo* english = lint_.pack.image(face);
+    for (const catalogue::Language& language : catalogue::kLanguages) {
+      if (language.code == "en") continue;
+      const std::string variant = face + "_" + std::string(language.code);
+      const platform::ImageInfo* info = lint_.pack.image(variant);
+      if (!info) {
+        lint_.problem(where + ": " + face + " draws words, but the pack has no " + variant +
+                      " to show in " + std::string(language.code));
+        continue;
+      }
+      if (english && (info->w != english->w || info->h != english->h))
+        lint_.problem(where + ": " + variant + " is " + figure(info->w) + " x " + figure(info->h) +
+                      " units, but " + face + " is " + figure(english->w) + " x " +
+                      figure(english->h));
+      if (!lint_.pack.image(variant + "-label")) {
+        lint_.problem(where + ": " + variant + " has no twin " + variant +
+                      "-label, so its words cannot be read against it");
+        continue;
+      }
+      check_words(where + " in " + std::string(language.code), variant);
+      images_.forget(variant);
+      images_.forget(variant + "-label");
+    }
+  }
+
   // A face or picture that carries words or numbers comes with a twin, FACE-label, that draws
   // only them in their places. Every pixel the twin covers fully is label; the face's own pixels
-  // just around it (where the twin draws nothing) are what the label is read against.
-  void check_label(const std::string& where, const std::string& face) {
+  // just around it (where the twin draws nothing) are what the label is read against. Where the
+  // twin draws and the face does not, the words have run off their picture.
+  void check_words(const std::string& where, const std::string& face) {
     const std::string twin_name = face + "-label";
     if (!lint_.pack.image(twin_name)) return;
     const Pixels* f = images_.pixels(face);
@@ -626,8 +672,10 @@ class ArtworkLint {
     }
     constexpr int kRing = 3;  // px
     std::vector<double> ratios;
+    int off = 0;
     for (int y = 0; y < f->h; ++y)
       for (int x = 0; x < f->w; ++x) {
+        if (twin->at(x, y)[3] >= 128 && f->at(x, y)[3] < 128) ++off;
         if (twin->at(x, y)[3] < 250 || f->at(x, y)[3] < 250) continue;
         const double label = relative_luminance(f->at(x, y));
         for (int dy = -kRing; dy <= kRing; ++dy)
@@ -638,6 +686,9 @@ class ArtworkLint {
             ratios.push_back(contrast_ratio(label, relative_luminance(f->at(qx, qy))));
           }
       }
+    if (off > 0)
+      lint_.problem(where + ": the words of " + face + " run off it: " + std::to_string(off) +
+                    " px of them lie where it draws nothing");
     if (ratios.empty()) {
       lint_.problem(where + ": the words of " + face +
                     " lie on nothing of the picture's own, so what they are read against is " +

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "catalogue/languages.h"
 #include "checks.h"
 
 namespace lumisa::lint {
@@ -55,7 +56,12 @@ void check_text_fit(Lint& lint) {
         if (words.empty()) return;
         std::unique_ptr<PangoLayout, ObjectDeleter> layout(pango_layout_new(context.get()));
         PangoFontDescription* desc = pango_font_description_new();
-        pango_font_description_set_family(desc, e.font == "arabic" ? "Amiri" : "DejaVu Sans,Sans");
+        // A translation is set in its language's face where the layout asks for the plain one
+        // (words the same in every language keep the layout's, as the app draws them).
+        const catalogue::Language* own = catalogue::find_language(language);
+        const bool arabic = e.font == "arabic" || (own && own->text_font == "arabic" &&
+                                                   source != (e.html.empty() ? e.text : e.html));
+        pango_font_description_set_family(desc, arabic ? "Amiri" : "DejaVu Sans,Sans");
         pango_font_description_set_absolute_size(desc, e.style.size * PANGO_SCALE);
         if (e.style.bold) pango_font_description_set_weight(desc, PANGO_WEIGHT_BOLD);
         pango_layout_set_font_description(layout.get(), desc);

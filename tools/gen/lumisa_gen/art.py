@@ -4,6 +4,7 @@ import json
 
 from . import gift_art, promo_art, scenes, svg, ui
 from .data import SURAHS
+from .words import translated_languages
 
 
 def _reg(rx, ry):
@@ -77,7 +78,34 @@ def all_art(surah_names):
         out.append((f"help/help_page_{page + 1}.svg", ui.help_page_svg(page)))
 
     out += promo_art.all_promo_art()
+    out += translated_art()
     return out + label_twins(out)
+
+
+def translated_art():
+    """NAME_CODE, the picture NAME with its words in the language CODE, for every picture that
+    draws words and every language that has them all; the part buttons with their hand-made
+    twins, the others' twins made as the English ones are."""
+    out = []
+    for part in range(1, 7):
+        for code in translated_languages("part"):
+            for pressed, suffix in ((False, ""), (True, "_down")):
+                for labels, tail in ((False, ""), (True, "-label")):
+                    out.append((f"index/index_part_{part}{suffix}_{code}{tail}.svg",
+                                ui.part_button_svg(part, pressed, labels, code)))
+    for name, label in ui.labelled_buttons():
+        for code in translated_languages(label):
+            out.append((f"buttons/{name}_{code}.svg", ui.button_svg(name, False, code)))
+            out.append((f"buttons/{name}_down_{code}.svg", ui.button_svg(name, True, code)))
+    for rel, english, draw in (
+            ("backgrounds/bg_index", ("Choose a surah",),
+             lambda c: scenes.screen_background("index", c)),
+            ("exit_panel/exit_card", ("Leaving already?", "More fun apps"), ui.exit_card_svg),
+            ("hints/hint_bubble", ("Tap me!",), ui.hint_bubble_svg),
+            ("wait/wait_card", ("One moment…",), ui.wait_card_svg),
+            ("banners/promo_frame", ("Get",), promo_art.promo_frame_svg)):
+        out += [(f"{rel}_{code}.svg", draw(code)) for code in translated_languages(*english)]
+    return out
 
 
 # A logo is a picture, not words to read; the parental gate is its own helper's to keep. Every

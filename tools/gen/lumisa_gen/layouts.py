@@ -58,6 +58,12 @@ def inline_clip(name, states, children, x=0, y=0, labels=None, autoplay=False, s
 _TRANSLATIONS = None
 
 
+def one_line(size):
+    """The height of a one-line box: room for Amiri's line (Urdu is set in it), the tallest of
+    the faces; the words start at the top, so a taller box moves no text."""
+    return math.ceil(size * 1.8)
+
+
 def text_field(name, x, y, width, height, size=16, color="#2b2356", align="center", span=None,
                rich=False, text="", **fields):
     global _TRANSLATIONS
@@ -428,7 +434,8 @@ def help_buttons(buttons, beside_picture, span):
         out.append(picture(asset, x, y, span=span, scale=scale, touchable=False))
         # The caption hangs under the face as drawn, whatever its height.
         half_h = ui.BUTTONS[asset][4] / 2 if asset in ui.BUTTONS else 40
-        out.append(text_field(None, x - 50, y + half_h * scale + 4, 100, 20, size=14, span=span,
+        out.append(text_field(None, x - 50, y + half_h * scale + 4, 100, one_line(14), size=14,
+                              span=span,
                               text=caption, touchable=False))
     return out
 
@@ -442,7 +449,8 @@ def help_screen():
         span = (k, k)
         children.append(picture(f"help_page_{k}", 425, 262, span=span))
         children.append(text_field(f"help_title_{k}", HELP_CARD_LEFT + 34, HELP_CARD_TOP + 26,
-                                   HELP_TEXT_W, 40, size=28, color="#6a4ad0", align="left",
+                                   HELP_TEXT_W, one_line(28), size=28, color="#6a4ad0",
+                                   align="left",
                                    span=span, text=page["title"], touchable=False))
         beside = bool(page["picture"])
         body_h = 150 if beside and page["buttons"] else 210
@@ -495,7 +503,7 @@ def parental_gate():
     cx, cy = 425, 240
     top = cy - promo_art.GATE_H / 2
     children = [picture("exit_dim", cx, cy), picture("gate_card", cx, cy),
-                text_field("gateQuestion", cx - 210, top + 78, 420, 34, size=20,
+                text_field("gateQuestion", cx - 210, top + 78, 420, one_line(20), size=20,
                            text="For grown-ups: what is {a} + {b}?"),
                 text_field("gateEntry", cx - 60, top + 114, 120, 36, size=28),
                 button("gateClose", "btn_exit", cx + promo_art.GATE_W / 2 - 34, top + 34)]
@@ -597,16 +605,24 @@ def parents_screen():
     cx, top = 425, 30
     ink = "#2b2356"
     children = [picture("bg_help", 425, 240), picture("parents_card", cx, top + 215),
-                text_field("parentsTitle", cx - 300, top + 12, 600, 44, size=30, color="#3a3490",
+                text_field("parentsTitle", cx - 300, top + 12, 600, one_line(30), size=30,
+                           color="#3a3490",
                            text="Parents' corner", touchable=False)]
-    for k, name in enumerate(("English", "العربية", "Français"), start=1):
-        label = text_field(f"languageLabel{k}", -80, -16, 160, 32, size=20, color="#ffffff",
+    # One row of the languages, in the order of catalogue/languages.h; a name too long for one
+    # line takes two. The words start at the top of their box, so a box as high as its lines keeps
+    # them in the middle of the button.
+    names = ("English", "العربية", "Français", "اردو", "Türkçe", "Bahasa Indonesia")
+    for k, name in enumerate(names, start=1):
+        h = 42 if " " in name else 22
+        label = text_field(f"languageLabel{k}", -44, -h / 2, 88, h, size=16, color="#ffffff",
                            bold=True, text=name, touchable=False)
         ring = picture("parents_lang_ring", 0, 0, name=f"languageLit{k}", visible=False,
                        touchable=False)
-        children.append(_el("group", f"language{k}", cx + (k - 2) * 200, top + 100, children=[
+        x = cx + round((k - (len(names) + 1) / 2) * 106)
+        children.append(_el("group", f"language{k}", x, top + 100, children=[
             button(f"languageButton{k}", "parents_lang", 0, 0), ring, label]))
-    children.append(text_field("repeatTitle", cx - 300, top + 140, 600, 30, size=19, color=ink,
+    children.append(text_field("repeatTitle", cx - 300, top + 140, 600, one_line(19), size=19,
+                               color=ink,
                                text="Times each verse is heard before the next one:",
                                touchable=False))
     for k in range(1, 6):
@@ -619,7 +635,7 @@ def parents_screen():
             button(f"repeatButton{k}", "parents_choice", 0, 0), lit, label]))
 
     def wide(name, x, y, words):
-        label = text_field(f"{name}Label", -115, -16, 230, 32, size=20, color="#ffffff",
+        label = text_field(f"{name}Label", -115, -16, 230, one_line(20), size=20, color="#ffffff",
                            bold=True, text=words, touchable=False)
         return _el("group", name, x, y, children=[button(f"{name}Button", "parents_wide", 0, 0),
                                                   label])
@@ -629,10 +645,18 @@ def parents_screen():
     reciter = wide("reciter", cx + 135, top + 285, "Voice: the app's own")
     reciter["children"][1].update({"size": 16, "y": -11, "height": 44})
     children.append(reciter)
-    children.append(text_field("parentsMessage", cx - 300, top + 325, 600, 30, size=18,
+    children.append(text_field("parentsMessage", cx - 300, top + 325, 600, one_line(18), size=18,
                                color=ink, touchable=False))
-    # The sound level; the reset's answers take its place while the question is asked.
-    children.append(wide("soundLevel", cx, top + 386, "Sound: 100 %"))
+    # The sound level and the interface sounds switched on or off (the code shows the label that
+    # says which); the reset's answers take their place while the question is asked.
+    children.append(wide("soundLevel", cx - 135, top + 386, "Sound: 100 %"))
+    switch_labels = [text_field(f"effects{state}Label", -115, -16, 230, one_line(20), size=20,
+                                color="#ffffff", bold=True, text=f"Sound effects: {words}",
+                                touchable=False, visible=state == "On")
+                     for state, words in (("On", "on"), ("Off", "off"))]
+    effects = _el("group", "effects", cx + 135, top + 386,
+                  children=[button("effectsButton", "parents_wide", 0, 0)] + switch_labels)
+    children.append(effects)
     for element in (wide("resetYes", cx - 135, top + 386, "Yes, forget"),
                     wide("resetNo", cx + 135, top + 386, "No, keep")):
         element["visible"] = False

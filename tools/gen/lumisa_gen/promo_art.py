@@ -1,8 +1,10 @@
 """Cross-promotion artwork: one picture for each of the 51 banner entries (made-up apps of the
 same maker, each drawn on its own), the banner's frame, and the parental gate's card."""
 
-from .svg import (Defs, INK, circle, darken, deepen_until, document, face, group, heart_path,
-                  lighten, path, polygon, rect, rounded_star, text)
+from .svg import (Defs, FONT_ARABIC, FONT_SANS, INK, arabic, circle, darken, deepen_until,
+                  document, face, group, heart_path, lighten, path, polygon, rect, rounded_star,
+                  text)
+from .words import ARABIC_SCALE, fitted_size, right_to_left, translation, width
 
 # One app per banner entry, in the order of the banners' entries: 29, 11, 10 and 1.
 PROMO_APPS = [
@@ -90,15 +92,31 @@ def promo_app_svg(index):
     return document(PROMO_W, PROMO_H, body, d, title=f"Lumisa {name}")
 
 
-def promo_frame_svg():
+# A longer word than "Get" widens its tag to the left, no further than 134, where the entry's
+# "Lumisa" ends.
+TAG_ROOM = 60
+
+
+def promo_frame_svg(code=None):
     """The banner's button face: a frame with a small 'get it' tag, over the entry's picture."""
     d = Defs()
     body = rect(3, 3, PROMO_W - 6, PROMO_H - 6, 20, fill="#ffffff", fill_opacity=0.01,
                 stroke="#ffffff", stroke_width=4)
-    body += rect(PROMO_W - 54, 9, 44, 20, 10, fill=deepen_until("#ff6f91", "#ffffff"))
-    body += text(PROMO_W - 32, 24, "Get", 13, fill="#ffffff")
+    tag = deepen_until("#ff6f91", "#ffffff")
+    if code is None:
+        body += rect(PROMO_W - 54, 9, 44, 20, 10, fill=tag)
+        body += text(PROMO_W - 32, 24, "Get", 13, fill="#ffffff")
+    else:
+        words = translation("Get", code)
+        family, size = (FONT_ARABIC, 13 * ARABIC_SCALE) if right_to_left(code) else (FONT_SANS, 13)
+        size = fitted_size(words, size, TAG_ROOM, family, smallest=10)
+        tag_w = max(44, width(words, size, family) + 16)
+        mid = PROMO_W - 10 - tag_w / 2
+        body += rect(PROMO_W - 10 - tag_w, 9, tag_w, 20, 10, fill=tag)
+        body += (arabic(mid, 23, words, size, fill="#ffffff") if right_to_left(code)
+                 else text(mid, 24 - (13 - size) * 0.36, words, size, fill="#ffffff"))
     return document(PROMO_W, PROMO_H, group(body, filter=d.shadow(2, 1.5, 0.3)), d,
-                    title="promotion banner frame")
+                    title="promotion banner frame" + (f" ({code})" if code else ""))
 
 
 # ---------------------------------------------------------------------------------------------

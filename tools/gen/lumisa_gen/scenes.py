@@ -9,6 +9,7 @@ import random
 
 from .svg import (Defs, arabic, circle, darken, deepen_until, document, ellipse, f, group,
                   hue_shift, lighten, mix, path, rect, rounded_star, sparkle, text, FONT_SANS, INK)
+from .words import translation, word
 
 W, H = 850, 480
 
@@ -292,7 +293,11 @@ def surah_background(surah, name):
     return document(W, H, body, d, title=f"Surah {surah} background ({t['motif']})")
 
 
-def screen_background(kind):
+CHOOSE_AR = "اختر سورة"
+
+
+def screen_background(kind, code=None):
+    """A screen's background; the index's carries its title, drawn in the language `code`."""
     d = Defs()
     rng = random.Random(hash(kind) % 1000 if False else len(kind) * 31)
     if kind == "title":
@@ -301,10 +306,18 @@ def screen_background(kind):
     elif kind == "index":
         t = dict(BASE_THEMES["meadow"], sky_top="#b9c8ff", sky_bottom="#f3f0ff")
         body = meadow(d, t, rng)
-        body += group(rect(175, 16, 500, 66, 33, fill="#ffffff", opacity=0.9)
-                      + arabic(530, 60, "اختر سورة", 30, fill="#6a4ad0")
-                      + text(330, 58, "Choose a surah", 24,
-                             fill=deepen_until("#ff6f91", "#f3f0ff")))
+        pink = deepen_until("#ff6f91", "#f3f0ff")
+        if code is None:
+            title = (arabic(530, 60, CHOOSE_AR, 30, fill="#6a4ad0")
+                     + text(330, 58, "Choose a surah", 24, fill=pink))
+        elif translation("Choose a surah", code) == CHOOSE_AR:
+            # Asked once, in the middle of the pill.
+            title = arabic(425, 62, CHOOSE_AR, 34, fill="#6a4ad0")
+        else:
+            # Between the pill's round end and the Arabic title, which begins at 472.
+            title = (arabic(530, 60, CHOOSE_AR, 30, fill="#6a4ad0")
+                     + word(330, 58, "Choose a surah", 24, code, 256, pink))
+        body += group(rect(175, 16, 500, 66, 33, fill="#ffffff", opacity=0.9) + title)
     elif kind == "help":
         t = BASE_THEMES["garden"]
         body = garden(d, t, rng)
@@ -313,4 +326,4 @@ def screen_background(kind):
         body = rainbow(d, t, rng)
     else:
         raise ValueError(kind)
-    return document(W, H, body, d, title=f"{kind} background")
+    return document(W, H, body, d, title=f"{kind} background" + (f" ({code})" if code else ""))

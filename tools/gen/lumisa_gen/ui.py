@@ -7,6 +7,7 @@ from .svg import (Defs, INK, FONT_SANS, LABEL_CONTRAST, arabic, circle, contrast
                   deepen_until, document, ellipse, f, face, group, heart_path, lighten, line, mix,
                   path, polygon, rect, rounded_star, shine, sparkle, text)
 from . import scenes
+from .words import right_to_left, translation, word
 
 # ---------------------------------------------------------------------------------------------
 # Candy buttons: a rounded, glossy tile with a white picture on it. Every button face has a
@@ -135,7 +136,13 @@ def labelled_colour(colour):
     return c
 
 
-def button_svg(name, pressed):
+def _language_title(title, code):
+    return title + (f" ({code})" if code else "")
+
+
+def button_svg(name, pressed, code=None):
+    """A button face; `code`, for a labelled one, draws its word in that language (an Arabic
+    word before its picture, as it is read from the right)."""
     icon, colour, label, w, h = BUTTONS[name]
     if label:
         colour = labelled_colour(colour)
@@ -146,13 +153,22 @@ def button_svg(name, pressed):
                       gloss_h=0.2 if label else 0.34)
     cy = pad + (h - 2 * pad - 6) / 2 + dy
     s = (min(w, h) - 2 * pad) / 68
-    if label:
+    if label and code:
+        flip = right_to_left(code)
+        icon_x = w - pad - 34 if flip else pad + 34
+        # The word keeps to the tile beside the picture, and below its gloss: the tall Arabic
+        # letters (lam-alif) as high as the English capitals.
+        pic = _icon(icon, icon_x, cy, 0.9) + word(w / 2 + (-22 if flip else 22), cy + 10, label,
+                                                  30, code, w - 2 * pad - 74, "#ffffff",
+                                                  arabic_size=30)
+    elif label:
         pic = _icon(icon, pad + 34, cy, 0.9) + text(w / 2 + 22, cy + 10, label, 30,
                                                     fill="#ffffff")
     else:
         pic = _icon(icon, w / 2, cy, s)
     body = group(tile + group(pic, filter=d.shadow(1.5, 0.8, 0.25)), filter=d.sticker(2.5, 2))
-    return document(w, h, body, d, title=name + (" (pressed)" if pressed else ""))
+    return document(w, h, body, d,
+                    title=_language_title(name + (" (pressed)" if pressed else ""), code))
 
 
 def button_svgs():
@@ -161,6 +177,11 @@ def button_svgs():
         out.append((f"buttons/{name}.svg", button_svg(name, False)))
         out.append((f"buttons/{name}_down.svg", button_svg(name, True)))
     return out
+
+
+def labelled_buttons():
+    """The button faces that carry a word: (name, its English word)."""
+    return [(name, label) for name, (_, _, label, _, _) in BUTTONS.items() if label]
 
 
 # ---------------------------------------------------------------------------------------------
@@ -219,7 +240,7 @@ def surah_button_svg(surah, name, colour, pressed=False, labels_only=False):
 PART_COLOURS = ["#ff6f91", "#ffa92b", "#55c96a", "#4fb6ff", "#9b6aff", "#ff7ac8"]
 
 
-def part_button_svg(part, pressed=False, labels_only=False):
+def part_button_svg(part, pressed=False, labels_only=False, code=None):
     d = Defs()
     # Deep enough that the white number reads on the lightest part of the ball.
     c = deepen_until(PART_COLOURS[(part - 1) % len(PART_COLOURS)], "#ffffff", LABEL_CONTRAST + 0.6)
@@ -229,8 +250,11 @@ def part_button_svg(part, pressed=False, labels_only=False):
     s = PART_BTN
     dy = 2 if pressed else 0
     labels = (text(s / 2, s / 2 + 4 + dy, str(part), 34, fill="#ffffff")
-              + text(s / 2, s / 2 + 22 + dy, "part", 12, fill="#ffffff"))
-    title = f"part button {part}" + (" (pressed)" if pressed else "")
+              # Under the number, where the ball is still 46 across; Arabic a little larger
+              # still than elsewhere, or its small letters would not read at this size.
+              + word(s / 2, s / 2 + 22 + dy, "part", 12, code, 46, "#ffffff", smallest=9,
+                     arabic_size=16))
+    title = _language_title(f"part button {part}" + (" (pressed)" if pressed else ""), code)
     if labels_only:
         return document(s, s, labels, d, title=title + ", its labels")
     body = circle(s / 2, s / 2 + 3, 36, fill=darken(c, 0.3))
@@ -347,19 +371,36 @@ def exit_dim_svg():
 PANEL = dict(x=55, y=30, w=740, h=446)
 
 
-def exit_card_svg():
+EXIT_QUESTION_AR = "هل تريد الخروج؟"
+
+
+def exit_card_svg(code=None):
+    """The exit panel's card: its question in the app's language with the Arabic one beside it
+    (the Arabic picture asks once, in the middle), and the title of the apps below."""
     d = Defs()
     x, y, w, h = PANEL["x"], PANEL["y"], PANEL["w"], PANEL["h"]
+    pink = deepen_until("#ff6f91", "#fff0f6")
     body = rect(0, 8, w, h - 8, 36, fill=INK, opacity=0.2)
     body += rect(0, 0, w, h - 8, 36, fill=d.lin(["#fffaf0", "#fff0f6"]), stroke="#ffb3d0",
                  stroke_width=5)
-    body += text(360 - x, 94 - y, "Leaving already?", 30, fill="#6a4ad0")
-    body += arabic(612 - x, 94 - y, "هل تريد الخروج؟", 26, fill=deepen_until("#ff6f91", "#fff0f6"))
+    if code is None:
+        body += text(360 - x, 94 - y, "Leaving already?", 30, fill="#6a4ad0")
+        body += arabic(612 - x, 94 - y, EXIT_QUESTION_AR, 26, fill=pink)
+    elif translation("Leaving already?", code) == EXIT_QUESTION_AR:
+        body += word(425 - x, 94 - y, "Leaving already?", 30, code, w - 120, "#6a4ad0")
+    else:
+        # Left of the Arabic question, which begins at 537 on the stage.
+        body += word(360 - x, 94 - y, "Leaving already?", 30, code, 320, "#6a4ad0")
+        body += arabic(612 - x, 94 - y, EXIT_QUESTION_AR, 26, fill=pink)
     body += rect(30, 274 - y, w - 60, 3, 1.5, fill="#ffd0e0")
-    body += text(425 - x, 298 - y, "More fun apps", 20, fill=deepen_until("#ff6f91", "#fff0f6"))
+    if code is None:
+        body += text(425 - x, 298 - y, "More fun apps", 20, fill=pink)
+    else:
+        # Between the line above and the slots below, tall Arabic letters too.
+        body += word(425 - x, 300 - y, "More fun apps", 20, code, w - 120, pink, arabic_size=21)
     body += "".join(sparkle(sx, sy, r, fill="#ffd21f") for sx, sy, r in
                     [(30, 30, 8), (w - 34, 34, 7), (w - 30, h - 40, 8), (34, h - 44, 6)])
-    return document(w, h, body, d, title="exit panel card")
+    return document(w, h, body, d, title=_language_title("exit panel card", code))
 
 
 SLOT_W, SLOT_H = 150, 95
@@ -410,13 +451,16 @@ def hand_svg():
     return document(80, 100, group(body, filter=d.sticker(2.5, 2)), d, title="pointing hand")
 
 
-def hint_bubble_svg():
+def hint_bubble_svg(code=None):
     d = Defs()
     body = path("M10,20 q0,-12 12,-12 h76 q12,0 12,12 v28 q0,12 -12,12 h-44 l-10,10 l-4,-10 "
                 "h-18 q-12,0 -12,-12Z", fill="#ffffff", stroke="#ff6f91", stroke_width=3)
     body = group(body, transform="translate(0,72) scale(1,-1)")
-    body += text(60, 48, "Tap me!", 18, fill=deepen_until("#ff6f91", "#ffffff"))
-    return document(120, 72, group(body, filter=d.sticker(2, 2)), d, title="hint bubble")
+    # Inside the bubble (15..61 high, within its outline), on two lines if they must.
+    body += word(60, 48, "Tap me!", 18, code, 84, deepen_until("#ff6f91", "#ffffff"), smallest=14,
+                 two_lines=(38, 44))
+    return document(120, 72, group(body, filter=d.sticker(2, 2)), d,
+                    title=_language_title("hint bubble", code))
 
 
 def swipe_arrows_svg():
@@ -431,11 +475,14 @@ def swipe_arrows_svg():
 # The wait clip
 
 
-def wait_card_svg():
+def wait_card_svg(code=None):
     d = Defs()
     body = rect(4, 4, 252, 72, 36, fill="#ffffff", stroke="#c8b8ff", stroke_width=4)
-    body += text(160, 49, "One moment…", 21, fill="#6a4ad0")
-    return document(260, 80, group(body, filter=d.sticker(2, 3)), d, title="wait card")
+    # Right of the spinner the layout puts at 42, inside the card's round end.
+    body += word(160, 49, "One moment…", 21, code, 164, "#6a4ad0", smallest=15,
+                 two_lines=(40, 56))
+    return document(260, 80, group(body, filter=d.sticker(2, 3)), d,
+                    title=_language_title("wait card", code))
 
 
 def wait_spinner_svg():
@@ -603,7 +650,7 @@ def done_star_svg():
 # buttons. The words are the layout's text fields, so that a translation needs no new drawing.
 
 PARENTS_CARD_W, PARENTS_CARD_H = 640, 438
-PARENTS_LANG_W, PARENTS_LANG_H = 180, 64
+PARENTS_LANG_W, PARENTS_LANG_H = 104, 64  # six in a row, each a finger's width
 PARENTS_CHOICE = 64
 PARENTS_WIDE_W, PARENTS_WIDE_H = 250, 72
 PARENTS_ACCENT = "#4a5bd0"  # white words on it read at 5.7 : 1
