@@ -371,15 +371,11 @@ test("a first visit and a reload: the pack fetched once, the store kept; touch, 
     browser.once("targetcreated", (t) => { another = t.url(); });
     const atSlot2 = trace.lines.length;
     await page.touchscreen.tap(425, 355);  // demo2Ax
-    // (The gate asks again unless it was passed just before.)
-    const next = await trace.waitFor(/^(log parental gate: asked|url-refused )/, 5000, atSlot2);
-    if (next.startsWith("log")) {
-      await sleep(300);
-      for (const digit of await gateAnswer(page)) await page.touchscreen.tap(...gateKey(digit));
-    }
     await trace.waitFor("url-refused javascript:alert(1)", 5000, atSlot2);
     await sleep(500);
     assert.strictEqual(another, null, `a page opened at ${another}`);
+    // Refused at once: no gate for an address that could not be opened anyway.
+    assert.ok(!trace.lines.slice(atSlot2).includes("log parental gate: asked"));
     await page.touchscreen.tap(380, 178);  // button_No
 
     // Kept: the pack in the worker's cache, the store in IndexedDB (written every 2 s).
