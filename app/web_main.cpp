@@ -9,6 +9,7 @@
 #include <emscripten.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -24,6 +25,10 @@
 #include "platform/web/web_backend.h"
 
 using namespace lumisa;
+
+// The browser's language as a locale name ("ar-EG" -> "ar_EG"), malloc'd.
+EM_JS(char*, lumisa_web_locale, (),
+      { return allocateUTF8(String(navigator.language || "").replace("-", "_")); });
 
 namespace {
 
@@ -101,6 +106,19 @@ int main(int argc, char** argv) {
   platform::RunOptions run;
   run.debug = options.debug;
   run.seed = options.seed;
+  if (options.promo_base) run.settings.promo_base = *options.promo_base;
+  if (options.developer_page) run.settings.developer_page = *options.developer_page;
+  run.settings.parental_gate = options.parental_gate;
+  run.settings.repeat = options.repeat;
+  run.settings.data_dir = kDataDir;
+  run.settings.language = options.language;
+  run.settings.effects = options.effects;
+  // A person's run follows the browser's language; a scripted one stays as its script expects.
+  if (!script) {
+    char* locale = lumisa_web_locale();
+    run.settings.system_locale = locale;
+    std::free(locale);
+  }
   run.first_tick_at_launch = !script;
   // A scripted run never opens a window of the browser; its links are traced as `url` lines.
   run.open_links = !script;

@@ -11,7 +11,7 @@
 //
 // Screenshots are left in LUMISA_SHOTS (default: a temporary folder, printed).
 "use strict";
-const { test } = require("node:test");
+const { test, before } = require("node:test");
 const assert = require("node:assert");
 const { execFileSync } = require("child_process");
 const fs = require("fs");
@@ -37,6 +37,10 @@ const kPixelBudget = 0.02;
 const kIndexHint = { x: 430, y: 370, w: 240, h: 110 };
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+// `promise`, or a failure saying what did not come within `ms`.
+const within = (promise, ms, what) => Promise.race([promise, sleep(ms).then(() => {
+  throw new Error(`${what} did not come within ${ms} ms`);
+})]);
 
 // The desktop program's screenshots at the moments the browser's are taken.
 function desktopShots() {
@@ -45,11 +49,24 @@ function desktopShots() {
   fs.writeFileSync(script, [
     "wait 2", `screenshot ${shots}/desktop-title.png`, "tap button_Start", "wait 30",
     `screenshot ${shots}/desktop-index.png`, ""].join("\n"));
-  execFileSync(lumisa, ["--script", script, "--assets", pack, "--seed", "1",
-                        "--data-dir", path.join(dir, "data")],
-               { env: { ...process.env, SDL_VIDEODRIVER: "offscreen", SDL_AUDIODRIVER: "dummy" },
-                 timeout: 60000 });
-  fs.rmSync(dir, { recursive: true, force: true });
+  const gate = path.join(dir, "gate.lumisa");
+  fs.writeFileSync(gate, ["wait 2", "tap ourApps1", "wait 2",
+                          `screenshot ${shots}/desktop-gate-ar.png`, ""].join("\n"));
+  for (const [file, extra] of [[script, []], [gate, ["--lang", "ar"]]]) {
+    execFileSync(lumisa, ["--script", file, "--assets", pack, "--seed", "1",
+                          "--data-dir", path.join(dir, "data"), ...extra],
+                 { env: { ...process.env, SDL_VIDEODRIVER: "offscreen", SDL_AUDIODRIVER: "dummy" },
+                   timeout: 60000 });
+  }
+  return script;
+}
+
+// The desktop's script, as the page must be given it: from beside the page, its screenshots
+// into the page's own file system.
+function desktopScriptInSite(script) {
+  fs.mkdirSync(path.join(site, "scripts"), { recursive: true });
+  const text = fs.readFileSync(script, "utf8").replaceAll(`${shots}/desktop-`, "/");
+  fs.writeFileSync(path.join(site, "scripts", "shots.lumisa"), text);
 }
 
 async function tap(page, x, y) {
@@ -84,22 +101,37 @@ function peak(page) {
   });
 }
 
-async function expectLikeDesktop(page, name, ignore) {
-  const file = path.join(shots, `browser-${name}.png`);
-  await page.screenshot({ path: file });
-  const { differing, compared, error } = await comparePngs(
-      page, file, path.join(shots, `desktop-${name}.png`), kChannelThreshold, ignore);
+// The share of pixels of two PNG files that differ (in `only`, a rectangle, when given).
+async function differingShare(page, a, b, ignore = [], only = null) {
+  const leftOut = only ? [{ x: 0, y: 0, w: 850, h: only.y }, { x: 0, y: only.y, w: only.x, h: 480 },
+                          { x: only.x + only.w, y: only.y, w: 850, h: 480 },
+                          { x: 0, y: only.y + only.h, w: 850, h: 480 }] : [];
+  const { differing, compared, error } = await comparePngs(page, a, b, kChannelThreshold,
+                                                           [...ignore, ...leftOut]);
   assert.ifError(error);
-  const share = differing / compared;
+  return { share: differing / compared, differing, compared };
+}
+
+async function expectLikeDesktop(page, name, ignore, only = null, file = null) {
+  if (!file) {
+    file = path.join(shots, `browser-${name}.png`);
+    await page.screenshot({ path: file });
+  }
+  const { share, differing, compared } = await differingShare(
+      page, file, path.join(shots, `desktop-${name}.png`), ignore, only);
   console.log(`${name}: ${differing} of ${compared} pixels differ (${(share * 100).toFixed(2)} %, ` +
               `budget ${kPixelBudget * 100} %)`);
   assert.ok(share <= kPixelBudget, `${name} differs from the desktop's in ${differing} pixels`);
 }
 
+before(() => {
+  assert.ok(site && lumisa && pack, "LUMISA_SITE, LUMISA and LUMISA_PACK must be set");
+  desktopScriptInSite(desktopShots());
+});
+
 test("title, index, surah 112, tafsir seek and back, in chromium", { timeout: 240000 }, async () => {
   assert.ok(site && lumisa && pack, "LUMISA_SITE, LUMISA and LUMISA_PACK must be set");
   console.log(`screenshots in ${shots}`);
-  desktopShots();
   const server = await new Promise((resolve) => serve(site, 0, (s, port) => resolve({ s, port })));
   const browser = await launch();
   try {
@@ -197,6 +229,179 @@ test("a script in the page writes the headless program's trace lines", { timeout
     const [count, message] = await ended;
     assert.strictEqual(message, "lumisa: the script ended with status 0");
     assert.deepStrictEqual(trace.lines.slice(0, count), expected);
+  } finally {
+    await browser.close();
+    server.s.close();
+  }
+});
+
+test("a script's screenshots in the page are the desktop's", { timeout: 60000 }, async () => {
+  const server = await new Promise((resolve) => serve(site, 0, (s, port) => resolve({ s, port })));
+  const browser = await launch();
+  try {
+    const page = await browser.newPage();
+    await page.setViewport({ width: 850, height: 480, deviceScaleFactor: 1 });
+    const ended = new Promise((resolve) => page.on("console", (m) => {
+      if (m.text().startsWith("lumisa: the script ended")) resolve(m.text());
+    }));
+    await page.goto(`http://127.0.0.1:${server.port}/index.html?script=scripts/shots.lumisa` +
+                    "&seed=1&no-offline");
+    assert.strictEqual(await ended, "lumisa: the script ended with status 0");
+    for (const [name, ignore] of [["title", []], ["index", [kIndexHint]]]) {
+      const png = await page.evaluate((f) => window.Module.lumisaScreenshots[f], `/${name}.png`);
+      assert.ok(png, `no screenshot /${name}.png in the page`);
+      const file = path.join(shots, `script-${name}.png`);
+      fs.writeFileSync(file, Buffer.from(png, "base64"));
+      await expectLikeDesktop(page, name, ignore, null, file);
+    }
+  } finally {
+    await browser.close();
+    server.s.close();
+  }
+});
+
+// The gate's question as the page last drew it, and the sum that answers it.
+async function gateAnswer(page) {
+  const texts = await page.evaluate(() => window.lumisaTexts);
+  const question = texts.filter((t) => /\d+\D+\d+/.test(t) && t.includes("+")).pop();
+  assert.ok(question, `no question of the gate drawn; texts drawn: ${texts.join(" | ")}`);
+  const [, a, b] = question.match(/(\d+)\D+(\d+)/);
+  return String(Number(a) + Number(b));
+}
+
+// The gate's keypad: 1 to 5 on its first row, 6 to 9 and 0 on its second.
+function gateKey(digit) {
+  const i = (Number(digit) + 9) % 10;
+  return [277 + 74 * (i % 5), i < 5 ? 275 : 349];
+}
+
+test("a first visit and a reload: the pack fetched once, the store kept; touch, Arabic, links " +
+     "and downloads", { timeout: 120000 }, async () => {
+  // The promotion server beside the page: slot 1 links to a page of this server, slot 2 to an
+  // address that is no web address.
+  const promo = path.join(site, "promo-test", "drive");
+  fs.mkdirSync(promo, { recursive: true });
+  const requests = {};
+  const server = await new Promise((resolve) => {
+    const s = serve(site, 0, (srv, port) => resolve({ s: srv, port }));
+    s.on("request", (req) => {
+      const p = new URL(req.url, "http://127.0.0.1").pathname;
+      requests[p] = (requests[p] || 0) + 1;
+    });
+  });
+  const origin = `http://127.0.0.1:${server.port}`;
+  const landing = `${origin}/promo-test/landing.html`;
+  fs.writeFileSync(path.join(promo, "1.txt"), landing);
+  fs.writeFileSync(path.join(promo, "2.txt"), "javascript:alert(1)");
+  fs.copyFileSync(path.join(__dirname, "..", "assets", "promo-sample", "drive", "1.jpg"),
+                  path.join(promo, "1.jpg"));
+  fs.writeFileSync(path.join(site, "promo-test", "landing.html"), "<title>landing</title>\n");
+  const browser = await launch();
+  try {
+    const page = await browser.newPage();
+    const errors = [];
+    page.on("pageerror", (e) => errors.push(e.message));
+    const trace = traceOf(page);
+    // Every text the page lays out, for the gate's question.
+    await page.evaluateOnNewDocument(() => {
+      window.lumisaTexts = [];
+      let lumisa;
+      Object.defineProperty(window, "Module", { configurable: true, get: () => this.__m, set: (m) => {
+        this.__m = m;
+        Object.defineProperty(m, "lumisa", { configurable: true, get: () => lumisa, set: (l) => {
+          const draw = l.drawText;
+          l.drawText = (json, ...rest) => {
+            window.lumisaTexts.push(JSON.parse(json).runs.map((r) => r.text).join(""));
+            return draw(json, ...rest);
+          };
+          lumisa = l;
+        } });
+      } });
+    });
+    await page.setViewport({ width: 850, height: 480, deviceScaleFactor: 1, hasTouch: true });
+    const url = `${origin}/index.html?seed=1&trace&lang=ar&promo-base=promo-test/`;
+    await page.goto(url);
+    await trace.waitFor("enter TitleScreen title", 30000);
+    await sleep(1500);
+
+    // A finger, not the mouse: the developer page's button asks the gate, in Arabic.
+    await page.touchscreen.tap(600, 310);  // ourApps1
+    await trace.waitFor("log parental gate: asked", 5000);
+    await sleep(500);
+    await page.screenshot({ path: path.join(shots, "browser-gate-ar.png") });
+    const question = (await page.evaluate(() => window.lumisaTexts))
+      .filter((t) => t.includes("+")).pop() || "";
+    assert.match(question, /^[\u0600-\u06ff].* \d+ \+ \d+/, "the question is not the Arabic one");
+    await page.touchscreen.tap(621, 124);  // gateClose
+    await trace.waitFor("log parental gate: closed", 5000);
+
+    // The index by touch; the exit panel's downloads through the page's fetch.
+    await page.touchscreen.tap(425, 300);  // button_Start
+    await trace.waitFor("enter IndexScreen index", 5000);
+    await trace.waitFor(`http-get ${origin}/promo-test/drive/1.jpg`, 5000);
+    await sleep(1000);
+    const before = path.join(shots, "visit-index-before.png");
+    await page.screenshot({ path: before });
+    const atDrag = trace.lines.length;
+    await drag(page, 25, 255, 500, 255);
+    const moved = await trace.waitFor(/^store-write repe3_ BL_Quran /, 5000, atDrag);
+    await sleep(1000);
+    const after = path.join(shots, "visit-index-after.png");
+    await page.screenshot({ path: after });
+    const dragged = await differingShare(page, before, after, [kIndexHint]);
+    assert.ok(dragged.share > 0.1, `the strip did not move (${dragged.differing} pixels)`);
+
+    await page.keyboard.press("Escape");  // the exit panel
+    await trace.waitFor("add image1Ax promo_image_1 150 308", 10000, 0);
+    await sleep(500);  // the panel's opening
+    // Slot 1: past the gate, a new page at the slot's address.
+    const opened = new Promise((resolve) => browser.once("targetcreated", resolve));
+    await page.touchscreen.tap(225, 355);  // demo1Ax (its corner at 150 308)
+    await trace.waitFor("log parental gate: asked", 5000, trace.lines.length - 1);
+    await sleep(300);
+    for (const digit of await gateAnswer(page)) await page.touchscreen.tap(...gateKey(digit));
+    await trace.waitFor(`url ${landing}`, 5000);
+    const target = await within(opened, 5000, "a new page");
+    assert.strictEqual(target.url(), landing);
+    // Back to the app's page (a page behind another takes no touches).
+    await (await target.page())?.close();
+    await page.bringToFront();
+    // Slot 2: refused, and no page opens.
+    let another = null;
+    browser.once("targetcreated", (t) => { another = t.url(); });
+    const atSlot2 = trace.lines.length;
+    await page.touchscreen.tap(425, 355);  // demo2Ax
+    await trace.waitFor("url-refused javascript:alert(1)", 5000, atSlot2);
+    await sleep(500);
+    assert.strictEqual(another, null, `a page opened at ${another}`);
+    // Refused at once: no gate for an address that could not be opened anyway.
+    assert.ok(!trace.lines.slice(atSlot2).includes("log parental gate: asked"));
+    await page.touchscreen.tap(380, 178);  // button_No
+
+    // Kept: the pack in the worker's cache, the store in IndexedDB (written every 2 s).
+    await within(page.evaluate(async () => {
+      for (;;) {
+        const names = await caches.keys();
+        const cache = names.length ? await caches.open(names[0]) : null;
+        if (cache && await cache.match("lumisa.data")) return;
+        await new Promise((r) => setTimeout(r, 100));
+      }
+    }), 10000, "the pack in the cache");
+    await sleep(2500);
+    const atReload = trace.lines.length;
+    await page.reload();
+    await trace.waitFor("enter TitleScreen title", 30000, atReload);
+    await page.touchscreen.tap(425, 300);  // button_Start
+    await trace.waitFor("enter IndexScreen index", 5000, atReload);
+    await sleep(1000);
+    const reloaded = path.join(shots, "visit-index-reloaded.png");
+    await page.screenshot({ path: reloaded });
+    // The strip alone (the banner's promotion is drawn anew by each visit).
+    const kept = await differingShare(page, after, reloaded, [], { x: 0, y: 110, w: 850, h: 280 });
+    assert.ok(kept.share <= kPixelBudget,
+              `the strip was not kept at ${moved} (${kept.differing} pixels differ)`);
+    assert.strictEqual(requests["/lumisa.data"], 1, "the pack was fetched more than once");
+    assert.deepStrictEqual(errors, []);
   } finally {
     await browser.close();
     server.s.close();

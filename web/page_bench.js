@@ -1,11 +1,13 @@
 // Figures of the browser build in Debian's headless chromium; prints them, never fails on them.
 //
 //   LUMISA_SITE=build-web/site node web/page_bench.js
+//   (LUMISA_BENCH_TAPS=N: taps of the second figure, default 10; LUMISA_BENCH_PARTS=0: without
+//   the last, which takes about three minutes)
 //
 // - the program's size (wasm and script), raw and gzip -9, and the pack's;
 // - the first frame of a page whose files are cached (second load, through the service worker),
 //   and how often the pack was fetched over the network in the two loads;
-// - a tap on surah 112's button to the first sound on the page's output (a person's run);
+// - taps on surahs' buttons to their first verse on the page's output (a person's run), in stages;
 // - the page's memory (wasm heap and JS heap) after all 85 parts, one after another.
 "use strict";
 const fs = require("fs");
@@ -71,11 +73,16 @@ async function firstFrameAndCache(browser, port, requests) {
   await page.close();
 }
 
+// Taps on the buttons of surahs 112, 111, 113, 114 and 110 in turn, back to the index after
+// each: every tap enters a surah whose verses were not decoded yet, as a child's taps do. No
+// interface sounds (they would be heard first). The page times each stage itself: the release;
+// the trace's `sound-play _001001 0`; the first block our mixer fills with sound; the first loud
+// block on the analyser between the output and the speakers.
 async function tapToSound(browser, port) {
   const page = await browser.newPage();
   await page.setViewport({ width: 850, height: 480, deviceScaleFactor: 1 });
   const trace = traceOf(page);
-  await page.goto(`http://127.0.0.1:${port}/index.html?trace&no-offline`);
+  await page.goto(`http://127.0.0.1:${port}/index.html?trace&no-offline&no-effects`);
   await trace.waitFor("enter TitleScreen title", 60000);
   await page.mouse.click(425, 300);
   await trace.waitFor("enter IndexScreen index", 5000);
@@ -88,33 +95,79 @@ async function tapToSound(browser, port) {
     await page.mouse.up();
   }
   await sleep(500);
-  // The page times both ends itself: the release, and the first loud block on the analyser.
-  await page.evaluate(() => {
-    window.lumisaBench = {};
-    document.addEventListener("mouseup", () => { window.lumisaBench.tap = performance.now(); },
-                              { capture: true, once: true });
-    const analyser = window.Module.lumisaAnalyser;
+  const buffer = await page.evaluate(() => {
+    const bench = window.lumisaBench = { taps: [] };
+    const print = console.log.bind(console);
+    console.log = (text) => {
+      const tap = bench.taps[bench.taps.length - 1];
+      if (tap && tap.play === undefined && String(text).endsWith(" sound-play _001001 0"))
+        tap.play = performance.now();
+      print(text);
+    };
+    let frames = 0, last = 0;
+    bench.blocks = 0;
+    bench.late = 0;
+    const mix = Module._lumisa_web_mix;
+    Module._lumisa_web_mix = (device, out, n) => {
+      mix(device, out, n);
+      // A block asked for more than two blocks' time after the one before came too late: the
+      // output had nothing to play meanwhile.
+      const now = performance.now();
+      if (last && now - last > 2 * n * 1000 / 48000) bench.late++;
+      bench.blocks++;
+      last = now;
+      frames = n;
+      const tap = bench.taps[bench.taps.length - 1];
+      if (!tap || tap.play === undefined || tap.mixed !== undefined) return;
+      if (HEAP16.subarray(out >> 1, (out >> 1) + 2 * n).some((v) => Math.abs(v) > 300))
+        tap.mixed = performance.now();
+    };
+    document.addEventListener("mouseup", () => { bench.taps.push({ up: performance.now() }); },
+                              { capture: true });
+    const analyser = Module.lumisaAnalyser;
     const data = new Float32Array(analyser.fftSize);
     const poll = () => {
       analyser.getFloatTimeDomainData(data);
-      if (window.lumisaBench.tap !== undefined && data.some((v) => Math.abs(v) > 0.01)) {
-        window.lumisaBench.sound = performance.now();
-        return;
-      }
-      setTimeout(poll, 2);
+      const tap = bench.taps[bench.taps.length - 1];
+      if (tap && tap.mixed !== undefined && tap.heard === undefined &&
+          data.some((v) => Math.abs(v) > 0.01))
+        tap.heard = performance.now();
+      setTimeout(poll, 1);
     };
     poll();
+    return new Promise((resolve) => setTimeout(() => resolve(frames), 200));
   });
-  await page.mouse.click(235, 325);
-  await trace.waitFor("sound-play _001001 0", 5000);
-  await sleep(1500);
-  const { tap, sound, latency } = await page.evaluate(() => ({
-    ...window.lumisaBench,
-    latency: (window.Module.lumisaAudio.baseLatency || 0) + (window.Module.lumisaAudio.outputLatency || 0),
-  }));
-  console.log(`tap on surah 112 to its first sound on the output: ${(sound - tap).toFixed(1)} ms ` +
-              `(one buffer of the page's output: ${(1024 / 48).toFixed(1)} ms; the context ` +
-              `reports ${(latency * 1000).toFixed(1)} ms of latency)`);
+  const buttons = [[235, 325], [235, 185], [145, 185], [145, 325], [325, 325]];
+  const runs = Number(process.env.LUMISA_BENCH_TAPS || 10);
+  for (let i = 0; i < runs; i++) {
+    const from = trace.lines.length;
+    await page.mouse.click(...buttons[i % buttons.length]);
+    await trace.waitFor("sound-play _001001 0", 5000, from);
+    await sleep(1000);
+    await page.mouse.click(48, 205);  // button_Return3 (a release the page times too)
+    await trace.waitFor("enter IndexScreen index", 5000, from);
+    await sleep(600 + 37 * i);  // the next tap at another moment of the tick
+  }
+  const { blocks, late } = await page.evaluate(() => window.lumisaBench);
+  const taps = (await page.evaluate(() => window.lumisaBench.taps)).filter((t, i) => i % 2 === 0);
+  const stats = (name, f) => {
+    const v = taps.map(f).filter((x) => Number.isFinite(x)).sort((a, b) => a - b);
+    console.log(`  ${name.padEnd(44)} min ${v[0].toFixed(1).padStart(6)}  median ` +
+                `${v[v.length >> 1].toFixed(1).padStart(6)}  max ${v[v.length - 1].toFixed(1).padStart(6)} ` +
+                `ms  (n=${v.length})`);
+  };
+  const latency = await page.evaluate(() =>
+    (Module.lumisaAudio.baseLatency || 0) + (Module.lumisaAudio.outputLatency || 0));
+  console.log(`tap on a surah's button to its first verse (${runs} taps, each into a surah not ` +
+              `decoded yet; one buffer of the page's output: ${(buffer * 1000 / 48000).toFixed(1)} ` +
+              `ms; the context reports ${(latency * 1000).toFixed(1)} ms of latency after it)`);
+  stats("release to the trace's sound-play", (t) => t.play - t.up);
+  stats("sound-play to its first block mixed", (t) => t.mixed - t.play);
+  stats("first block mixed to heard on the analyser", (t) => t.heard - t.mixed);
+  stats("release to heard on the analyser", (t) => t.heard - t.up);
+  const first = taps[0];
+  console.log(`  the first tap of the page: ${(first.heard - first.up).toFixed(1)} ms; ${late} of ` +
+              `${blocks} blocks of the output asked for too late (a gap in the sound)`);
   await page.close();
 }
 
@@ -187,7 +240,7 @@ async function memoryAfterParts(browser, port) {
   try {
     await firstFrameAndCache(browser, server.port, requests);
     await tapToSound(browser, server.port);
-    await memoryAfterParts(browser, server.port);
+    if (process.env.LUMISA_BENCH_PARTS !== "0") await memoryAfterParts(browser, server.port);
   } finally {
     await browser.close();
     server.s.close();

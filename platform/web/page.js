@@ -174,12 +174,32 @@ Module["lumisa"] = (function () {
     unlockOnGesture();
   }
 
+  // The canvas as a PNG, written to `file` in the page's file system and kept by its name in
+  // Module.lumisaScreenshots (base64), where the page's tests read it. Returns "" or why not.
+  var screenshotError = 0;
+  function screenshot(file) {
+    var url = Module["canvas"].toDataURL("image/png");
+    var base64 = url.slice(url.indexOf(",") + 1);
+    var why = "";
+    try {
+      var text = atob(base64), bytes = new Uint8Array(text.length);
+      for (var i = 0; i < text.length; i++) bytes[i] = text.charCodeAt(i);
+      FS.writeFile(file, bytes);
+      (Module["lumisaScreenshots"] = Module["lumisaScreenshots"] || {})[file] = base64;
+    } catch (error) {
+      why = "cannot be written: " + (error && error.code ? error.code : String(error));
+    }
+    if (screenshotError) _free(screenshotError);
+    screenshotError = allocateUTF8(why);
+    return screenshotError;
+  }
+
   function audioRunning() {
     return audio && audio.state === "running" ? 1 : 0;
   }
 
   return { drawText: drawText, decodeSound: decodeSound, openAudio: openAudio,
-           audioRunning: audioRunning };
+           audioRunning: audioRunning, screenshot: screenshot };
 })();
 
 // Before main(): the fonts, and the store's folder from IndexedDB. Written back every few

@@ -9,6 +9,9 @@
 
 EM_JS(void, lumisa_web_open_link, (const char* url),
       { window.open(UTF8ToString(url), "_blank", "noopener,noreferrer"); });
+// An empty string, or why the file could not be written (the page's JavaScript owns the string).
+EM_JS(const char*, lumisa_web_screenshot, (const char* file),
+      { return Module["lumisa"].screenshot(UTF8ToString(file)); });
 
 namespace lumisa::platform::web {
 
@@ -177,8 +180,13 @@ void WebBackend::present(const Stage& stage) {
   drawn_height_ = h;
 }
 
-bool WebBackend::screenshot(const Stage&, const std::filesystem::path& file, std::string& error) {
-  error = file.string() + ": the browser build takes no screenshots (the page's own can)";
+bool WebBackend::screenshot(const Stage& stage, const std::filesystem::path& file,
+                            std::string& error) {
+  // What the canvas shows once the stage as it is now is drawn (its drawing buffer is kept).
+  present(stage);
+  const char* why = lumisa_web_screenshot(file.string().c_str());
+  if (why[0] == '\0') return true;
+  error = file.string() + ": " + why;
   return false;
 }
 
