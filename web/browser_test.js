@@ -35,6 +35,11 @@ const kPixelBudget = 0.02;
 // The index's drag hint (a hand sliding over the strip's lower edge) moves on real time, so its
 // corner is left out of the index's comparison.
 const kIndexHint = { x: 430, y: 370, w: 240, h: 110 };
+// The parental gate's question line. Text is all that is there, so more of it differs between
+// Pango and Canvas than elsewhere (2.9 % measured in the same order); its words in the other
+// order differ in 9.5 % of it.
+const kGateQuestion = { x: 215, y: 160, w: 420, h: 40 };
+const kQuestionBudget = 0.05;
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 // `promise`, or a failure saying what did not come within `ms`.
@@ -328,7 +333,14 @@ test("a first visit and a reload: the pack fetched once, the store kept; touch, 
     await page.touchscreen.tap(600, 310);  // ourApps1
     await trace.waitFor("log parental gate: asked", 5000);
     await sleep(500);
-    await page.screenshot({ path: path.join(shots, "browser-gate-ar.png") });
+    const gateShot = path.join(shots, "browser-gate-ar.png");
+    await page.screenshot({ path: gateShot });
+    // Right to left as on the desktop: the line's first word rightmost, its numbers in order.
+    const asked = await differingShare(page, gateShot, path.join(shots, "desktop-gate-ar.png"), [],
+                                       kGateQuestion);
+    console.log(`gate question: ${asked.differing} of ${asked.compared} pixels differ`);
+    assert.ok(asked.share <= kQuestionBudget,
+              `the Arabic question is not laid out as on the desktop (${asked.differing} pixels)`);
     const question = (await page.evaluate(() => window.lumisaTexts))
       .filter((t) => t.includes("+")).pop() || "";
     assert.match(question, /^[\u0600-\u06ff].* \d+ \+ \d+/, "the question is not the Arabic one");

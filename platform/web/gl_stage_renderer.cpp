@@ -86,6 +86,7 @@ std::string text_layout_request(const TextField& field, double scale) {
   }
   nlohmann::json request = {{"runs", std::move(runs)},
                             {"font", field.font() == "arabic" ? "arabic" : "sans"},
+                            {"rtl", field.right_to_left()},
                             {"align", field.align() == TextAlign::Center  ? "center"
                                       : field.align() == TextAlign::Right ? "right"
                                                                           : "left"},

@@ -83,7 +83,8 @@ Module["lumisa"] = (function () {
       ctx.fill();
     }
     var family = families[request.font] || families.sans;
-    var rtl = request.font === "arabic";
+    // As on the desktop: right to left in the Arabic face, or where the field says so.
+    var rtl = request.rtl || request.font === "arabic";
     var laid = layout(ctx, request.runs, family, w);
     ctx.textBaseline = "alphabetic";
     ctx.direction = rtl ? "rtl" : "ltr";
@@ -99,7 +100,22 @@ Module["lumisa"] = (function () {
       });
       var free = w - laid.widths[index];
       var x = request.align === "center" ? free / 2 : request.align === "right" ? free : 0;
-      // Right to left, the line's first word is its rightmost.
+      // Right to left, a line of one run is given to Canvas whole, whose bidirectional ordering
+      // keeps numbers and Latin words inside it in their own order; across runs, the line's
+      // first word is its rightmost.
+      if (rtl && line.length && line.every(function (piece) { return piece.run === line[0].run; })) {
+        var run = line[0].run;
+        ctx.font = font(run, family);
+        ctx.fillStyle = run.colour;
+        ctx.textAlign = "left";
+        ctx.fillText(line.map(function (piece) { return piece.text; }).join("").trimEnd(), x,
+                     y + ascent);
+        if (run.underline)
+          ctx.fillRect(x, y + ascent + Math.max(1, run.size * 0.08), laid.widths[index],
+                       Math.max(1, run.size * 0.06));
+        y += ascent + descent;
+        return;
+      }
       var pieces = rtl ? line.slice().reverse() : line;
       pieces.forEach(function (piece) {
         ctx.font = font(piece.run, family);
