@@ -303,13 +303,8 @@ int run(const app::Options& options) {
   run_options.ads = std::string(app::ads_name(options.ads));
   // A scripted run never starts a browser; its links are traced as `url` lines.
   run_options.open_links = !options.script;
-  if (options.promo_base) run_options.settings.promo_base = *options.promo_base;
-  if (options.developer_page) run_options.settings.developer_page = *options.developer_page;
-  run_options.settings.parental_gate = options.parental_gate;
-  run_options.settings.repeat = options.repeat;
+  app::apply_settings(options, run_options.settings);
   run_options.settings.data_dir = data_dir;
-  run_options.settings.language = options.language;
-  run_options.settings.effects = options.effects;
   // A person's run follows the desktop's language; a scripted one stays as its script expects.
   if (!options.script) {
     for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {

@@ -233,4 +233,13 @@ bool parse_options(std::span<const char* const> args, Options& out, std::string&
   return true;
 }
 
+void apply_settings(const Options& options, platform::Settings& settings) {
+  if (options.promo_base) settings.promo_base = *options.promo_base;
+  if (options.developer_page) settings.developer_page = *options.developer_page;
+  settings.parental_gate = options.parental_gate;
+  settings.repeat = options.repeat;
+  settings.language = options.language;
+  settings.effects = options.effects;
+}
+
 }  // namespace lumisa::app

@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/settings.h"
+
 namespace lumisa::app {
 
 enum class AdsKind { None, Demo, Test };
@@ -44,6 +46,10 @@ struct Options {
 // `args` without the program name. False with `error` set (one line, no program name) when an
 // option is unknown, lacks its value or has a bad one, or when options do not go together.
 bool parse_options(std::span<const char* const> args, Options& out, std::string& error);
+
+// What the options say of the app's settings, on the desktop and in the browser alike: the
+// promotion server, the developer page, the gate, the repeat, the language and the effects.
+void apply_settings(const Options& options, platform::Settings& settings);
 
 std::string usage();
 // What --version prints: the version, the copyright and the licences.

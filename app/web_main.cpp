@@ -106,13 +106,8 @@ int main(int argc, char** argv) {
   platform::RunOptions run;
   run.debug = options.debug;
   run.seed = options.seed;
-  if (options.promo_base) run.settings.promo_base = *options.promo_base;
-  if (options.developer_page) run.settings.developer_page = *options.developer_page;
-  run.settings.parental_gate = options.parental_gate;
-  run.settings.repeat = options.repeat;
+  app::apply_settings(options, run.settings);
   run.settings.data_dir = kDataDir;
-  run.settings.language = options.language;
-  run.settings.effects = options.effects;
   // A person's run follows the browser's language; a scripted one stays as its script expects.
   if (!script) {
     char* locale = lumisa_web_locale();

@@ -63,6 +63,36 @@ TEST(OptionsTest, ReadsEveryOptionInBothSpellings) {
   EXPECT_EQ(o.effects, true);
 }
 
+// The desktop and the browser both hand the options on through apply_settings: what is given
+// reaches the settings, and what is not leaves the build's own.
+TEST(OptionsTest, GivenOptionsReachTheSettingsAndTheRestStayTheBuilds) {
+  Options given;
+  std::string error;
+  ASSERT_TRUE(parse({"--lang", "fr", "--no-effects", "--repeat", "3", "--parental-gate", "off",
+                     "--promo-base", "http://127.0.0.1:8/promo/"},
+                    given, error))
+      << error;
+  platform::Settings settings = platform::default_settings();
+  apply_settings(given, settings);
+  EXPECT_EQ(settings.language, "fr");
+  EXPECT_EQ(settings.effects, false);
+  EXPECT_EQ(settings.repeat, 3);
+  EXPECT_FALSE(settings.parental_gate);
+  EXPECT_EQ(settings.promo_base, "http://127.0.0.1:8/promo/");
+
+  Options none;
+  ASSERT_TRUE(parse({}, none, error)) << error;
+  const platform::Settings defaults = platform::default_settings();
+  settings = defaults;
+  apply_settings(none, settings);
+  EXPECT_EQ(settings.language, std::nullopt);
+  EXPECT_EQ(settings.effects, std::nullopt);
+  EXPECT_EQ(settings.repeat, std::nullopt);
+  EXPECT_TRUE(settings.parental_gate);
+  EXPECT_EQ(settings.promo_base, defaults.promo_base);
+  EXPECT_EQ(settings.developer_page, defaults.developer_page);
+}
+
 TEST(OptionsTest, HelpAndVersionNeedNothingElse) {
   Options o;
   std::string error;
