@@ -17,7 +17,7 @@ const { execFileSync } = require("child_process");
 const fs = require("fs");
 const os = require("os");
 const path = require("path");
-const { serve } = require("./serve");
+const { serve, serveCounted } = require("./serve");
 const { launch, traceOf, comparePngs } = require("./browser");
 
 const site = process.env.LUMISA_SITE;
@@ -286,14 +286,8 @@ test("a first visit and a reload: the pack fetched once, the store kept; touch, 
   // address that is no web address.
   const promo = path.join(site, "promo-test", "drive");
   fs.mkdirSync(promo, { recursive: true });
-  const requests = {};
-  const server = await new Promise((resolve) => {
-    const s = serve(site, 0, (srv, port) => resolve({ s: srv, port }));
-    s.on("request", (req) => {
-      const p = new URL(req.url, "http://127.0.0.1").pathname;
-      requests[p] = (requests[p] || 0) + 1;
-    });
-  });
+  const server = await serveCounted(site);
+  const requests = server.requests;
   const origin = `http://127.0.0.1:${server.port}`;
   const landing = `${origin}/promo-test/landing.html`;
   fs.writeFileSync(path.join(promo, "1.txt"), landing);

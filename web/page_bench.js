@@ -13,7 +13,7 @@
 const fs = require("fs");
 const path = require("path");
 const zlib = require("zlib");
-const { serve } = require("./serve");
+const { serveCounted } = require("./serve");
 const { launch, traceOf } = require("./browser");
 
 const site = process.env.LUMISA_SITE;
@@ -228,14 +228,8 @@ async function memoryAfterParts(browser, port) {
     process.exit(2);
   }
   sizes();
-  const requests = {};
-  const server = await new Promise((resolve) => {
-    const s = serve(site, 0, (srv, port) => resolve({ s: srv, port }));
-    s.on("request", (req) => {
-      const p = new URL(req.url, "http://127.0.0.1").pathname;
-      requests[p] = (requests[p] || 0) + 1;
-    });
-  });
+  const server = await serveCounted(site);
+  const requests = server.requests;
   const browser = await launch();
   try {
     await firstFrameAndCache(browser, server.port, requests);

@@ -39,7 +39,20 @@ function serve(root, port, onListening) {
   return server;
 }
 
-module.exports = { serve };
+// The folder on a free port, for the tests and the benchmark: resolves to { s, port, requests },
+// where requests counts the requests for each path.
+function serveCounted(root) {
+  return new Promise((resolve) => {
+    const requests = {};
+    const s = serve(root, 0, (srv, port) => resolve({ s: srv, port, requests }));
+    s.on("request", (req) => {
+      const p = new URL(req.url, "http://127.0.0.1").pathname;
+      requests[p] = (requests[p] || 0) + 1;
+    });
+  });
+}
+
+module.exports = { serve, serveCounted };
 
 if (require.main === module) {
   const [root, port] = process.argv.slice(2);
