@@ -115,4 +115,12 @@ async function comparePngs(page, a, b, threshold, ignore = []) {
   ignore);
 }
 
-module.exports = { launch, traceOf, comparePngs, findChromium };
+// A new page of `browser` with its trace and the errors its scripts threw.
+async function openPage(browser) {
+  const page = await browser.newPage();
+  const errors = [];
+  page.on("pageerror", (e) => errors.push(e.message));
+  return { page, errors, trace: traceOf(page) };
+}
+
+module.exports = { launch, traceOf, comparePngs, findChromium, openPage };

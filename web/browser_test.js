@@ -18,7 +18,7 @@ const fs = require("fs");
 const os = require("os");
 const path = require("path");
 const { serve, serveCounted } = require("./serve");
-const { launch, traceOf, comparePngs } = require("./browser");
+const { launch, traceOf, comparePngs, openPage } = require("./browser");
 
 const site = process.env.LUMISA_SITE;
 const lumisa = process.env.LUMISA;
@@ -140,10 +140,7 @@ test("title, index, surah 112, tafsir seek and back, in chromium", { timeout: 24
   const server = await new Promise((resolve) => serve(site, 0, (s, port) => resolve({ s, port })));
   const browser = await launch();
   try {
-    const page = await browser.newPage();
-    const errors = [];
-    page.on("pageerror", (e) => errors.push(e.message));
-    const trace = traceOf(page);
+    const { page, errors, trace } = await openPage(browser);
     // At the design's size and one pixel a unit, so that both programs draw the same pixels.
     await page.setViewport({ width: 850, height: 480, deviceScaleFactor: 1 });
     await page.goto(`http://127.0.0.1:${server.port}/index.html?seed=1&trace&no-offline`);
@@ -297,10 +294,7 @@ test("a first visit and a reload: the pack fetched once, the store kept; touch, 
   fs.writeFileSync(path.join(site, "promo-test", "landing.html"), "<title>landing</title>\n");
   const browser = await launch();
   try {
-    const page = await browser.newPage();
-    const errors = [];
-    page.on("pageerror", (e) => errors.push(e.message));
-    const trace = traceOf(page);
+    const { page, errors, trace } = await openPage(browser);
     // Every text the page lays out, for the gate's question.
     await page.evaluateOnNewDocument(() => {
       window.lumisaTexts = [];
