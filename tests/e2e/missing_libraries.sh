@@ -85,6 +85,14 @@ fi
 # No $HOME and no entry in the password database: said once, the run goes on, and nothing is
 # written to the folder it was started in.
 if [ "$(id -u)" = 0 ] && command -v setpriv >/dev/null; then
+  # The other user must reach the program, the pack and the folders: a build inside a folder only
+  # its owner may enter (as mktemp -d makes) hides them, so they go to a folder anyone may enter.
+  nohome=$(mktemp -d /tmp/lumisa-no-home.XXXXXX)
+  trap 'kill "${server:-}" 2>/dev/null || true; rm -rf "$nohome"' EXIT
+  chmod 755 "$nohome"
+  cp "$lumisa" "$nohome/lumisa"
+  cp -al "$pack" "$nohome/pack" 2>/dev/null || cp -r "$pack" "$nohome/pack"
+  lumisa=$nohome/lumisa pack=$nohome/pack work=$nohome
   mkdir -p "$work/cwd" && chmod 777 "$work" "$work/cwd"
   cat >"$work/drag.lumisa" <<'SCRIPT'
 wait 2
