@@ -93,6 +93,11 @@ if [ "$(id -u)" = 0 ] && command -v setpriv >/dev/null; then
   cp "$lumisa" "$nohome/lumisa"
   cp -al "$pack" "$nohome/pack" 2>/dev/null || cp -r "$pack" "$nohome/pack"
   lumisa=$nohome/lumisa pack=$nohome/pack work=$nohome
+  # The sanitizers' suppressions file too, when a sanitizer build names one.
+  if [[ "${LSAN_OPTIONS:-}" =~ suppressions=([^:]*) ]]; then
+    cp "${BASH_REMATCH[1]}" "$nohome/lsan.supp"
+    export LSAN_OPTIONS=${LSAN_OPTIONS/"${BASH_REMATCH[1]}"/$nohome/lsan.supp}
+  fi
   mkdir -p "$work/cwd" && chmod 777 "$work" "$work/cwd"
   cat >"$work/drag.lumisa" <<'SCRIPT'
 wait 2
