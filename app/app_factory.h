@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "platform/runtime.h"
+#include "platform/services/runtime.h"
 
 namespace lumisa::app {
 

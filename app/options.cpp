@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "catalogue/languages.h"
-#include "platform/http.h"
+#include "platform/services/http.h"
 
 namespace lumisa::app {
 

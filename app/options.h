@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/settings.h"
+#include "platform/base/settings.h"
 
 namespace lumisa::app {
 

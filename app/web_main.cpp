@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
+#include <map>
 #include <memory>
 #include <optional>
 #include <sstream>
@@ -18,10 +19,12 @@
 
 #include "app/app_factory.h"
 #include "app/options.h"
+#include "catalogue/asset_names.h"
+#include "catalogue/surah_catalogue.h"
 #include "platform/headless/driver.h"
 #include "platform/headless/script.h"
-#include "platform/runtime.h"
-#include "platform/store.h"
+#include "platform/services/runtime.h"
+#include "platform/storage/store.h"
 #include "platform/web/web_backend.h"
 
 using namespace lumisa;
@@ -52,6 +55,22 @@ class ConsoleLines : public std::streambuf {
  private:
   std::string line_;
 };
+
+// The browser decodes a surah's verses together, as the child hears them one after the other; the
+// opening verse starts every part and is kept. Tafsir tracks and effects belong to no group.
+platform::web::DecodingGroups recitation_groups() {
+  auto surah_of = std::make_shared<std::map<std::string, std::string, std::less<>>>();
+  for (const catalogue::SurahEntry& surah : catalogue::SurahCatalogue::surahs())
+    for (int verse = 1; verse <= surah.verse_count; ++verse)
+      (*surah_of)[catalogue::recitation_name(surah.number, verse)] = std::to_string(surah.number);
+  platform::web::DecodingGroups groups;
+  groups.kept = {catalogue::recitation_name(1, 1)};
+  groups.group_of = [surah_of](std::string_view sound) {
+    const auto it = surah_of->find(sound);
+    return it == surah_of->end() ? std::string() : it->second;
+  };
+  return groups;
+}
 
 // Everything one page runs; it lives as long as the page (the loop holds it).
 struct Page {
@@ -96,7 +115,8 @@ int main(int argc, char** argv) {
     std::cerr << "lumisa: cannot open the asset pack: " << error << "\n";
     return 1;
   }
-  page->backend = platform::web::WebBackend::create(*page->pack, page->trace, error);
+  page->backend =
+      platform::web::WebBackend::create(*page->pack, recitation_groups(), page->trace, error);
   if (!page->backend) {
     std::cerr << "lumisa: " << error << "\n";
     return 1;

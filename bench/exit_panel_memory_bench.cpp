@@ -17,7 +17,7 @@
 #include "bench/memory_figures.h"
 #include "bench/promo_server_process.h"
 #include "bench/real_app.h"
-#include "platform/trace.h"
+#include "platform/base/trace.h"
 
 namespace {
 

@@ -28,10 +28,10 @@
 
 #include "bench/promo_server_process.h"
 #include "bench/real_app.h"
-#include "platform/asset_pack.h"
-#include "platform/layout.h"
-#include "platform/runtime.h"
+#include "platform/scene/layout.h"
 #include "platform/sdl/sdl_backend.h"
+#include "platform/services/runtime.h"
+#include "platform/storage/asset_pack.h"
 #include "shell/root.h"
 
 extern char** environ;

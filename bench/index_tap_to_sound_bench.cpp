@@ -31,7 +31,7 @@
 
 #include "bench/real_app.h"
 #include "catalogue/selection_table.h"
-#include "platform/trace.h"
+#include "platform/base/trace.h"
 
 namespace {
 

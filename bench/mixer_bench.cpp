@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/asset_pack.h"
-#include "platform/mixer.h"
-#include "platform/sound_decoder.h"
+#include "platform/audio/mixer.h"
+#include "platform/audio/sound_decoder.h"
+#include "platform/storage/asset_pack.h"
 
 using lumisa::platform::kMixRate;
 using lumisa::platform::Mixer;

@@ -8,10 +8,10 @@
 #include <memory>
 #include <string>
 
-#include "platform/asset_pack.h"
-#include "platform/runtime.h"
 #include "platform/sdl/sdl_backend.h"
-#include "platform/store.h"
+#include "platform/services/runtime.h"
+#include "platform/storage/asset_pack.h"
+#include "platform/storage/store.h"
 #include "shell/root.h"
 
 namespace lumisa::bench {

@@ -20,7 +20,7 @@
 
 #include "bench/real_app.h"
 #include "catalogue/surah_catalogue.h"
-#include "platform/asset_pack.h"
+#include "platform/storage/asset_pack.h"
 
 using namespace lumisa;
 

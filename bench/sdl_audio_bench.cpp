@@ -17,9 +17,9 @@
 #include <thread>
 #include <vector>
 
-#include "platform/asset_pack.h"
+#include "platform/audio/sound_decoder.h"
 #include "platform/sdl/sdl_audio_device.h"
-#include "platform/sound_decoder.h"
+#include "platform/storage/asset_pack.h"
 
 using namespace lumisa::platform;
 using Clock = std::chrono::steady_clock;

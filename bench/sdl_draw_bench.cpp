@@ -14,11 +14,11 @@
 #include <memory>
 #include <string>
 
-#include "platform/asset_pack.h"
-#include "platform/random.h"
+#include "platform/base/random.h"
+#include "platform/base/trace.h"
+#include "platform/scene/stage.h"
 #include "platform/sdl/sdl_backend.h"
-#include "platform/stage.h"
-#include "platform/trace.h"
+#include "platform/storage/asset_pack.h"
 
 namespace fs = std::filesystem;
 using namespace lumisa::platform;

@@ -32,8 +32,8 @@
 #include "bench/real_app.h"
 #include "platform/headless/driver.h"
 #include "platform/headless/script.h"
-#include "platform/node.h"
-#include "platform/stage.h"
+#include "platform/scene/node.h"
+#include "platform/scene/stage.h"
 
 namespace {
 

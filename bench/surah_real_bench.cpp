@@ -25,11 +25,11 @@
 
 #include "bench/real_app.h"
 #include "catalogue/surah_catalogue.h"
-#include "platform/asset_pack.h"
-#include "platform/runtime.h"
+#include "platform/audio/sound_decoder.h"
 #include "platform/sdl/sdl_backend.h"
-#include "platform/sound_decoder.h"
-#include "platform/store.h"
+#include "platform/services/runtime.h"
+#include "platform/storage/asset_pack.h"
+#include "platform/storage/store.h"
 #include "shell/root.h"
 
 namespace fs = std::filesystem;

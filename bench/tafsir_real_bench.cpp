@@ -27,12 +27,12 @@
 #include <vector>
 
 #include "bench/real_app.h"
-#include "platform/asset_pack.h"
-#include "platform/runtime.h"
+#include "platform/audio/sound_decoder.h"
 #include "platform/sdl/sdl_audio_device.h"
 #include "platform/sdl/sdl_backend.h"
-#include "platform/sound_decoder.h"
-#include "platform/store.h"
+#include "platform/services/runtime.h"
+#include "platform/storage/asset_pack.h"
+#include "platform/storage/store.h"
 #include "recitation/surah_screen.h"
 #include "shell/root.h"
 

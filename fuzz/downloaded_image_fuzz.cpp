@@ -12,7 +12,7 @@
 #include <string>
 
 #include "fuzz/fuzz_support.h"
-#include "platform/image_header.h"
+#include "platform/base/image_header.h"
 #include "platform/sdl/image_codec.h"
 
 using namespace lumisa;

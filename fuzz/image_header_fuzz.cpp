@@ -8,7 +8,7 @@
 #include <string>
 
 #include "fuzz/fuzz_support.h"
-#include "platform/image_header.h"
+#include "platform/base/image_header.h"
 
 using namespace lumisa;
 

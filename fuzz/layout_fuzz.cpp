@@ -9,9 +9,9 @@
 #include <string_view>
 
 #include "fuzz/fuzz_support.h"
-#include "platform/asset_pack.h"
-#include "platform/layout.h"
-#include "platform/stage.h"
+#include "platform/scene/layout.h"
+#include "platform/scene/stage.h"
+#include "platform/storage/asset_pack.h"
 
 using namespace lumisa;
 namespace fs = std::filesystem;

@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "fuzz/fuzz_support.h"
-#include "platform/asset_pack.h"
+#include "platform/storage/asset_pack.h"
 
 using namespace lumisa;
 

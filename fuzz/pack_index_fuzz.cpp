@@ -9,8 +9,8 @@
 #include <string_view>
 
 #include "fuzz/fuzz_support.h"
-#include "platform/asset_pack.h"
-#include "platform/pack_index.h"
+#include "platform/storage/asset_pack.h"
+#include "platform/storage/pack_index.h"
 
 using namespace lumisa;
 namespace fs = std::filesystem;

@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "fuzz/fuzz_support.h"
-#include "platform/text_field.h"
+#include "platform/scene/text_field.h"
 
 using namespace lumisa;
 

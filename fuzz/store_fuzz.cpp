@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "fuzz/fuzz_support.h"
-#include "platform/store.h"
+#include "platform/storage/store.h"
 
 using namespace lumisa;
 

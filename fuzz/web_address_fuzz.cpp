@@ -11,7 +11,7 @@
 #include <string>
 
 #include "fuzz/fuzz_support.h"
-#include "platform/http.h"
+#include "platform/services/http.h"
 
 using namespace lumisa;
 

@@ -3,8 +3,8 @@
 #include <string_view>
 
 #include "catalogue/screen_controls.h"
-#include "platform/layout.h"
-#include "platform/stage.h"
+#include "platform/scene/layout.h"
+#include "platform/scene/stage.h"
 
 namespace lumisa::index {
 

@@ -17,10 +17,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/http.h"
-#include "platform/layout.h"
-#include "platform/node.h"
-#include "platform/text_field.h"
+#include "platform/scene/layout.h"
+#include "platform/scene/node.h"
+#include "platform/scene/text_field.h"
+#include "platform/services/http.h"
 #include "state/app_context.h"
 #include "state/panel.h"
 

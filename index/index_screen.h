@@ -11,7 +11,7 @@
 #include "index/exit_panel.h"
 #include "index/selection.h"
 #include "index/strip.h"
-#include "platform/clip.h"
+#include "platform/scene/clip.h"
 #include "state/app_context.h"
 #include "state/screen.h"
 

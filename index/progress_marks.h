@@ -6,7 +6,7 @@
 // and take no touches, so a tap on one is a tap on the button under it.
 
 #include "catalogue/selection_table.h"
-#include "platform/clip.h"
+#include "platform/scene/clip.h"
 #include "state/app_context.h"
 
 namespace lumisa::index {

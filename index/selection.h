@@ -16,7 +16,7 @@
 
 #include "catalogue/selection_table.h"
 #include "index/strip.h"
-#include "platform/clip.h"
+#include "platform/scene/clip.h"
 #include "state/app_context.h"
 
 namespace lumisa::index {

@@ -13,7 +13,7 @@
 #include <optional>
 #include <string_view>
 
-#include "platform/node.h"
+#include "platform/scene/node.h"
 #include "state/app_context.h"
 
 namespace lumisa::index {

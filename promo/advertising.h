@@ -11,10 +11,10 @@
 
 #include <memory>
 
-#include "platform/ads.h"
-#include "platform/audio.h"
-#include "platform/debug_log.h"
-#include "platform/settings.h"
+#include "platform/audio/audio.h"
+#include "platform/base/debug_log.h"
+#include "platform/base/settings.h"
+#include "platform/services/ads.h"
 #include "state/adverts.h"
 #include "state/app_state.h"
 

@@ -13,9 +13,9 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/layout.h"
-#include "platform/random.h"
-#include "platform/settings.h"
+#include "platform/base/random.h"
+#include "platform/base/settings.h"
+#include "platform/scene/layout.h"
 #include "state/outbound_links.h"
 
 namespace lumisa::promo {

@@ -1,6 +1,6 @@
 #include "promo/link_out.h"
 
-#include "platform/http.h"
+#include "platform/services/http.h"
 #include "promo/parental_gate.h"
 
 namespace lumisa::promo {

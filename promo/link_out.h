@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/links.h"
+#include "platform/services/links.h"
 #include "state/outbound_links.h"
 
 namespace lumisa::promo {

@@ -3,7 +3,7 @@
 #include <string>
 #include <utility>
 
-#include "platform/text_field.h"
+#include "platform/scene/text_field.h"
 
 namespace lumisa::promo {
 

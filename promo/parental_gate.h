@@ -11,10 +11,10 @@
 #include <memory>
 #include <string>
 
-#include "platform/debug_log.h"
-#include "platform/layout.h"
-#include "platform/random.h"
-#include "platform/stage.h"
+#include "platform/base/debug_log.h"
+#include "platform/base/random.h"
+#include "platform/scene/layout.h"
+#include "platform/scene/stage.h"
 #include "state/panel.h"
 
 namespace lumisa::promo {

@@ -4,7 +4,7 @@
 // own verse alone (picture and recitation) and nothing after it. Entered only through the surah
 // screen's one way into a mode, which has cleared the stage by then.
 
-#include "platform/node.h"
+#include "platform/scene/node.h"
 #include "recitation/gift_maker.h"
 #include "recitation/verse_cycle.h"
 #include "state/app_context.h"

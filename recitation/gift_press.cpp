@@ -1,7 +1,7 @@
 #include "recitation/gift_press.h"
 
 #include "catalogue/surah_catalogue.h"
-#include "platform/clip.h"
+#include "platform/scene/clip.h"
 
 namespace lumisa::recitation {
 

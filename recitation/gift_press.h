@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "platform/node.h"
+#include "platform/scene/node.h"
 #include "state/app_state.h"
 
 namespace lumisa::recitation {

@@ -14,7 +14,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/clip.h"
+#include "platform/scene/clip.h"
 #include "recitation/book_mode.h"
 #include "recitation/gift_maker.h"
 #include "recitation/tafsir_player.h"

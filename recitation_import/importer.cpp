@@ -12,8 +12,8 @@
 #include <sstream>
 #include <thread>
 
-#include "platform/pack_index.h"
-#include "platform/reciters.h"
+#include "platform/storage/pack_index.h"
+#include "platform/storage/reciters.h"
 #include "recitation_import/recording_source.h"
 #include "recitation_import/sound_file.h"
 #include "recitation_import/work_pool.h"

@@ -1,5 +1,6 @@
 // The app's own import of recordings (lumisa --import-recitations / --import-tafsir): a folder or
-// .zip of per-verse or per-part files becomes a reciter in the data folder (platform/reciters.h).
+// .zip of per-verse or per-part files becomes a reciter in the data folder
+// (platform/storage/reciters.h).
 //
 // All or nothing: the reciter is written in a folder of its own beside the others, checked,
 // indexed and flushed to the disk, and only then takes the place of the reciter of that name in

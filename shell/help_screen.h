@@ -6,7 +6,7 @@
 
 #include <memory>
 
-#include "platform/clip.h"
+#include "platform/scene/clip.h"
 #include "state/app_context.h"
 #include "state/screen.h"
 

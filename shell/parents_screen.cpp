@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "catalogue/screen_controls.h"
-#include "platform/layout.h"
-#include "platform/reciters.h"
-#include "platform/text_field.h"
+#include "platform/scene/layout.h"
+#include "platform/scene/text_field.h"
+#include "platform/storage/reciters.h"
 #include "state/preferences.h"
 
 namespace lumisa::shell {

@@ -11,8 +11,8 @@
 #include <string_view>
 
 #include "catalogue/languages.h"
-#include "platform/clip.h"
-#include "platform/text_field.h"
+#include "platform/scene/clip.h"
+#include "platform/scene/text_field.h"
 #include "state/app_context.h"
 #include "state/screen.h"
 

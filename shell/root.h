@@ -9,8 +9,8 @@
 #include <string>
 
 #include "catalogue/languages.h"
-#include "platform/keys.h"
-#include "platform/services.h"
+#include "platform/services/keys.h"
+#include "platform/services/services.h"
 #include "promo/advertising.h"
 #include "promo/link_out.h"
 #include "promo/parental_gate.h"

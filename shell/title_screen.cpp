@@ -5,8 +5,8 @@
 
 #include "catalogue/languages.h"
 #include "catalogue/screen_controls.h"
-#include "platform/layout.h"
-#include "platform/text_field.h"
+#include "platform/scene/layout.h"
+#include "platform/scene/text_field.h"
 
 namespace lumisa::shell {
 

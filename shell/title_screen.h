@@ -7,8 +7,8 @@
 #include <functional>
 #include <memory>
 
-#include "platform/clip.h"
-#include "platform/keys.h"
+#include "platform/scene/clip.h"
+#include "platform/services/keys.h"
 #include "promo/advertising.h"
 #include "state/app_context.h"
 #include "state/screen.h"

@@ -3,7 +3,7 @@
 // The adverts as the screens see them: they hide the banner in their set-ups, and the advert wait
 // clip, wherever a layout places it, shows the full-screen advert and then the banner again.
 
-#include "platform/clip.h"
+#include "platform/scene/clip.h"
 
 namespace lumisa::state {
 

@@ -5,7 +5,7 @@
 // that leave the app, the parts the child has finished, the family's choices and the interface
 // sounds.
 
-#include "platform/services.h"
+#include "platform/services/services.h"
 #include "state/adverts.h"
 #include "state/app_state.h"
 #include "state/interface_sounds.h"

@@ -13,11 +13,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/ads.h"
-#include "platform/audio.h"
-#include "platform/clip.h"
-#include "platform/node.h"
-#include "platform/store.h"
+#include "platform/audio/audio.h"
+#include "platform/scene/clip.h"
+#include "platform/scene/node.h"
+#include "platform/services/ads.h"
+#include "platform/storage/store.h"
 
 namespace lumisa::state {
 

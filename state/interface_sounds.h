@@ -7,7 +7,7 @@
 
 #include <string_view>
 
-#include "platform/audio.h"
+#include "platform/audio/audio.h"
 #include "state/preferences.h"
 
 namespace lumisa::state {

@@ -12,8 +12,8 @@
 
 #include <memory>
 
-#include "platform/clip.h"
-#include "platform/stage.h"
+#include "platform/scene/clip.h"
+#include "platform/scene/stage.h"
 
 namespace lumisa::state {
 

@@ -7,7 +7,7 @@
 
 #include <optional>
 
-#include "platform/store.h"
+#include "platform/storage/store.h"
 
 namespace lumisa::state {
 

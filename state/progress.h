@@ -8,8 +8,8 @@
 #include <utility>
 #include <vector>
 
-#include "platform/store.h"
-#include "platform/trace.h"
+#include "platform/base/trace.h"
+#include "platform/storage/store.h"
 
 namespace lumisa::state {
 

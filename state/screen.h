@@ -9,8 +9,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/clip.h"
-#include "platform/trace.h"
+#include "platform/base/trace.h"
+#include "platform/scene/clip.h"
 
 namespace lumisa::state {
 

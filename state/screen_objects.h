@@ -7,9 +7,9 @@
 #include <memory>
 #include <string>
 
-#include "platform/node.h"
-#include "platform/stage.h"
-#include "platform/trace.h"
+#include "platform/base/trace.h"
+#include "platform/scene/node.h"
+#include "platform/scene/stage.h"
 
 namespace lumisa::state {
 

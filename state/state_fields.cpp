@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "platform/trace.h"
+#include "platform/base/trace.h"
 
 namespace lumisa::state {
 

@@ -6,10 +6,10 @@
 #include <iterator>
 #include <optional>
 
-#include "platform/ads_fake.h"
-#include "platform/clip.h"
 #include "platform/headless/headless_backend.h"
-#include "platform/text_field.h"
+#include "platform/scene/clip.h"
+#include "platform/scene/text_field.h"
+#include "platform/services/ads_fake.h"
 
 namespace lumisa::platform {
 

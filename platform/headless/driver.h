@@ -8,7 +8,7 @@
 #include <string>
 
 #include "platform/headless/script.h"
-#include "platform/runtime.h"
+#include "platform/services/runtime.h"
 
 namespace lumisa::platform {
 

@@ -6,7 +6,7 @@
 #include <map>
 #include <vector>
 
-#include "platform/audio.h"
+#include "platform/audio/audio.h"
 
 namespace lumisa::platform {
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/image_header.h"
+#include "platform/base/image_header.h"
 
 namespace lumisa::platform {
 

@@ -8,11 +8,11 @@
 #include <map>
 #include <string>
 
-#include "platform/backend.h"
-#include "platform/frame_gate.h"
+#include "platform/audio/sound_decoder.h"
 #include "platform/headless/fake_audio_device.h"
 #include "platform/headless/scripted_http.h"
-#include "platform/sound_decoder.h"
+#include "platform/scene/frame_gate.h"
+#include "platform/services/backend.h"
 
 namespace lumisa::platform {
 
@@ -25,7 +25,8 @@ class HeadlessBackend : public Backend {
   double now_ms() const override { return clock_.now_ms; }
   // Moves fake time forward to `ms`; time never goes back.
   void wait_until(double ms) override;
-  // Draws nothing, but counts the frames a real backend would present (platform/frame_gate.h).
+  // Draws nothing, but counts the frames a real backend would present
+  // (platform/scene/frame_gate.h).
   void present(const Stage& stage) override {
     if (gate_.due(stage)) gate_.drawn(stage);
   }

@@ -3,8 +3,8 @@
 #include <charconv>
 #include <cmath>
 
-#include "platform/file_read.h"
-#include "platform/real_number.h"
+#include "platform/base/file_read.h"
+#include "platform/base/real_number.h"
 
 namespace lumisa::platform {
 

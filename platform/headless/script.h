@@ -14,8 +14,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/geometry.h"
-#include "platform/keys.h"
+#include "platform/base/geometry.h"
+#include "platform/services/keys.h"
 
 namespace lumisa::platform {
 

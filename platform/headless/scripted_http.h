@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/http.h"
-#include "platform/trace.h"
+#include "platform/base/trace.h"
+#include "platform/services/http.h"
 
 namespace lumisa::platform {
 

@@ -92,8 +92,8 @@ struct CurlHttpClient::State {
     }
   }
 
-  // libcurl is opened with the first transfer (platform/lazy_library.h), not with the app. Without
-  // it every transfer fails at once, as one with no network does, and stderr says why once.
+  // libcurl is opened with the first transfer (platform/base/lazy_library.h), not with the app.
+  // Without it every transfer fails at once, as one with no network does, and stderr says why once.
   bool start_curl() {
     if (!multi && !curl_missing) {
       std::string error;

@@ -13,8 +13,8 @@
 #include <optional>
 #include <vector>
 
-#include "platform/backend.h"
 #include "platform/sdl/letterbox.h"
+#include "platform/services/backend.h"
 
 namespace lumisa::platform::sdl {
 

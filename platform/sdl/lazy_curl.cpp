@@ -1,10 +1,10 @@
-// libcurl, opened when the first transfer starts (platform/lazy_library.h).
+// libcurl, opened when the first transfer starts (platform/base/lazy_library.h).
 
 #include <curl/curl.h>
 
 #include <cstdarg>
 
-#include "platform/lazy_library.h"
+#include "platform/base/lazy_library.h"
 #include "platform/sdl/lazy_libraries.h"
 
 LUMISA_LAZY_LIBRARY(curl_library, LUMISA_SONAME_CURL)

@@ -1,7 +1,7 @@
 #pragma once
 
-// Whether each library opened on first use (platform/lazy_library.h) can be had: opens it the first
-// time, then answers at once. False with `error` naming the library and what is wrong.
+// Whether each library opened on first use (platform/base/lazy_library.h) can be had: opens it the
+// first time, then answers at once. False with `error` naming the library and what is wrong.
 
 #include <string>
 

@@ -1,9 +1,9 @@
 // Pango, cairo and the GLib functions text drawing uses, opened when the first text field is drawn
-// (platform/lazy_library.h). The rest are found through pangocairo, which depends on them all.
+// (platform/base/lazy_library.h). The rest are found through pangocairo, which depends on them all.
 
 #include <pango/pangocairo.h>
 
-#include "platform/lazy_library.h"
+#include "platform/base/lazy_library.h"
 #include "platform/sdl/lazy_libraries.h"
 
 LUMISA_LAZY_LIBRARY(pango_library, LUMISA_SONAME_PANGOCAIRO)

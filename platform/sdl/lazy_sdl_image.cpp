@@ -1,9 +1,10 @@
-// SDL_image, opened when the first picture other than a PNG is decoded (platform/lazy_library.h,
-// image_codec.h). SDL itself is linked; SDL_image's own copy of it is the same library.
+// SDL_image, opened when the first picture other than a PNG is decoded
+// (platform/base/lazy_library.h, image_codec.h). SDL itself is linked; SDL_image's own copy of it
+// is the same library.
 
 #include <SDL_image.h>
 
-#include "platform/lazy_library.h"
+#include "platform/base/lazy_library.h"
 #include "platform/sdl/lazy_libraries.h"
 
 LUMISA_LAZY_LIBRARY(sdl_image_library, LUMISA_SONAME_SDL_IMAGE)

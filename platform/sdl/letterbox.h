@@ -1,8 +1,8 @@
 #pragma once
 
-// The letterbox is shared with the web backend (platform/letterbox.h).
+// The letterbox is shared with the web backend (platform/scene/letterbox.h).
 
-#include "platform/letterbox.h"
+#include "platform/scene/letterbox.h"
 
 namespace lumisa::platform::sdl {
 using platform::Letterbox;

@@ -8,7 +8,7 @@
 #include <map>
 #include <optional>
 
-#include "platform/audio.h"
+#include "platform/audio/audio.h"
 
 namespace lumisa::platform::sdl {
 

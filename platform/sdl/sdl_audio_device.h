@@ -24,8 +24,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/audio.h"
-#include "platform/mixer.h"
+#include "platform/audio/audio.h"
+#include "platform/audio/mixer.h"
 
 namespace lumisa::platform::sdl {
 

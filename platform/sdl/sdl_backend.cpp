@@ -16,10 +16,10 @@
 #include <cstring>
 #include <thread>
 
+#include "platform/scene/stage.h"
 #include "platform/sdl/image_codec.h"
 #include "platform/sdl/null_audio_device.h"
 #include "platform/sdl/sdl_audio_device.h"
-#include "platform/stage.h"
 
 namespace lumisa::platform::sdl {
 

@@ -39,15 +39,15 @@
 #include <string>
 #include <thread>
 
-#include "platform/asset_pack.h"
-#include "platform/backend.h"
-#include "platform/frame_gate.h"
+#include "platform/audio/sound_decoder.h"
+#include "platform/base/trace.h"
+#include "platform/scene/frame_gate.h"
 #include "platform/sdl/curl_http_client.h"
 #include "platform/sdl/input_mapping.h"
 #include "platform/sdl/letterbox.h"
 #include "platform/sdl/stage_renderer.h"
-#include "platform/sound_decoder.h"
-#include "platform/trace.h"
+#include "platform/services/backend.h"
+#include "platform/storage/asset_pack.h"
 
 namespace lumisa::platform::sdl {
 
@@ -84,7 +84,7 @@ class SdlBackend : public Backend {
   // no display to send input (the offscreen and dummy drivers): a wait for a sound's end alone.
   void wait_for_input_until(double ms) override;
   // Draws and presents a frame only when the picture would differ from the last one presented
-  // (platform/frame_gate.h), the output's size changed, or the window lost what it showed.
+  // (platform/scene/frame_gate.h), the output's size changed, or the window lost what it showed.
   void present(const Stage& stage) override;
   // Draws and presents whether or not anything changed (benchmarks of drawing).
   void draw_frame(const Stage& stage);

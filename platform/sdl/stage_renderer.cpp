@@ -9,8 +9,8 @@
 #include <span>
 #include <thread>
 
-#include "platform/draw_order.h"
-#include "platform/image_header.h"
+#include "platform/base/image_header.h"
+#include "platform/scene/draw_order.h"
 #include "platform/sdl/image_codec.h"
 
 namespace lumisa::platform::sdl {

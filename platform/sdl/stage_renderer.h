@@ -22,12 +22,12 @@
 #include <unordered_set>
 #include <vector>
 
-#include "platform/asset_pack.h"
-#include "platform/node.h"
+#include "platform/scene/node.h"
+#include "platform/scene/text_field.h"
 #include "platform/sdl/letterbox.h"
 #include "platform/sdl/text_renderer.h"
 #include "platform/sdl/texture_cache.h"
-#include "platform/text_field.h"
+#include "platform/storage/asset_pack.h"
 
 namespace lumisa::platform::sdl {
 

@@ -7,7 +7,7 @@
 
 #include <memory>
 
-#include "platform/text_field.h"
+#include "platform/scene/text_field.h"
 
 typedef struct _PangoFontMap PangoFontMap;
 typedef struct _PangoContext PangoContext;

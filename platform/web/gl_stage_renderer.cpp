@@ -10,8 +10,8 @@
 #include <nlohmann/json.hpp>
 #include <span>
 
-#include "platform/draw_order.h"
-#include "platform/image_header.h"
+#include "platform/base/image_header.h"
+#include "platform/scene/draw_order.h"
 #include "stb_image.h"
 
 // The page's Canvas 2D lays the text out (platform/web/page.js); the pixels come back straight,

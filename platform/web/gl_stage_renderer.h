@@ -17,10 +17,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/asset_pack.h"
-#include "platform/letterbox.h"
-#include "platform/node.h"
-#include "platform/text_field.h"
+#include "platform/scene/letterbox.h"
+#include "platform/scene/node.h"
+#include "platform/scene/text_field.h"
+#include "platform/storage/asset_pack.h"
 
 namespace lumisa::platform::web {
 

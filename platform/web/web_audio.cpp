@@ -32,21 +32,6 @@ namespace lumisa::platform::web {
 
 namespace {
 
-// The verses of one surah, _SSSVVV, are decoded together; a tafsir track (T_SSS_PP, long) only
-// when it is asked for. The opening verse _001001 starts every part of every surah: it is decoded
-// as the page starts and kept.
-constexpr std::string_view kOpeningVerse = "_001001";
-
-std::string surah_of(std::string_view name) {
-  if (name.size() == 7 && name[0] == '_' && name != kOpeningVerse)
-    return std::string(name.substr(1, 3));
-  return {};
-}
-
-bool kept_across_surahs(std::string_view name) {
-  return name == kOpeningVerse;
-}
-
 // Keeps the loader's request and hands the mixer its samples once they are there.
 class BrowserSource : public SoundSource {
  public:
@@ -97,16 +82,16 @@ SoundPtr WebSoundLoader::load(std::string_view name, std::string& error) {
     error = "no sound " + std::string(name) + " in the pack";
     return nullptr;
   }
-  const std::string surah = surah_of(name);
-  if (!surah.empty() && surah != surah_) {
-    // A new surah: the one before is let go (what still plays keeps its own samples), and every
-    // verse of this one is decoded now, so that the verses after this one are ready when due.
-    surah_ = surah;
-    std::erase_if(sounds_, [](const auto& entry) {
-      return !kept_across_surahs(entry.first) && entry.second.use_count() == 1;
+  const std::string group = kept(name) ? std::string() : groups_.group_of(name);
+  if (!group.empty() && group != group_) {
+    // A new group: the one before is let go (what still plays keeps its own samples), and every
+    // sound of this one is decoded now, so that the ones after this one are ready when due.
+    group_ = group;
+    std::erase_if(sounds_, [this](const auto& entry) {
+      return !kept(entry.first) && entry.second.use_count() == 1;
     });
     for (const std::string& other : pack_.sound_names())
-      if (surah_of(other) == surah) request(other);
+      if (!kept(other) && groups_.group_of(other) == group) request(other);
   }
   auto state = request(std::string(name));
   auto sound = std::make_shared<Sound>();
@@ -135,8 +120,14 @@ void WebSoundLoader::failed(int request, const std::string& why) {
   in_flight_.erase(it);
 }
 
-WebSoundLoader::WebSoundLoader(const AssetPack& pack) : pack_(pack) {
-  if (pack_.sound(kOpeningVerse)) request(std::string(kOpeningVerse));
+WebSoundLoader::WebSoundLoader(const AssetPack& pack, DecodingGroups groups)
+    : pack_(pack), groups_(std::move(groups)) {
+  for (const std::string& name : groups_.kept)
+    if (pack_.sound(name)) request(name);
+}
+
+bool WebSoundLoader::kept(std::string_view name) const {
+  return std::find(groups_.kept.begin(), groups_.kept.end(), name) != groups_.kept.end();
 }
 
 size_t WebSoundLoader::decoded_sounds() const {

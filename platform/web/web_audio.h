@@ -1,15 +1,16 @@
 #pragma once
 
 // Sound in the browser. The page decodes each sound file of the preloaded pack with
-// decodeAudioData (Ogg Opus included) into 48 kHz PCM, a surah at a time: asking for one verse
-// starts the decoding of every verse of its surah, and the PCM of the surah before goes once
-// nothing plays it (tafsir tracks are decoded when asked for; the opening verse of every part is
-// decoded at start and kept). The output is a Web Audio graph fed by our own Mixer from a script
-// processor on the page's one thread, so the mixing, the positions and the gapless follow-on are
-// the desktop's. The page has no threads for a decoder of its own: the mixer's rings are topped up
-// on the page's thread outside the script processor's callback (each completion pass, and after
-// each buffer it hands over), and the callback only mixes what is in them, as the desktop's does.
-// Browsers start audio only after a gesture: the page resumes it on the first touch, click or key.
+// decodeAudioData (Ogg Opus included) into 48 kHz PCM, a group at a time as the app groups them
+// (the verses of a surah): asking for one sound starts the decoding of every sound of its group,
+// and the PCM of the group before goes once nothing plays it (a sound of no group is decoded when
+// asked for; the kept ones, such as the opening verse of every part, at start, and never go). The
+// output is a Web Audio graph fed by our own Mixer from a script processor on the page's one
+// thread, so the mixing, the positions and the gapless follow-on are the desktop's. The page has no
+// threads for a decoder of its own: the mixer's rings are topped up on the page's thread outside
+// the script processor's callback (each completion pass, and after each buffer it hands over), and
+// the callback only mixes what is in them, as the desktop's does. Browsers start audio only after a
+// gesture: the page resumes it on the first touch, click or key.
 //
 // A play asked for before its sound is decoded waits, standing at its start position, and goes
 // into the mixer as soon as the PCM is there; a sound that cannot be read or decoded ends at
@@ -26,11 +27,18 @@
 #include <string>
 #include <vector>
 
-#include "platform/asset_pack.h"
-#include "platform/audio.h"
-#include "platform/mixer.h"
+#include "platform/audio/audio.h"
+#include "platform/audio/mixer.h"
+#include "platform/storage/asset_pack.h"
 
 namespace lumisa::platform::web {
+
+// Which sounds belong together, which the app knows and the platform does not.
+struct DecodingGroups {
+  // The group of a sound, empty for none.
+  std::function<std::string(std::string_view sound)> group_of;
+  std::vector<std::string> kept;
+};
 
 // What the page has made of one sound file so far.
 struct BrowserDecoded {
@@ -42,8 +50,8 @@ struct BrowserDecoded {
 
 class WebSoundLoader : public SoundLoader {
  public:
-  // Starts decoding the opening verse that every part begins with.
-  explicit WebSoundLoader(const AssetPack& pack);
+  // Starts decoding the kept sounds.
+  WebSoundLoader(const AssetPack& pack, DecodingGroups groups);
   // A sound whose length is the manifest's; its samples follow when the page has decoded them.
   SoundPtr load(std::string_view name, std::string& error) override;
   // The page's answers (platform/web/page.js).
@@ -53,10 +61,12 @@ class WebSoundLoader : public SoundLoader {
 
  private:
   std::shared_ptr<BrowserDecoded> request(const std::string& name);
+  bool kept(std::string_view name) const;
   const AssetPack& pack_;
+  DecodingGroups groups_;
   std::map<std::string, std::shared_ptr<BrowserDecoded>, std::less<>> sounds_;
   std::map<int, std::shared_ptr<BrowserDecoded>> in_flight_;
-  std::string surah_;  // the surah whose sounds are kept
+  std::string group_;  // the group whose sounds are held
   int next_request_ = 1;
 };
 

@@ -5,7 +5,7 @@
 
 #include <cmath>
 
-#include "platform/stage.h"
+#include "platform/scene/stage.h"
 
 EM_JS(void, lumisa_web_open_link, (const char* url),
       { window.open(UTF8ToString(url), "_blank", "noopener,noreferrer"); });
@@ -73,8 +73,8 @@ EM_BOOL on_key(int, const EmscriptenKeyboardEvent* e, void* self) {
 
 }  // namespace
 
-std::unique_ptr<WebBackend> WebBackend::create(const AssetPack& pack, Trace& trace,
-                                               std::string& error) {
+std::unique_ptr<WebBackend> WebBackend::create(const AssetPack& pack, DecodingGroups groups,
+                                               Trace& trace, std::string& error) {
   EmscriptenWebGLContextAttributes attrs;
   emscripten_webgl_init_context_attributes(&attrs);
   attrs.alpha = EM_FALSE;
@@ -88,7 +88,7 @@ std::unique_ptr<WebBackend> WebBackend::create(const AssetPack& pack, Trace& tra
     return nullptr;
   }
   emscripten_webgl_make_context_current(context);
-  std::unique_ptr<WebBackend> backend(new WebBackend(pack, trace));
+  std::unique_ptr<WebBackend> backend(new WebBackend(pack, std::move(groups), trace));
   backend->context_ = context;
   backend->renderer_ = std::make_unique<GlStageRenderer>(pack);
   backend->audio_ =
@@ -105,8 +105,8 @@ std::unique_ptr<WebBackend> WebBackend::create(const AssetPack& pack, Trace& tra
   return backend;
 }
 
-WebBackend::WebBackend(const AssetPack& pack, Trace& trace)
-    : sounds_(pack), http_(trace), epoch_(emscripten_get_now()) {}
+WebBackend::WebBackend(const AssetPack& pack, DecodingGroups groups, Trace& trace)
+    : sounds_(pack, std::move(groups)), http_(trace), epoch_(emscripten_get_now()) {}
 
 WebBackend::~WebBackend() {
   renderer_.reset();

@@ -12,11 +12,11 @@
 #include <deque>
 #include <memory>
 
-#include "platform/asset_pack.h"
-#include "platform/backend.h"
-#include "platform/frame_gate.h"
-#include "platform/letterbox.h"
-#include "platform/links.h"
+#include "platform/scene/frame_gate.h"
+#include "platform/scene/letterbox.h"
+#include "platform/services/backend.h"
+#include "platform/services/links.h"
+#include "platform/storage/asset_pack.h"
 #include "platform/web/gl_stage_renderer.h"
 #include "platform/web/web_audio.h"
 #include "platform/web/web_http_client.h"
@@ -26,8 +26,8 @@ namespace lumisa::platform::web {
 class WebBackend : public Backend {
  public:
   // nullptr with `error` set where the page gives no WebGL.
-  static std::unique_ptr<WebBackend> create(const AssetPack& pack, Trace& trace,
-                                            std::string& error);
+  static std::unique_ptr<WebBackend> create(const AssetPack& pack, DecodingGroups groups,
+                                            Trace& trace, std::string& error);
   ~WebBackend() override;
   WebBackend(const WebBackend&) = delete;
   WebBackend& operator=(const WebBackend&) = delete;
@@ -58,7 +58,7 @@ class WebBackend : public Backend {
   uint64_t frames_drawn() const { return gate_.frames(); }
 
  private:
-  WebBackend(const AssetPack& pack, Trace& trace);
+  WebBackend(const AssetPack& pack, DecodingGroups groups, Trace& trace);
   Letterbox css_letterbox() const;
 
   int context_ = 0;

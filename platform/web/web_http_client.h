@@ -8,8 +8,8 @@
 
 #include <memory>
 
-#include "platform/http.h"
-#include "platform/trace.h"
+#include "platform/base/trace.h"
+#include "platform/services/http.h"
 
 namespace lumisa::platform::web {
 

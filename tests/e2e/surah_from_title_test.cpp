@@ -24,10 +24,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/asset_pack.h"
-#include "platform/audio.h"
-#include "platform/layout.h"
-#include "platform/sound_decoder.h"
+#include "platform/audio/audio.h"
+#include "platform/audio/sound_decoder.h"
+#include "platform/scene/layout.h"
+#include "platform/storage/asset_pack.h"
 
 extern char** environ;
 

@@ -10,7 +10,7 @@
 #include <sstream>
 
 #include "platform/headless/headless_backend.h"
-#include "platform/runtime.h"
+#include "platform/services/runtime.h"
 #include "tests/headless/tiny_pack.h"
 
 namespace lumisa::platform {

@@ -1,7 +1,7 @@
 // The runtime around the app: what a restart leaves behind, and the demo advertising
 // placeholders it draws.
 
-#include "platform/runtime.h"
+#include "platform/services/runtime.h"
 #include <unistd.h>
 
 #include <gtest/gtest.h>

@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/asset_pack.h"
+#include "platform/storage/asset_pack.h"
 
 namespace lumisa::platform {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/text_field.h"
+#include "platform/scene/text_field.h"
 #include "tests/index/index_fixture.h"
 #include "tests/support/promo_bytes.h"
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "platform/ads_demo.h"
-#include "platform/ads_fake.h"
+#include "platform/services/ads_demo.h"
+#include "platform/services/ads_fake.h"
 
 namespace lumisa::platform {
 namespace {

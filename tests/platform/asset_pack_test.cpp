@@ -1,4 +1,4 @@
-#include "platform/asset_pack.h"
+#include "platform/storage/asset_pack.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

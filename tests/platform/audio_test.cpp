@@ -1,4 +1,4 @@
-#include "platform/audio.h"
+#include "platform/audio/audio.h"
 
 #include <gtest/gtest.h>
 
@@ -6,8 +6,8 @@
 #include <map>
 #include <sstream>
 
-#include "platform/debug_log.h"
-#include "platform/trace.h"
+#include "platform/base/debug_log.h"
+#include "platform/base/trace.h"
 
 namespace lumisa::platform {
 namespace {

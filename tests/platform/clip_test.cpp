@@ -1,4 +1,4 @@
-#include "platform/clip.h"
+#include "platform/scene/clip.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/stage.h"
+#include "platform/scene/stage.h"
 
 namespace lumisa::platform {
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/image_header.h"
+#include "platform/base/image_header.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "platform/layout.h"
+#include "platform/scene/layout.h"
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,7 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/stage.h"
+#include "platform/scene/stage.h"
 
 namespace lumisa::platform {
 namespace {

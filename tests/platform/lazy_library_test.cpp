@@ -1,4 +1,4 @@
-#include "platform/lazy_library.h"
+#include "platform/base/lazy_library.h"
 
 #include <gtest/gtest.h>
 

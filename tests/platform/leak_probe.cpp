@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "platform/text_field.h"
+#include "platform/scene/text_field.h"
 
 int main() {
   auto* field = new lumisa::platform::TextField("leaked");

@@ -1,4 +1,4 @@
-#include "platform/links.h"
+#include "platform/services/links.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -11,7 +11,7 @@
 #include <sstream>
 #include <thread>
 
-#include "platform/http.h"
+#include "platform/services/http.h"
 
 namespace lumisa::platform {
 namespace {

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/mixer.h"
+#include "platform/audio/mixer.h"
 
 namespace {
 std::atomic<bool> counting{false};

@@ -1,4 +1,4 @@
-#include "platform/node.h"
+#include "platform/scene/node.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "platform/pack_index.h"
+#include "platform/storage/pack_index.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <iterator>
 #include <string>
 
-#include "platform/asset_pack.h"
+#include "platform/storage/asset_pack.h"
 
 namespace lumisa::platform {
 namespace {

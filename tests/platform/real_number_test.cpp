@@ -1,4 +1,4 @@
-#include "platform/real_number.h"
+#include "platform/base/real_number.h"
 
 #include <gtest/gtest.h>
 

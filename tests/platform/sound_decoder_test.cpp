@@ -1,4 +1,4 @@
-#include "platform/sound_decoder.h"
+#include "platform/audio/sound_decoder.h"
 
 #include <gtest/gtest.h>
 #include <sndfile.h>
@@ -10,7 +10,7 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 
-#include "platform/mixer.h"
+#include "platform/audio/mixer.h"
 
 namespace lumisa::platform {
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/stage.h"
+#include "platform/scene/stage.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/text_field.h"
+#include "platform/scene/text_field.h"
 
 namespace lumisa::platform {
 namespace {

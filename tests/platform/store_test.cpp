@@ -1,4 +1,4 @@
-#include "platform/store.h"
+#include "platform/storage/store.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

@@ -1,4 +1,4 @@
-#include "platform/text_field.h"
+#include "platform/scene/text_field.h"
 
 #include <gtest/gtest.h>
 

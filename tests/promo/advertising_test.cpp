@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/ads_fake.h"
-#include "platform/clip.h"
+#include "platform/scene/clip.h"
+#include "platform/services/ads_fake.h"
 #include "tests/support/app_fixture.h"
 
 namespace lumisa {

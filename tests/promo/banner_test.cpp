@@ -12,11 +12,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/asset_pack.h"
-#include "platform/layout.h"
-#include "platform/random.h"
-#include "platform/settings.h"
-#include "platform/stage.h"
+#include "platform/base/random.h"
+#include "platform/base/settings.h"
+#include "platform/scene/layout.h"
+#include "platform/scene/stage.h"
+#include "platform/storage/asset_pack.h"
 #include "promo/banners.h"
 #include "tests/support/app_fixture.h"
 

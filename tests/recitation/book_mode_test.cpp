@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/clip.h"
+#include "platform/scene/clip.h"
 #include "tests/support/app_fixture.h"
 
 namespace lumisa {

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "catalogue/surah_catalogue.h"
-#include "platform/runtime.h"
-#include "platform/trace.h"
+#include "platform/base/trace.h"
+#include "platform/services/runtime.h"
 #include "tests/support/app_fixture.h"
 #include "tests/support/pack_copy.h"
 

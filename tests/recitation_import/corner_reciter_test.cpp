@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/reciters.h"
-#include "platform/text_field.h"
+#include "platform/scene/text_field.h"
+#include "platform/storage/reciters.h"
 #include "recitation_import/importer.h"
 #include "tests/support/app_fixture.h"
 #include "tests/support/temp_dir.h"

@@ -21,7 +21,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/reciters.h"
+#include "platform/storage/reciters.h"
 #include "recitation_import/sound_file.h"
 
 namespace fs = std::filesystem;

@@ -16,11 +16,11 @@
 #include <string>
 #include <thread>
 
-#include "platform/runtime.h"
+#include "platform/base/trace.h"
+#include "platform/scene/text_field.h"
 #include "platform/sdl/sdl_backend.h"
-#include "platform/store.h"
-#include "platform/text_field.h"
-#include "platform/trace.h"
+#include "platform/services/runtime.h"
+#include "platform/storage/store.h"
 #include "shell/root.h"
 #include "tests/sdl/http_test_server.h"
 #include "tests/sdl/sdl_test_images.h"

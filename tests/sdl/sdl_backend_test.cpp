@@ -11,7 +11,7 @@
 #include <limits>
 #include <vector>
 
-#include "platform/stage.h"
+#include "platform/scene/stage.h"
 #include "sdl_test_images.h"
 
 namespace lumisa::platform::sdl {

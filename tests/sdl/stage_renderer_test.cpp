@@ -7,7 +7,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "platform/text_field.h"
+#include "platform/scene/text_field.h"
 #include "sdl_test_images.h"
 
 namespace lumisa::platform::sdl {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/runtime.h"
+#include "platform/services/runtime.h"
 #include "tests/support/app_fixture.h"
 
 namespace lumisa {

@@ -13,7 +13,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/keys.h"
+#include "platform/services/keys.h"
 #include "tests/index/index_fixture.h"
 #include "tests/support/app_fixture.h"
 

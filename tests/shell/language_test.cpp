@@ -9,7 +9,7 @@
 #include <string>
 #include <utility>
 
-#include "platform/text_field.h"
+#include "platform/scene/text_field.h"
 #include "tests/support/app_fixture.h"
 #include "tests/support/temp_dir.h"
 

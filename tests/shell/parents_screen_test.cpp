@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/text_field.h"
+#include "platform/scene/text_field.h"
 #include "promo/parental_gate.h"
 #include "tests/support/app_fixture.h"
 #include "tests/support/temp_dir.h"

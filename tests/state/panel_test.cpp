@@ -7,7 +7,7 @@
 
 #include <memory>
 
-#include "platform/node.h"
+#include "platform/scene/node.h"
 
 namespace lumisa::state {
 namespace {

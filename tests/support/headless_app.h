@@ -18,11 +18,11 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/asset_pack.h"
+#include "platform/base/trace.h"
 #include "platform/headless/headless_backend.h"
-#include "platform/runtime.h"
-#include "platform/store.h"
-#include "platform/trace.h"
+#include "platform/services/runtime.h"
+#include "platform/storage/asset_pack.h"
+#include "platform/storage/store.h"
 #include "shell/root.h"
 
 namespace lumisa::testing {

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/asset_pack.h"
+#include "platform/storage/asset_pack.h"
 
 namespace lumisa::platform {
 namespace {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "checks.h"
-#include "platform/layout.h"
+#include "platform/scene/layout.h"
 
 namespace lumisa::lint {
 namespace {

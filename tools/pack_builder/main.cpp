@@ -13,7 +13,7 @@
 #include "pack_builder.h"
 #include "pack_linter.h"
 #include "part_ranges.h"
-#include "platform/asset_pack.h"
+#include "platform/storage/asset_pack.h"
 #include "source_error.h"
 
 namespace {

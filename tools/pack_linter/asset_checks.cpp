@@ -10,7 +10,7 @@
 #include "catalogue/asset_inventory.h"
 #include "catalogue/asset_names.h"
 #include "checks.h"
-#include "platform/image_header.h"
+#include "platform/base/image_header.h"
 
 namespace lumisa::lint {
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "layout_query.h"
-#include "platform/asset_pack.h"
+#include "platform/storage/asset_pack.h"
 
 namespace lumisa::lint {
 

@@ -22,7 +22,7 @@
 #include "catalogue/layout_table.h"
 #include "catalogue/surah_catalogue.h"
 #include "layout_query.h"
-#include "platform/asset_pack.h"
+#include "platform/storage/asset_pack.h"
 
 namespace {
 

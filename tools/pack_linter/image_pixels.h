@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/asset_pack.h"
-#include "platform/geometry.h"
+#include "platform/base/geometry.h"
+#include "platform/storage/asset_pack.h"
 
 namespace lumisa::lint {
 

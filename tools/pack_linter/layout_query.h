@@ -9,9 +9,9 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/asset_pack.h"
-#include "platform/geometry.h"
-#include "platform/layout.h"
+#include "platform/base/geometry.h"
+#include "platform/scene/layout.h"
+#include "platform/storage/asset_pack.h"
 
 namespace lumisa::lint {
 

@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "checks.h"
-#include "platform/asset_pack.h"
+#include "platform/storage/asset_pack.h"
 
 namespace lumisa::lint {
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/asset_pack.h"
+#include "platform/storage/asset_pack.h"
 
 namespace lumisa::lint {
 

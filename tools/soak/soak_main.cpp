@@ -32,14 +32,14 @@
 #include <vector>
 
 #include "app/app_factory.h"
-#include "platform/asset_pack.h"
-#include "platform/clip.h"
+#include "platform/base/trace.h"
 #include "platform/headless/driver.h"
 #include "platform/headless/headless_backend.h"
 #include "platform/headless/script.h"
-#include "platform/runtime.h"
-#include "platform/store.h"
-#include "platform/trace.h"
+#include "platform/scene/clip.h"
+#include "platform/services/runtime.h"
+#include "platform/storage/asset_pack.h"
+#include "platform/storage/store.h"
 #if LUMISA_SOAK_HAVE_SDL
 #include "platform/sdl/sdl_backend.h"
 #endif

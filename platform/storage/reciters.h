@@ -1,0 +1,77 @@
+#pragma once
+
+// Reciters: recordings a family imported (`lumisa --import-recitations`), kept in the data folder
+// as DATA/reciters/NAME/, each with its own index in the pack's index format (platform/
+// pack_index.h): the files with their sizes and CRC-32s, then one line per sound,
+//
+//   sound _078001 2470 sounds/_078001.opus 1735131234567890123
+//
+// (name, length in ms, file, the file's modification time in ns when it was imported). At start a
+// reciter's files are held against that index by a stat each; a file whose time moved is summed,
+// so that a copy restored from a backup still passes and a changed one does not.
+//
+// The choice of reciter is remembered in the local store `reciter` under `chosen`, as the FNV-1a
+// hash of its name (a store holds numbers); 0 is the pack's own sounds.
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/storage/asset_pack.h"
+#include "platform/storage/store.h"
+
+namespace lumisa::platform {
+
+inline constexpr std::string_view kReciterStore = "reciter";
+inline constexpr std::string_view kReciterChosenKey = "chosen";
+
+// True when `name` can name a reciter (and its folder): 1 to 64 bytes of UTF-8, no '/', no
+// control characters, not starting with '.' or '-'. Otherwise `why` says what is wrong.
+bool is_reciter_name(std::string_view name, std::string& why);
+
+// One sound line of a reciter's index.
+std::string reciter_sound_line(std::string_view name, int ms, std::string_view file,
+                               int64_t mtime_ns);
+// A file's modification time in ns; 0 when it cannot be read.
+int64_t file_mtime_ns(const std::filesystem::path& file);
+
+struct ReciterSummary {
+  std::string name;
+  int verses = 0;
+  int tafsir_tracks = 0;
+  uint64_t bytes = 0;
+  std::string problem;  // set when the reciter's index cannot be read
+};
+
+struct ReciterSounds {
+  std::string name;
+  std::filesystem::path dir;
+  std::map<std::string, SoundInfo, std::less<>> sounds;
+};
+
+class ReciterLibrary {
+ public:
+  // `data_dir` is the app's data folder (--data-dir, else FolderStoreProvider::default_dir()).
+  explicit ReciterLibrary(const std::filesystem::path& data_dir) : root_(data_dir / "reciters") {}
+  const std::filesystem::path& root() const { return root_; }
+
+  // Every reciter, by name. Reads each index (its checksum), looks at no sound.
+  std::vector<ReciterSummary> list() const;
+  // The reciter's sounds, its files checked against its index; nullopt with `error` naming the
+  // file that is missing or changed (or the index).
+  std::optional<ReciterSounds> open(std::string_view name, std::string& error) const;
+
+  // The remembered choice, when it names a reciter that is there; nullopt for the pack.
+  std::optional<std::string> remembered(const LocalStore& store) const;
+  // Remembers `name` (empty: the pack's sounds) and writes the store out.
+  static bool remember(LocalStore& store, std::string_view name);
+
+ private:
+  std::filesystem::path root_;
+};
+
+}  // namespace lumisa::platform
