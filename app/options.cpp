@@ -29,6 +29,22 @@ std::string_view ads_name(AdsKind kind) {
   return "none";
 }
 
+namespace {
+// The codes the app speaks, with each language's own name, from the table the app reads, two to a
+// line under the option.
+std::string language_lines() {
+  std::string out;
+  size_t on_line = 0;
+  for (const catalogue::Language& l : catalogue::kLanguages) {
+    if (on_line == 0) out += "                       ";
+    out += " " + std::string(l.code) + " (" + std::string(l.name) + ")";
+    if (++on_line == 3) out += "\n", on_line = 0;
+  }
+  if (on_line != 0) out += "\n";
+  return out;
+}
+}  // namespace
+
 std::string usage() {
   return "Usage: lumisa [OPTION]...\n"
          "Lumisa: the short surahs, verse by verse, for children.\n"
@@ -47,7 +63,8 @@ std::string usage() {
          "  --ads none|demo|test  advertising extension (default none)\n"
          "  --parental-gate on|off  a grown-up's sum before any link leaves the app (default on)\n"
          "  --repeat N            hear each verse N times (1 to 5) before the next; remembered\n"
-         "  --lang CODE           language of the words around the verses: en, ar or fr\n"
+         "  --lang CODE           language of the words around the verses, one of\n" +
+         language_lines() +
          "                        (default: the system's, else English); remembered\n"
          "  --debug               write the debug log to standard error\n"
          "  --import-recitations FOLDER|ZIP [--reciter NAME]\n"

@@ -25,9 +25,36 @@ void replace_all(std::string& text, std::string_view what, const std::string& wi
 }
 }  // namespace
 
+int GateRest::seconds_left() const {
+  if (!resting()) return 0;
+  return static_cast<int>((rest_until_ - stage_.tick_count() + 29) / 30);
+}
+
+bool GateRest::wrong_answer() {
+  if (++wrong_in_a_row_ < kWrongAnswersBeforeRest) return false;
+  wrong_in_a_row_ = 0;
+  rest_until_ = stage_.tick_count() + kRestTicks;
+  return true;
+}
+
 ParentalGate::ParentalGate(platform::Stage& stage, platform::LayoutLibrary& layouts,
-                           platform::RandomSource& random, platform::DebugLog& log)
-    : Panel(stage), layouts_(layouts), random_(random), log_(log) {}
+                           platform::RandomSource& random, platform::DebugLog& log,
+                           std::shared_ptr<GateRest> rest)
+    : Panel(stage), layouts_(layouts), random_(random), log_(log), rest_(std::move(rest)) {}
+
+void ParentalGate::show_rest(platform::Node& card) {
+  for (char digit = '0'; digit <= '9'; ++digit)
+    if (platform::Node* button = card.find(std::string("gateKey") + digit))
+      button->set_visible(false);
+  if (platform::Node* entry = card.find("gateEntry")) entry->set_visible(false);
+  if (platform::Node* question = card.find("gateQuestion")) question->set_visible(false);
+  if (platform::TextField* note = text_of(card, "gateResting")) {
+    std::string text = note->plain_text();
+    replace_all(text, "{s}", std::to_string(rest_->seconds_left()));
+    note->set_text(text);
+    note->set_visible(true);
+  }
+}
 
 void ParentalGate::closed() {
   pass_ = nullptr;
@@ -38,9 +65,9 @@ void ParentalGate::ask(std::function<void()> pass) {
   close();
   platform::ClipPtr card = layouts_.make_clip(kGateLayout);
   if (!card) return;
-  // Sums from 24 to 78: always two digits to type, and never one a child knows by heart.
-  const int a = draw(random_, 12, 39);
-  const int b = draw(random_, 12, 39);
+  // Sums from 20 to 99: always two digits to type, and none more likely than 1 in 51.
+  const int a = draw(random_, 10, 60);
+  const int b = draw(random_, 10, 39);
   answer_ = a + b;
   card->start(1, false);
   if (platform::TextField* question = text_of(*card, "gateQuestion")) {
@@ -59,15 +86,16 @@ void ParentalGate::ask(std::function<void()> pass) {
       log_.write("parental gate: closed");
       close();
     });
+  if (rest_->resting()) show_rest(*card);
   open(std::move(card));
   pass_ = std::move(pass);
-  log_.write("parental gate: asked");
+  log_.write(rest_->resting() ? "parental gate: asked while resting" : "parental gate: asked");
 }
 
 // Digits go into the entry until there are as many as the answer has; then the card closes, and
 // only the right number lets the link through.
 void ParentalGate::key(char digit) {
-  if (!is_open()) return;
+  if (!is_open() || rest_->resting()) return;
   typed_ += digit;
   if (platform::TextField* entry = text_of(*clip(), "gateEntry")) entry->set_text(typed_);
   const std::string expected = std::to_string(answer_);
@@ -75,6 +103,16 @@ void ParentalGate::key(char digit) {
   std::function<void()> pass = std::move(pass_);
   const bool right_answer = typed_ == expected;
   log_.write(right_answer ? "parental gate: passed" : "parental gate: wrong answer");
+  if (right_answer) {
+    rest_->right_answer();
+  } else if (rest_->wrong_answer()) {
+    // The card stays to say why the keypad is gone; what it guarded is dropped.
+    log_.write("parental gate: resting");
+    pass_ = nullptr;
+    typed_.clear();
+    show_rest(*clip());
+    return;
+  }
   close();
   if (right_answer && pass) pass();
 }

@@ -28,9 +28,11 @@ std::vector<std::pair<int, int>> every_part() {
   return parts;
 }
 
-std::shared_ptr<promo::ParentalGate> make_gate(platform::Services& sv) {
+std::shared_ptr<promo::ParentalGate> make_gate(platform::Services& sv,
+                                               std::shared_ptr<promo::GateRest> rest) {
   if (!sv.settings.parental_gate) return nullptr;
-  return std::make_shared<promo::ParentalGate>(sv.stage, sv.layouts, sv.random, sv.log);
+  return std::make_shared<promo::ParentalGate>(sv.stage, sv.layouts, sv.random, sv.log,
+                                               std::move(rest));
 }
 }  // namespace
 
@@ -38,9 +40,10 @@ Root::Root(platform::Services& services)
     : sv_(services),
       objects_(services.stage, services.trace),
       ads_(services.ads, services.log, services.audio, services.settings, state_),
-      links_out_(services.links, make_gate(services)),
-      parents_gate_(std::make_shared<promo::ParentalGate>(services.stage, services.layouts,
-                                                          services.random, services.log)),
+      gate_rest_(std::make_shared<promo::GateRest>(services.stage)),
+      links_out_(services.links, make_gate(services, gate_rest_)),
+      parents_gate_(std::make_shared<promo::ParentalGate>(
+          services.stage, services.layouts, services.random, services.log, gate_rest_)),
       progress_(services.stores, services.trace, every_part()),
       preferences_(services.stores),
       effects_(services.audio, preferences_),

@@ -72,6 +72,7 @@ class Root : public platform::AppRoot, public state::ScreenFlow {
   state::AppState state_;
   state::ScreenObjects objects_;
   promo::Advertising ads_;
+  std::shared_ptr<promo::GateRest> gate_rest_;  // before the gates that share it
   promo::LinkOut links_out_;
   std::shared_ptr<promo::ParentalGate> parents_gate_;
   state::Progress progress_;
