@@ -506,6 +506,10 @@ def parental_gate():
                 text_field("gateQuestion", cx - 210, top + 78, 420, one_line(20), size=20,
                            text="For grown-ups: what is {a} + {b}?"),
                 text_field("gateEntry", cx - 60, top + 114, 120, 36, size=28),
+                # Where the keypad was, once three wrong answers in a row have put it away.
+                text_field("gateResting", cx - 210, top + 130, 420, 96, size=22, visible=False,
+                           text="Three wrong answers: the keys rest for a minute. "
+                                "Try again in {s} seconds."),
                 button("gateClose", "btn_exit", cx + promo_art.GATE_W / 2 - 34, top + 34)]
     pitch = promo_art.GATE_KEY + 6
     for k, digit in enumerate([1, 2, 3, 4, 5, 6, 7, 8, 9, 0]):
