@@ -76,6 +76,8 @@ std::string usage() {
          "  --reciter NAME        play that reciter's recordings (remembered)\n"
          "  --no-effects          no interface sounds, in this run and the next ones\n"
          "  --effects             interface sounds again (the default)\n"
+         "  --echo                listen and repeat: after each hearing, a silence as long as\n"
+         "                        the verse to say it back; remembered (--no-echo: none)\n"
          "  --software-renderer   draw without the graphics card\n"
          "  -h, --help            show this help and exit\n"
          "  --version             show the version and exit\n"
@@ -229,6 +231,10 @@ bool parse_options(std::span<const char* const> args, Options& out, std::string&
       bool given = false;
       if (!flag(given)) return false;
       o.effects = arg == "--effects";
+    } else if (arg == "--no-echo" || arg == "--echo") {
+      bool given = false;
+      if (!flag(given)) return false;
+      o.echo = arg == "--echo";
     } else if (arg.starts_with("-")) {
       error = "unknown option " + std::string(arg);
       return false;
@@ -257,6 +263,7 @@ void apply_settings(const Options& options, platform::Settings& settings) {
   settings.repeat = options.repeat;
   settings.language = options.language;
   settings.effects = options.effects;
+  settings.echo = options.echo;
 }
 
 }  // namespace lumisa::app

@@ -41,6 +41,8 @@ struct Options {
   bool list_reciters = false;
   // --no-effects / --effects: interface sounds off or on from now on (kept in the store).
   std::optional<bool> effects;
+  // --echo / --no-echo: listen and repeat, a silence after each hearing (kept in the store).
+  std::optional<bool> echo;
 };
 
 // `args` without the program name. False with `error` set (one line, no program name) when an

@@ -1,5 +1,7 @@
 #include "recitation/verse_cycle.h"
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "catalogue/asset_names.h"
@@ -10,6 +12,12 @@ namespace lumisa::recitation {
 
 namespace {
 constexpr const char* kReplayKey = "fl_displayGift_DOWN";
+constexpr const char* kEchoPauseKey = "echoPause";
+constexpr double kTicksPerSecond = 30;
+}  // namespace
+
+VerseCycle::~VerseCycle() {
+  end_echo_pause();
 }
 
 void VerseCycle::start() {
@@ -58,6 +66,7 @@ void VerseCycle::getSound(int /*surah*/, int index) {
   if (auto part = catalogue::SurahCatalogue::part_for_lists(s.AlSoura, s.part_of_Soura))
     s.Array_S = part->recitation_list();
   c_.services.audio.stop_all();
+  end_echo_pause();
   if (index < 0 || static_cast<size_t>(index) >= s.Array_S.size()) return;
   const std::string& name = s.Array_S[static_cast<size_t>(index)];
   std::string error;
@@ -70,6 +79,7 @@ void VerseCycle::getSound(int /*surah*/, int index) {
     empty->name = name;
     sound = empty;
   }
+  heard_ = sound;
   s.mySoundChanel1 = c_.services.audio.play(sound, 0);
   // The channel may outlive this showing of the surah screen: its completion then finds no one.
   s.mySoundChanel1.on_complete([this, alive = std::weak_ptr<VerseCycle*>(alive_)] {
@@ -78,7 +88,9 @@ void VerseCycle::getSound(int /*surah*/, int index) {
   // The next verse runs on from this one's last sample; asked once this event is over, when
   // AlAeh tells whether the end of this verse leads on to it (a book-mode replay does not). The
   // screen may be gone by then: only the state and the audio are used.
-  // A verse to be heard again runs on into itself.
+  // A verse to be heard again runs on into itself. A silence to say it back comes between
+  // hearings instead.
+  if (c_.preferences.echo()) return;
   const bool again = hearing_ < c_.preferences.repeat();
   s.mySoundChanel1.set_follow_on(
       [&s, &audio = c_.services.audio, index, again]() -> platform::SoundPtr {
@@ -90,6 +102,37 @@ void VerseCycle::getSound(int /*surah*/, int index) {
 }
 
 void VerseCycle::F_next_Aeh() {
+  if (c_.preferences.echo() && heard_) {
+    start_echo_pause(*heard_);
+    return;
+  }
+  after_hearing();
+}
+
+void VerseCycle::start_echo_pause(const platform::Sound& heard) {
+  const auto ticks =
+      static_cast<uint64_t>(std::max(1.0, std::ceil(heard.length_ms * kTicksPerSecond / 1000.0)));
+  c_.services.trace.line("echo-pause " + heard.name + " " + std::to_string(ticks));
+  // Counted from the tick after this one, which may come in this very turn: the silence spans
+  // `ticks` whole tick intervals.
+  platform::Stage& stage = c_.services.stage;
+  echo_ends_on_tick_ = stage.tick_count() + 1 + ticks;
+  stage.root().on(
+      platform::EventType::Tick, kEchoPauseKey,
+      [this, &stage, alive = std::weak_ptr<VerseCycle*>(alive_)](const platform::PointerEvent&) {
+        if (!alive.lock() || !echo_ends_on_tick_ || stage.tick_count() < *echo_ends_on_tick_)
+          return;
+        end_echo_pause();
+        after_hearing();
+      });
+}
+
+void VerseCycle::end_echo_pause() {
+  echo_ends_on_tick_.reset();
+  c_.services.stage.root().off(platform::EventType::Tick, kEchoPauseKey);
+}
+
+void VerseCycle::after_hearing() {
   state::AppState& s = c_.state;
   // Memorising: the verse again, as many times as the family chose, before the next one; a
   // verse replayed alone (book mode) is heard once.

@@ -51,6 +51,7 @@ Root::Root(platform::Services& services)
                links_out_, progress_, preferences_, effects_} {
   if (services.settings.repeat) preferences_.set_repeat(*services.settings.repeat);
   if (services.settings.effects) preferences_.set_effects(*services.settings.effects);
+  if (services.settings.echo) preferences_.set_echo(*services.settings.echo);
   apply_language(starting_language());
   services.audio.set_gain(preferences_.gain());
   index::bind_exit_hints(services.layouts, services.stage);

@@ -9,6 +9,7 @@ namespace {
 constexpr const char* kRepeatKey = "repeat";
 constexpr const char* kLanguageKey = "language";
 constexpr const char* kEffectsKey = "effects";
+constexpr const char* kEchoKey = "echo";
 constexpr const char* kMutedKey = "muted";
 constexpr const char* kVolumeKey = "volume";
 }  // namespace
@@ -19,6 +20,7 @@ Preferences::Preferences(platform::StoreProvider& stores) : store_(stores.open(k
   store_.get(kRepeatKey);
   store_.get(kLanguageKey);
   store_.get(kEffectsKey);
+  store_.get(kEchoKey);
   store_.get(kMutedKey);
   store_.get(kVolumeKey);
 }
@@ -29,6 +31,16 @@ bool Preferences::effects() const {
 
 void Preferences::set_effects(bool on) {
   store_.set(kEffectsKey, on ? 1 : 0);
+  store_.flush();
+}
+
+bool Preferences::echo() const {
+  const auto stored = store_.get(kEchoKey);
+  return stored && *stored != 0;
+}
+
+void Preferences::set_echo(bool on) {
+  store_.set(kEchoKey, on ? 1 : 0);
   store_.flush();
 }
 

@@ -1,9 +1,9 @@
 #pragma once
 
 // What a family chose, kept in the local store across runs: how many times each verse is heard
-// before the next, the language of the words around the verses, and whether the interface sounds
-// play. A choice given on the command
-// line is remembered as if made in the app.
+// before the next, whether a silence follows each hearing, the language of the words around the
+// verses, and whether the interface sounds play. A choice given on the command line is remembered
+// as if made in the app.
 
 #include <optional>
 
@@ -38,6 +38,10 @@ class Preferences {
   // The interface sounds (a touch, a gift, the stars, a page): on until turned off.
   bool effects() const;
   void set_effects(bool on);
+  // Listen and repeat: a silence after each hearing for the child to say the verse back; off
+  // until turned on.
+  bool echo() const;
+  void set_echo(bool on);
 
  private:
   platform::LocalStore& store_;

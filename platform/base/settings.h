@@ -32,6 +32,8 @@ struct Settings {
   std::optional<std::string> language;
   // --no-effects / --effects: interface sounds off or on (remembered).
   std::optional<bool> effects;
+  // --echo / --no-echo: a silence after each hearing to say the verse back (remembered).
+  std::optional<bool> echo;
   std::string system_locale;
   // The data folder of a run that keeps its store in files, where imported reciters live; none
   // for a run whose store is in memory.
