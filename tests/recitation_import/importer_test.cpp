@@ -304,6 +304,17 @@ TEST_F(ImportTest, TheChosenReciterPlaysAndIsRemembered) {
       << "the fixture proves little";
 }
 
+// An Ogg Vorbis recording cut off after its first page: the identification header alone, as a
+// download or a copy stopped early leaves it.
+void write_cut_vorbis(const fs::path& file) {
+  write_recording(file, SF_FORMAT_OGG | SF_FORMAT_VORBIS, 0.5);
+  std::string bytes = read_text(file);
+  const size_t second_page = bytes.find("OggS", 4);
+  ASSERT_NE(second_page, std::string::npos);
+  bytes.resize(second_page);
+  write_text(file, bytes);
+}
+
 // Each fault as a row: what is done to the source, the disk or the reciter, and what must follow.
 enum class Outcome {
   kFileNamed,       // the import goes on; the summary names the file and the reason
@@ -397,6 +408,12 @@ const Fault kFaults[] = {
        return in_zip(s, {{"078002.wav", {}, false, 200u << 20}});
      },
      "078002.wav: unpacks to 200 MB, more than the"},
+    {"VorbisCutAfterItsFirstPage", Outcome::kFileNamed,
+     [](const fs::path& s, const fs::path&) {
+       write_cut_vorbis(s / "078002.ogg");
+       return s;
+     },
+     "078002.ogg: is damaged"},
     {"NothingUsable", Outcome::kNothingChanged,
      [](const fs::path& s, const fs::path&) {
        fs::remove(s / "078001.wav");
