@@ -16,6 +16,7 @@
 #include <string>
 
 #include "recitation_import/ogg_serial.h"
+#include "recitation_import/vorbis_headers.h"
 
 namespace lumisa::recitation_import {
 namespace {
@@ -203,6 +204,8 @@ void check_source(const fs::path& in) {
 
 WrittenSound convert_recording(const fs::path& in, const fs::path& out, double max_seconds) {
   check_source(in);
+  if (read_vorbis_headers(in) == VorbisHeaders::kBroken)
+    throw RecordingError("is damaged: an Ogg Vorbis file whose headers are cut short or broken");
   SF_INFO info{};
   SndfilePtr source(sf_open(in.c_str(), SFM_READ, &info));
   if (!source) {

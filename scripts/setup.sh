@@ -9,7 +9,7 @@ set -euo pipefail
 packages=(
   build-essential cmake pkg-config
   libsdl2-dev libsdl2-image-dev libcurl4-openssl-dev ca-certificates nlohmann-json3-dev
-  libsndfile1-dev libpango1.0-dev libcairo2-dev librsvg2-dev librsvg2-bin
+  libsndfile1-dev libvorbis-dev libpango1.0-dev libcairo2-dev librsvg2-dev librsvg2-bin
   libsoxr-dev libzip-dev
   fonts-hosny-amiri fonts-dejavu-core fontconfig
   xdg-utils

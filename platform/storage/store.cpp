@@ -26,6 +26,25 @@
 
 namespace lumisa::platform {
 
+int StoreFileCalls::open(const char* path, int flags, unsigned mode) {
+  return ::open(path, flags, static_cast<mode_t>(mode));
+}
+long StoreFileCalls::write(int fd, const void* data, size_t size) {
+  return ::write(fd, data, size);
+}
+int StoreFileCalls::fsync(int fd) {
+  return ::fsync(fd);
+}
+int StoreFileCalls::close(int fd) {
+  return ::close(fd);
+}
+int StoreFileCalls::rename(const char* from, const char* to) {
+  return ::rename(from, to);
+}
+int StoreFileCalls::unlink(const char* path) {
+  return ::unlink(path);
+}
+
 std::optional<double> LocalStore::get(std::string_view key) const {
   if (!used_.contains(key)) used_.emplace(key);
   const auto it = values_.find(key);
@@ -95,10 +114,10 @@ Values read_values(const std::filesystem::path& file) {
   return values;
 }
 
-bool write_all(int fd, const std::string& data) {
+bool write_all(StoreFileCalls& calls, int fd, const std::string& data) {
   size_t done = 0;
   while (done < data.size()) {
-    const ssize_t n = ::write(fd, data.data() + done, data.size() - done);
+    const long n = calls.write(fd, data.data() + done, data.size() - done);
     if (n < 0) {
       if (errno == EINTR) continue;
       return false;
@@ -115,14 +134,14 @@ std::filesystem::path temporary_of(const std::filesystem::path& file, pid_t pid)
 }
 
 // O_EXCL and O_NOFOLLOW: a link or a file planted at the temporary name is never written through.
-int create_temporary(const std::filesystem::path& tmp) {
+int create_temporary(StoreFileCalls& calls, const std::filesystem::path& tmp) {
   constexpr int kFlags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
-  int fd = ::open(tmp.c_str(), kFlags, 0644);
+  int fd = calls.open(tmp.c_str(), kFlags, 0644);
   if (fd < 0 && errno == EEXIST) {
     // Only this process uses its name: what stands there is a leftover of a dead process that
     // had the same id, or was planted. Unlinking takes the name (a link, not its target); a
     // folder stays and the write fails.
-    if (::unlink(tmp.c_str()) == 0) fd = ::open(tmp.c_str(), kFlags, 0644);
+    if (calls.unlink(tmp.c_str()) == 0) fd = calls.open(tmp.c_str(), kFlags, 0644);
   }
   return fd;
 }
@@ -165,33 +184,36 @@ void remove_abandoned_temporaries(const std::filesystem::path& file) {
   }
 }
 
-bool write_atomically(const std::filesystem::path& file, const std::string& data) {
+bool write_atomically(StoreFileCalls& calls, const std::filesystem::path& file,
+                      const std::string& data) {
   std::error_code ec;
   const auto dir = file.parent_path();
   std::filesystem::create_directories(dir, ec);
   if (ec) return false;
   const auto tmp = temporary_of(file, ::getpid());
-  const int fd = create_temporary(tmp);
+  const int fd = create_temporary(calls, tmp);
   if (fd < 0) return false;
-  const bool written = write_all(fd, data) && ::fsync(fd) == 0;
-  if (::close(fd) != 0 || !written || ::rename(tmp.c_str(), file.c_str()) != 0) {
-    ::unlink(tmp.c_str());
+  const bool written = write_all(calls, fd, data) && calls.fsync(fd) == 0;
+  if (calls.close(fd) != 0 || !written || calls.rename(tmp.c_str(), file.c_str()) != 0) {
+    calls.unlink(tmp.c_str());
     return false;
   }
-  const int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const int dfd = calls.open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
   if (dfd >= 0) {
-    ::fsync(dfd);
-    ::close(dfd);
+    calls.fsync(dfd);
+    calls.close(dfd);
   }
   return true;
 }
 
 class FolderStore : public LocalStore {
  public:
-  FolderStore(std::string name, Trace& trace, std::filesystem::path file, bool& failure_said)
+  FolderStore(std::string name, Trace& trace, std::filesystem::path file, StoreFileCalls& calls,
+              bool& failure_said)
       : LocalStore(std::move(name), trace),
         file_(std::move(file)),
         trace_(trace),
+        calls_(calls),
         failure_said_(failure_said) {
     values_ = read_values(file_);
     remove_abandoned_temporaries(file_);
@@ -201,7 +223,7 @@ class FolderStore : public LocalStore {
   bool write_out(const Values& values) override {
     nlohmann::json doc = nlohmann::json::object();
     for (const auto& [key, value] : values) doc[key] = value;
-    if (write_atomically(file_, doc.dump(2) + "\n")) return true;
+    if (write_atomically(calls_, file_, doc.dump(2) + "\n")) return true;
     // Once for the whole folder: every store in it fails alike, and each write would say it again.
     if (!failure_said_) {
       failure_said_ = true;
@@ -216,6 +238,7 @@ class FolderStore : public LocalStore {
  private:
   std::filesystem::path file_;
   Trace& trace_;
+  StoreFileCalls& calls_;
   bool& failure_said_;
 };
 
@@ -229,8 +252,9 @@ class MemoryStore : public LocalStore {
 
 }  // namespace
 
-FolderStoreProvider::FolderStoreProvider(std::filesystem::path dir, Trace& trace)
-    : dir_(std::move(dir)), trace_(trace) {}
+FolderStoreProvider::FolderStoreProvider(std::filesystem::path dir, Trace& trace,
+                                         std::shared_ptr<StoreFileCalls> calls)
+    : dir_(std::move(dir)), trace_(trace), calls_(std::move(calls)) {}
 
 std::optional<std::filesystem::path> FolderStoreProvider::default_dir() {
   const char* xdg = std::getenv("XDG_DATA_HOME");
@@ -255,8 +279,8 @@ std::optional<std::filesystem::path> FolderStoreProvider::default_dir() {
 LocalStore& FolderStoreProvider::open(std::string_view name) {
   const auto it = open_.find(name);
   if (it != open_.end()) return *it->second;
-  auto store = std::make_unique<FolderStore>(std::string(name), trace_,
-                                             dir_ / (file_stem(name) + ".json"), failure_said_);
+  auto store = std::make_unique<FolderStore>(
+      std::string(name), trace_, dir_ / (file_stem(name) + ".json"), *calls_, failure_said_);
   return *open_.emplace(std::string(name), std::move(store)).first->second;
 }
 

@@ -49,13 +49,27 @@ class StoreProvider {
   virtual LocalStore& open(std::string_view name) = 0;
 };
 
+// The system calls a folder store writes its files with: the system's own, or, in a test, calls
+// that watch what is done and pass it on.
+class StoreFileCalls {
+ public:
+  virtual ~StoreFileCalls() = default;
+  virtual int open(const char* path, int flags, unsigned mode);
+  virtual long write(int fd, const void* data, size_t size);
+  virtual int fsync(int fd);
+  virtual int close(int fd);
+  virtual int rename(const char* from, const char* to);
+  virtual int unlink(const char* path);
+};
+
 // Files in a folder: DIR/NAME.json. The default folder is $XDG_DATA_HOME/lumisa, else
 // ~/.local/share/lumisa, with the home folder from $HOME, else from the password database. A
 // folder that cannot be written is said once, on stderr and in the debug log; the values stay in
 // memory for the run.
 class FolderStoreProvider : public StoreProvider {
  public:
-  FolderStoreProvider(std::filesystem::path dir, Trace& trace);
+  FolderStoreProvider(std::filesystem::path dir, Trace& trace,
+                      std::shared_ptr<StoreFileCalls> calls = std::make_shared<StoreFileCalls>());
   // nullopt when there is no home folder to be found: never a folder relative to wherever the app
   // was started.
   static std::optional<std::filesystem::path> default_dir();
@@ -64,6 +78,7 @@ class FolderStoreProvider : public StoreProvider {
  private:
   std::filesystem::path dir_;
   Trace& trace_;
+  std::shared_ptr<StoreFileCalls> calls_;
   bool failure_said_ = false;
   std::map<std::string, std::unique_ptr<LocalStore>, std::less<>> open_;
 };

@@ -1,5 +1,6 @@
 #include "platform/storage/store.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -10,6 +11,8 @@
 #include <cstdlib>
 #include <fstream>
 #include <limits>
+#include <map>
+#include <memory>
 #include <sstream>
 #include <vector>
 
@@ -174,6 +177,94 @@ TEST_F(StoreTest, LinksAtTheTemporaryNameAreNotFollowed) {
   EXPECT_EQ(read_file(victim), "keep me");
   EXPECT_EQ(reopen("repe3_", "BL_Quran"), 4);
   EXPECT_FALSE(fs::is_symlink(dir_path() / "repe3_.json"));
+}
+
+// A file at this process's temporary name when a write begins (planted, or a leftover of a dead
+// process of the same id) is neither truncated nor written into: a second name for it still
+// reads as it was, and the store holds the new value.
+TEST_F(StoreTest, AFileAtTheTemporaryNameIsNeverWrittenInto) {
+  FolderStoreProvider stores(dir_path(), trace);
+  LocalStore& s = stores.open("repe3_");
+  s.set("BL_Quran", 6);
+  const fs::path tmp_name = dir_path() / ("repe3_.json." + std::to_string(getpid()) + ".tmp");
+  fs::create_directories(dir_path());
+  const std::string planted = "{\"BL_Quran\": 1234567, \"planted\": 1, \"and\": \"more bytes\"}";
+  write_file(tmp_name, planted);
+  const fs::path second_name = tmp.path() / "second-name";
+  fs::create_hard_link(tmp_name, second_name);
+  ASSERT_TRUE(s.flush());
+  EXPECT_EQ(read_file(second_name), planted);
+  EXPECT_EQ(fs::hard_link_count(second_name), 1u) << "the planted file was renamed into place";
+  EXPECT_EQ(reopen("repe3_", "BL_Quran"), 6);
+}
+
+// The calls a write makes, watched as they pass to the system: the fd each one is about is
+// named by the file it was opened on.
+class WatchedCalls : public StoreFileCalls {
+ public:
+  struct Call {
+    std::string what, file, to;
+    int flags = 0;
+  };
+  std::vector<Call> calls;
+
+  int open(const char* path, int flags, unsigned mode) override {
+    const int fd = StoreFileCalls::open(path, flags, mode);
+    if (fd >= 0) open_[fd] = fs::path(path).filename().string();
+    calls.push_back({"open", fs::path(path).filename().string(), "", flags});
+    return fd;
+  }
+  long write(int fd, const void* data, size_t size) override {
+    calls.push_back({"write", open_[fd], "", 0});
+    return StoreFileCalls::write(fd, data, size);
+  }
+  int fsync(int fd) override {
+    calls.push_back({"fsync", open_[fd], "", 0});
+    return StoreFileCalls::fsync(fd);
+  }
+  int close(int fd) override {
+    calls.push_back({"close", open_[fd], "", 0});
+    return StoreFileCalls::close(fd);
+  }
+  int rename(const char* from, const char* to) override {
+    calls.push_back(
+        {"rename", fs::path(from).filename().string(), fs::path(to).filename().string()});
+    return StoreFileCalls::rename(from, to);
+  }
+
+ private:
+  std::map<int, std::string> open_;
+};
+
+// The temporary file is made afresh (exclusive, never through a link), all of it is written and
+// flushed to the disk before it is closed and renamed over the store, and the folder is flushed
+// after the rename.
+TEST_F(StoreTest, TheTemporaryIsCreatedExclusivelyAndFlushedBeforeTheRename) {
+  const auto watched = std::make_shared<WatchedCalls>();
+  FolderStoreProvider stores(dir_path(), trace, watched);
+  LocalStore& s = stores.open("repe3_");
+  s.set("BL_Quran", 9);
+  ASSERT_TRUE(s.flush());
+  const std::string temp = "repe3_.json." + std::to_string(getpid()) + ".tmp";
+  std::vector<std::string> seen;  // what was done to the temporary, then to the folder
+  for (const WatchedCalls::Call& c : watched->calls) {
+    if (c.what == "open" && c.file == temp) {
+      EXPECT_EQ(c.flags & (O_CREAT | O_EXCL | O_NOFOLLOW), O_CREAT | O_EXCL | O_NOFOLLOW);
+      EXPECT_EQ(c.flags & O_TRUNC, 0);
+    }
+    if (c.what == "rename") {
+      EXPECT_EQ(c.file, temp);
+      EXPECT_EQ(c.to, "repe3_.json");
+    }
+    if (c.file == temp || c.file == "lumisa") {
+      const std::string call = c.what + " " + c.file;
+      if (seen.empty() || seen.back() != call) seen.push_back(call);  // writes in any number
+    }
+  }
+  EXPECT_EQ(seen, (std::vector<std::string>{"open " + temp, "write " + temp, "fsync " + temp,
+                                            "close " + temp, "rename " + temp, "open lumisa",
+                                            "fsync lumisa", "close lumisa"}));
+  EXPECT_EQ(reopen("repe3_", "BL_Quran"), 9);
 }
 
 // Another process's temporary file is its write under way: a store opening beside it leaves it

@@ -44,6 +44,29 @@ TEST(GaplessRecitation, EachVerseStartsWhereTheOneBeforeEnded) {
   EXPECT_EQ(*(at + 2), "sound-play _078007 0");
 }
 
+// Under --repeat 3 each verse is heard three times, every hearing running on from the one before
+// on its last sample, and the next verse runs on from the third hearing: the follow-on to the
+// next verse belongs to the last hearing alone.
+TEST(GaplessRecitation, RepeatedHearingsAndTheNextVerseRunOnWithoutAGap) {
+  AppSetup setup;
+  setup.configure = [](platform::RunOptions& o) { o.settings.repeat = 3; };
+  AppFixture app(setup);
+  app.enter(78, 2);
+  std::vector<std::string> played;
+  std::vector<double> starts;
+  while (played.size() < 7) {
+    played.push_back(app.state().mySoundChanel1.sound_name());
+    starts.push_back(started_at(app));
+    app.finish_verse();
+  }
+  EXPECT_EQ(played, (std::vector<std::string>{"_078006", "_078006", "_078006", "_078007", "_078007",
+                                              "_078007", "_078008"}));
+  for (size_t i = 0; i + 1 < played.size(); ++i) {
+    SCOPED_TRACE(std::to_string(i) + ": " + played[i] + " to " + played[i + 1]);
+    EXPECT_NEAR(starts[i + 1] - starts[i], app.sound_ms(played[i]), 1000.0 / 48000);
+  }
+}
+
 // A verse marked as played alone once its play is over (as book mode does, in the event that
 // played it) leads on to nothing, so nothing of the next verse is mixed on after it; where the
 // part goes on, the next verse is already playing by the time the app hears of the end.

@@ -2,6 +2,7 @@
 // recordings made here: a few seconds of a tone in each format, in a folder or a zip.
 #include <signal.h>
 #include <sndfile.h>
+#include <sys/inotify.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -270,6 +271,93 @@ TEST_F(ImportTest, ReimportReplacesItsKindAndKeepsTheOther) {
   EXPECT_TRUE(leftovers(reciters()).empty());
 }
 
+// What the kernel saw done in watched folders (inotify): each as "FOLDER EVENT NAME".
+class FolderWatch {
+ public:
+  FolderWatch() : fd_(inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) { EXPECT_GE(fd_, 0); }
+  ~FolderWatch() { close(fd_); }
+  void watch(const fs::path& dir, const std::string& label) {
+    constexpr uint32_t kChanges = IN_CREATE | IN_DELETE | IN_MODIFY | IN_CLOSE_WRITE |
+                                  IN_MOVED_FROM | IN_MOVED_TO | IN_ATTRIB | IN_MOVE_SELF;
+    const int wd = inotify_add_watch(fd_, dir.c_str(), kChanges);
+    ASSERT_GE(wd, 0) << dir;
+    labels_[wd] = label;
+  }
+  std::vector<std::string> events() {
+    std::vector<std::string> out;
+    alignas(inotify_event) char buffer[1 << 16];
+    for (ssize_t n; (n = read(fd_, buffer, sizeof buffer)) > 0;) {
+      for (ssize_t at = 0; at < n;) {
+        const auto* e = reinterpret_cast<const inotify_event*>(buffer + at);
+        EXPECT_FALSE(e->mask & IN_Q_OVERFLOW);
+        static const std::pair<uint32_t, const char*> kNames[] = {
+            {IN_CREATE, "create"},     {IN_DELETE, "delete"},         {IN_MODIFY, "modify"},
+            {IN_CLOSE_WRITE, "write"}, {IN_MOVED_FROM, "moved-from"}, {IN_MOVED_TO, "moved-to"},
+            {IN_ATTRIB, "attrib"},     {IN_MOVE_SELF, "move-self"}};
+        for (const auto& [bit, name] : kNames)
+          if (e->mask & bit)
+            out.push_back(labels_[e->wd] + " " + name + " " + (e->len ? e->name : ""));
+        at += static_cast<ssize_t>(sizeof(inotify_event) + e->len);
+      }
+    }
+    return out;
+  }
+
+ private:
+  int fd_;
+  std::map<int, std::string> labels_;
+};
+
+// A reciter is replaced whole: made in a folder of its own, it takes the name in one rename. So
+// its name is never created and filled in place, and nothing is created, written or moved in or
+// out of the folder of the reciter it replaces (its files may gain links and, once it is set
+// aside, go).
+TEST_F(ImportTest, AReciterTakesItsNameByTheRenameOfAFolderMadeWhole) {
+  write_recording(root_ / "v1" / "112001.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1.0);
+  write_recording(root_ / "v2" / "112002.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1.0);
+  fs::create_directories(reciters());
+  const fs::path family = reciters() / "Family";
+  const auto events_at_the_name = [](const std::vector<std::string>& events) {
+    std::vector<std::string> out;
+    for (const std::string& e : events)
+      if (e.starts_with("reciters ") && e.ends_with(" Family")) out.push_back(e);
+    return out;
+  };
+  for (const bool replacing : {false, true}) {
+    SCOPED_TRACE(replacing ? "replacing the reciter there was" : "a new reciter");
+    FolderWatch watch;
+    watch.watch(reciters(), "reciters");
+    struct stat before {};
+    if (replacing) {
+      ASSERT_EQ(stat(family.c_str(), &before), 0);
+      watch.watch(family, "old");
+      watch.watch(family / "sounds", "old-sounds");
+    }
+    ASSERT_EQ(import(root_ / (replacing ? "v2" : "v1"), "Family").status, 0);
+    const std::vector<std::string> events = watch.events();
+    const std::vector<std::string> at_name = events_at_the_name(events);
+    EXPECT_FALSE(at_name.empty()) << "the name was never taken by a rename";
+    for (const std::string& e : at_name)
+      EXPECT_TRUE(e == "reciters moved-to Family" || e == "reciters moved-from Family") << e;
+    for (const std::string& e : events) {
+      if (!e.starts_with("old")) continue;
+      EXPECT_TRUE(e.find(" delete ") != std::string::npos ||
+                  e.find(" attrib ") != std::string::npos ||
+                  e.find(" move-self ") != std::string::npos)
+          << e;
+    }
+    if (replacing) {
+      struct stat after {};
+      ASSERT_EQ(stat(family.c_str(), &after), 0);
+      EXPECT_NE(after.st_ino, before.st_ino) << "another folder holds the name";
+    }
+    std::string error;
+    const auto reciter = lumisa::platform::ReciterLibrary(data_).open("Family", error);
+    ASSERT_TRUE(reciter) << error;
+    EXPECT_TRUE(reciter->sounds.contains(replacing ? "_112002" : "_112001"));
+  }
+}
+
 // The app plays the reciter's recording where it has one and the pack's sound otherwise, on the
 // recording's length; the choice is remembered for the next start.
 TEST_F(ImportTest, TheChosenReciterPlaysAndIsRemembered) {
@@ -302,6 +390,17 @@ TEST_F(ImportTest, TheChosenReciterPlaysAndIsRemembered) {
   ASSERT_TRUE(pack) << error;
   EXPECT_NE(std::lround(pack->sound("_078001")->ms * 30 / 1000), 120)
       << "the fixture proves little";
+}
+
+// An Ogg Vorbis recording cut off after its first page: the identification header alone, as a
+// download or a copy stopped early leaves it.
+void write_cut_vorbis(const fs::path& file) {
+  write_recording(file, SF_FORMAT_OGG | SF_FORMAT_VORBIS, 0.5);
+  std::string bytes = read_text(file);
+  const size_t second_page = bytes.find("OggS", 4);
+  ASSERT_NE(second_page, std::string::npos);
+  bytes.resize(second_page);
+  write_text(file, bytes);
 }
 
 // Each fault as a row: what is done to the source, the disk or the reciter, and what must follow.
@@ -397,6 +496,12 @@ const Fault kFaults[] = {
        return in_zip(s, {{"078002.wav", {}, false, 200u << 20}});
      },
      "078002.wav: unpacks to 200 MB, more than the"},
+    {"VorbisCutAfterItsFirstPage", Outcome::kFileNamed,
+     [](const fs::path& s, const fs::path&) {
+       write_cut_vorbis(s / "078002.ogg");
+       return s;
+     },
+     "078002.ogg: is damaged"},
     {"NothingUsable", Outcome::kNothingChanged,
      [](const fs::path& s, const fs::path&) {
        fs::remove(s / "078001.wav");

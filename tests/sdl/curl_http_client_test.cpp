@@ -183,6 +183,10 @@ TEST_F(CurlHttpClientTest, RedirectsStayOnTheAddressAskedFor) {
   other.route("/text", Response{200, "from the other port", {}});
   server.route("/to-other-port", Response{302, "", {"Location: " + other.url("/text")}});
   server.route("/to-https", Response{302, "", {"Location: https://127.0.0.1:1/text"}});
+  // The same server under another of its names: the host is held to, not only the port.
+  std::string other_name = server.url("/text");
+  other_name.replace(other_name.find("127.0.0.1"), 9, "localhost");
+  server.route("/to-other-host", Response{302, "", {"Location: " + other_name}});
   server.route("/to-user", Response{302, "", {"Location: " + server.url("/text").insert(7, "u@")}});
   for (int i = 1; i <= 6; ++i)
     server.route("/chain" + std::to_string(i),
@@ -195,6 +199,7 @@ TEST_F(CurlHttpClientTest, RedirectsStayOnTheAddressAskedFor) {
   } cases[] = {
       {"/to-other-port", nullptr},
       {"/to-https", nullptr},
+      {"/to-other-host", nullptr},
       {"/to-user", nullptr},
       {"/chain2", "end of the chain"},  // five hops
       {"/chain1", nullptr},             // six
@@ -213,6 +218,8 @@ TEST_F(CurlHttpClientTest, RedirectsStayOnTheAddressAskedFor) {
     }
   }
   EXPECT_TRUE(other.request_heads().empty());
+  for (const std::string& head : server.request_heads())
+    EXPECT_EQ(head.find("Host: localhost"), std::string::npos) << head;
 }
 
 TEST_F(CurlHttpClientTest, ImageCapIsItsOwn) {
