@@ -31,13 +31,18 @@ platform::Node* BookMode::hint() const {
 }
 
 // The hand points up at the highest gift (the first in reading order among equals), its
-// fingertip just inside the gift's lower half, drawn in front of the gifts.
+// fingertip just inside the gift's lower half, drawn in front of the gifts. The opening verse's
+// gift drawn as garlands around the verse card is no gift a child sees: the hand would point at
+// the empty card.
 void BookMode::show_hint() {
   platform::Node* hand = hint();
   if (hand == nullptr) return;
   std::optional<platform::Rect> target;
   for (const state::GiftPtr& gift : c_.state.ArrayGift) {
     if (!c_.objects.on_screen(gift->clip)) continue;
+    if (const platform::Node* garlands = gift->clip->find(catalogue::kVerseFrameGarlands);
+        garlands && garlands->visible())
+      continue;
     const platform::Rect r = gift->clip->stage_bounds();
     // A mirrored opening gift stands off the stage, where no finger can reach it.
     const double cx = r.x + r.w / 2, cy = r.y + r.h / 2;

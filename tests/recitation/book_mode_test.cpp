@@ -282,5 +282,36 @@ TEST(Replay, Surah111AnimatesTheFlowerAndADeeperElementDoesNothing) {
   EXPECT_EQ(app.state().mySoundChanel1.sound_name(), "_111001");
 }
 
+// In every part, the hand of book mode points at a gift a child can see and press: the topmost
+// object under its fingertip belongs to one of the part's gifts, and not to the opening verse's
+// garlands around the empty verse card (surahs 105 and 112 start with those).
+TEST(Book, TheHintPointsAtARealGiftInEveryPart) {
+  for (const catalogue::SurahEntry& surah : catalogue::SurahCatalogue::surahs()) {
+    for (int part = 1; part <= surah.part_count; ++part) {
+      SCOPED_TRACE("surah " + std::to_string(surah.number) + " part " + std::to_string(part));
+      AppFixture app;
+      app.enter(surah.number, part);
+      app.turns(2);
+      app.tap("B_Book");
+      platform::Node* hand = app.control("bookHint");
+      ASSERT_NE(hand, nullptr);
+      ASSERT_TRUE(hand->visible());
+      // The hand's picture is drawn from its registration point up and left: its fingertip is
+      // where the clip stands.
+      const platform::Point fingertip = hand->world_transform().apply({0, 0});
+      hand->set_visible(false);  // what is under it, not the hand itself
+      const platform::Node* under = app.stage().hit_test(fingertip);
+      ASSERT_NE(under, nullptr);
+      const state::GiftPtr* owner = nullptr;
+      for (const state::GiftPtr& gift : app.state().ArrayGift)
+        for (const platform::Node* n = under; n; n = n->parent())
+          if (n == gift->clip.get()) owner = &gift;
+      ASSERT_NE(owner, nullptr) << "the hand points at " << under->name();
+      const platform::Node* garlands = (*owner)->clip->find("garlands");
+      EXPECT_FALSE(garlands && garlands->visible()) << "the hand points at the verse card's frame";
+    }
+  }
+}
+
 }  // namespace
 }  // namespace lumisa
