@@ -113,7 +113,12 @@ step "Build-Depends: the build reads nothing else ($(tail -n 1 "$work/logs/build
 
 # 3. lintian, on the source and the binaries: no error, no warning (informational tags are only
 # shown).
-run lintian.log lintian --fail-on error,warning --no-tag-display-limit "$work"/first/*.changes
+# Lintian leaves the files of its index of ELF objects in the temporary folder: they go with a
+# temporary folder of its own.
+mkdir -p "$work/tmp-lintian"
+TMPDIR=$work/tmp-lintian run lintian.log lintian --fail-on error,warning --tag-display-limit 0 \
+  "$work"/first/*.changes
+rm -rf "$work/tmp-lintian"
 step "lintian: no error or warning on $(grep -c '' <(cd "$work/first" && ls ./*.dsc ./*.deb)) packages"
 
 # 4. The pack is in lumisa-data (Architecture: all), which lumisa needs at its own version; no
