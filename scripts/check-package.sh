@@ -129,9 +129,13 @@ recommends=$(dpkg-deb -f "$deb" Recommends)
 [ "$(dpkg-deb -f "$data_deb" Architecture)" = all ] || fail "lumisa-data is not Architecture: all"
 grep -Fq "lumisa-data (= $version)" <<<"$depends" ||
   fail "lumisa does not depend on lumisa-data (= $version): $depends"
-dpkg-deb -c "$data_deb" | grep -q '/usr/share/lumisa/pack/manifest.json$' ||
-  fail "lumisa-data has no pack"
-if dpkg-deb -c "$deb" | grep -q '/usr/share/lumisa/'; then fail "lumisa holds files of the pack"; fi
+dpkg-deb -c "$data_deb" >"$work/logs/lumisa-data.contents"
+dpkg-deb -c "$deb" >"$work/logs/lumisa.contents"
+grep -q '/usr/share/lumisa/pack/manifest.json$' "$work/logs/lumisa-data.contents" ||
+  fail "lumisa-data has no pack" "$work/logs/lumisa-data.contents"
+if grep -q '/usr/share/lumisa/' "$work/logs/lumisa.contents"; then
+  fail "lumisa holds files of the pack" "$work/logs/lumisa.contents"
+fi
 step "split: the pack in $(basename "$data_deb") ($(dpkg-deb -f "$data_deb" Installed-Size) KiB)," \
   "the program in $(basename "$deb") ($(dpkg-deb -f "$deb" Installed-Size) KiB)"
 
@@ -141,7 +145,7 @@ step "split: the pack in $(basename "$data_deb") ($(dpkg-deb -f "$data_deb" Inst
 has() { grep -Eq "(^|, )$1( |,|$)" <<<"$2"; }
 while read -r soname; do
   [ -n "$soname" ] || continue
-  file=$(ldconfig -p | awk -v n="$soname" '$1 == n { print $NF; exit }')
+  file=$(ldconfig -p | awk -v n="$soname" '$1 == n && f == "" { f = $NF } END { print f }')
   [ -n "$file" ] || fail "$soname, which the program opens, is not installed here"
   owner=$(dpkg -S "$(realpath "$file")" 2>/dev/null | head -n 1 | cut -d: -f1) ||
     owner=$(dpkg -S "$file" | head -n 1 | cut -d: -f1)
