@@ -210,7 +210,9 @@ int run(const app::Options& options) {
 
   // One app per data folder, before any window opens: a second launch (a child tapping the
   // launcher twice) says so and leaves. Headless runs without --data-dir keep their store in
-  // memory and lock nothing. Without a lock to be had the app runs, as it always has.
+  // memory and lock nothing. A lock that cannot be had at all (a link in its place, a file
+  // system without locks) is said, and the app does not start: two apps must never write one
+  // folder's stores.
   std::optional<fs::path> data_dir = options.data_dir;
   if (!data_dir && !options.headless) data_dir = platform::FolderStoreProvider::default_dir();
   std::optional<platform::DataFolderLock> folder_lock;
@@ -220,6 +222,12 @@ int run(const app::Options& options) {
       std::cerr << "lumisa: Lumisa is already running on the data folder " << data_dir->string()
                 << "\n";
       return kExitOk;
+    }
+    if (folder_lock->outcome() == platform::DataFolderLock::Outcome::Failed) {
+      std::cerr << "lumisa: the data folder " << data_dir->string()
+                << " cannot be locked: " << folder_lock->error()
+                << "\nlumisa: not starting, so that two apps never write to one folder\n";
+      return kExitCannotStart;
     }
   }
 

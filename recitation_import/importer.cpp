@@ -1,7 +1,6 @@
 #include "recitation_import/importer.h"
 
 #include <fcntl.h>
-#include <sys/file.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -12,6 +11,7 @@
 #include <sstream>
 #include <thread>
 
+#include "platform/data_folder_lock.h"
 #include "platform/pack_index.h"
 #include "platform/reciters.h"
 #include "recitation_import/recording_source.h"
@@ -37,23 +37,6 @@ std::string default_name(const fs::path& source) {
   if (p.filename().empty()) p = p.parent_path();
   return p.has_extension() && !fs::is_directory(p) ? p.stem().string() : p.filename().string();
 }
-
-// Held for the whole import, so that two imports never share the folder of reciters.
-class ImportLock {
- public:
-  explicit ImportLock(const fs::path& root) {
-    fd_ = ::open((root / ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-    held_ = fd_ >= 0 && ::flock(fd_, LOCK_EX | LOCK_NB) == 0;
-  }
-  ~ImportLock() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  bool held() const { return held_; }
-
- private:
-  int fd_ = -1;
-  bool held_ = false;
-};
 
 // What an import that was stopped (killed, the power gone) left behind: no reciter's folder.
 void remove_leftovers(const fs::path& root) {
@@ -184,9 +167,14 @@ ImportReport import_recordings(const ImportRequest& request, ImportProgress* pro
     report.error = root.string() + ": cannot be made: " + ec.message();
     return report;
   }
-  const ImportLock lock(root);
-  if (!lock.held()) {
+  // Held for the whole import, so that two imports never share the folder of reciters.
+  const platform::LockFile lock(root / ".lock");
+  if (lock.outcome() == platform::LockFile::Outcome::Taken) {
     report.error = root.string() + ": another import is running there";
+    return report;
+  }
+  if (!lock.held()) {
+    report.error = lock.error();
     return report;
   }
   remove_leftovers(root);

@@ -17,6 +17,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -502,5 +503,106 @@ TEST_P(ImportFaults, AreNamedAndNeverCostTheReciterThereWas) {
 
 INSTANTIATE_TEST_SUITE_P(Table, ImportFaults, ::testing::ValuesIn(kFaults),
                          [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+
+namespace {
+
+// The two locks, the data folder's and the import's, with each thing that may stand at their
+// place. A link is never followed, so nothing is made or locked outside the data folder, and a
+// lock that cannot be had is said and nothing runs.
+enum class Lock { kDataFolder, kImport };
+
+struct LockCase {
+  const char* name;
+  // Puts something at `lock`; `outside` is a folder beside the data folder.
+  std::function<void(const fs::path& lock, const fs::path& outside)> make;
+  const char* said;  // on stderr; empty: the lock is taken and the run goes on
+};
+
+void PrintTo(const LockCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+const LockCase kLockCases[] = {
+    {"RegularFile", [](const fs::path& lock, const fs::path&) { write_text(lock, ""); }, ""},
+    {"LinkToAFile",
+     [](const fs::path& lock, const fs::path& outside) {
+       write_text(outside / "someone-elses", "kept");
+       fs::create_symlink(outside / "someone-elses", lock);
+     },
+     "is a symbolic link; a lock is never taken through one"},
+    {"DanglingLink",
+     [](const fs::path& lock, const fs::path& outside) {
+       fs::create_symlink(outside / "made-there", lock);
+     },
+     "is a symbolic link; a lock is never taken through one"},
+    {"LinkToAFolder",
+     [](const fs::path& lock, const fs::path& outside) {
+       fs::create_directories(outside / "folder");
+       fs::create_symlink(outside / "folder", lock);
+     },
+     "is a symbolic link; a lock is never taken through one"},
+    {"Folder", [](const fs::path& lock, const fs::path&) { fs::create_directories(lock / "x"); },
+     "is a folder, so it cannot be a lock"},
+};
+
+class LockFiles : public ImportTest,
+                  public ::testing::WithParamInterface<std::tuple<Lock, LockCase>> {};
+
+TEST_P(LockFiles, AreNeverFollowedAndARefusalIsSaid) {
+  const auto& [which, c] = GetParam();
+  const fs::path outside = root_ / "outside";
+  fs::create_directories(outside);
+  const fs::path lock = which == Lock::kDataFolder ? data_ / "lock" : reciters() / ".lock";
+  fs::create_directories(lock.parent_path());
+  c.make(lock, outside);
+  const auto outside_before = snapshot(outside);
+  std::vector<std::string> names_before;
+  for (const auto& e : fs::directory_iterator(outside))
+    names_before.push_back(e.path().filename().string());
+
+  RunResult r;
+  if (which == Lock::kDataFolder) {
+    write_text(root_ / "s.lumisa", "wait 2\n");
+    r = run_lumisa({"--headless", "--script", (root_ / "s.lumisa").string(), "--trace", "-",
+                    "--data-dir", data_.string(), "--assets", LUMISA_TEST_PACK},
+                   root_);
+  } else {
+    write_recording(root_ / "src" / "112001.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 0.5);
+    r = import(root_ / "src", "Family");
+  }
+
+  if (*c.said == '\0') {
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    if (which == Lock::kDataFolder) {
+      EXPECT_NE(r.out.find("enter TitleScreen"), std::string::npos) << "the app ran";
+    }
+  } else {
+    EXPECT_EQ(r.status, 1) << r.out << r.err;
+    EXPECT_NE(r.err.find(lock.string() + " " + c.said), std::string::npos) << r.err;
+    if (which == Lock::kDataFolder) {
+      EXPECT_EQ(r.out, "") << "nothing ran";
+    } else {
+      EXPECT_FALSE(fs::exists(reciters() / "Family")) << "nothing was imported";
+    }
+    EXPECT_TRUE(fs::is_symlink(lock) || fs::is_directory(lock)) << "left for its owner to see";
+  }
+  std::vector<std::string> names_after;
+  for (const auto& e : fs::directory_iterator(outside))
+    names_after.push_back(e.path().filename().string());
+  EXPECT_EQ(names_after, names_before) << "nothing made outside the data folder";
+  EXPECT_EQ(snapshot(outside), outside_before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, LockFiles,
+                         ::testing::Combine(::testing::Values(Lock::kDataFolder, Lock::kImport),
+                                            ::testing::ValuesIn(kLockCases)),
+                         [](const auto& info) {
+                           return std::string(std::get<0>(info.param) == Lock::kDataFolder
+                                                  ? "DataFolder"
+                                                  : "Import") +
+                                  std::get<1>(info.param).name;
+                         });
 
 }  // namespace
