@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <exception>
 #include <fstream>
@@ -166,6 +167,24 @@ void use_reciter(const app::Options& options, platform::AssetPack& pack,
   const std::optional<std::string> name =
       options.reciter ? options.reciter : library.remembered(store);
   if (!name) return;
+  if (options.reciter) {
+    // A name mistyped is no reciter to mend: say which there are.
+    const std::vector<platform::ReciterSummary> all = library.list();
+    const bool there = std::any_of(
+        all.begin(), all.end(), [&](const platform::ReciterSummary& r) { return r.name == *name; });
+    if (!there) {
+      std::cerr << "lumisa: there is no reciter \"" << *name << "\"";
+      if (all.empty()) {
+        std::cerr << "; none has been imported (lumisa --import-recitations FOLDER --reciter NAME)";
+      } else {
+        std::cerr << "; the reciters there are:";
+        for (size_t i = 0; i < all.size(); ++i)
+          std::cerr << (i == 0 ? " \"" : ", \"") << all[i].name << "\"";
+      }
+      std::cerr << "\nlumisa: playing the pack's own sounds\n";
+      return;
+    }
+  }
   std::string error;
   const std::optional<platform::ReciterSounds> reciter = library.open(*name, error);
   if (!reciter) {
@@ -229,6 +248,9 @@ int run(const app::Options& options) {
                 << "\nlumisa: not starting, so that two apps never write to one folder\n";
       return kExitCannotStart;
     }
+    // What an import that was stopped left (up to a whole reciter) goes now, not at the next
+    // import.
+    platform::ReciterLibrary(*data_dir).remove_stale_imports();
   }
 
   std::unique_ptr<platform::AssetPack> pack;

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "platform/data_folder_lock.h"
 #include "platform/pack_index.h"
 #include "platform/text_field.h"
 
@@ -188,6 +189,39 @@ std::optional<ReciterSounds> ReciterLibrary::open(std::string_view name, std::st
     out.sounds.emplace(s.name, std::move(info));
   }
   return out;
+}
+
+namespace {
+
+std::vector<fs::path> import_leftovers(const fs::path& root) {
+  std::vector<fs::path> out;
+  std::error_code ec;
+  for (auto it = fs::directory_iterator(root, ec); !ec && it != fs::directory_iterator();
+       it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (name.starts_with(kImportStagingPrefix) || name.starts_with(kImportAsidePrefix))
+      out.push_back(it->path());
+  }
+  return out;
+}
+
+}  // namespace
+
+void ReciterLibrary::remove_import_leftovers() const {
+  std::error_code ec;
+  for (const fs::path& p : import_leftovers(root_)) fs::remove_all(p, ec);
+}
+
+int ReciterLibrary::remove_stale_imports() const {
+  // Most starts find nothing, and take no lock that an import starting then would find taken.
+  const std::vector<fs::path> found = import_leftovers(root_);
+  if (found.empty()) return 0;
+  const LockFile lock(root_ / kImportLockName);
+  if (!lock.held()) return 0;
+  int removed = 0;
+  std::error_code ec;
+  for (const fs::path& p : import_leftovers(root_)) removed += fs::remove_all(p, ec) > 0;
+  return removed;
 }
 
 std::optional<std::string> ReciterLibrary::remembered(const LocalStore& store) const {

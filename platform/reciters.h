@@ -27,6 +27,11 @@
 namespace lumisa::platform {
 
 inline constexpr std::string_view kReciterStore = "reciter";
+// In DATA/reciters/: the import's lock, the folder an import writes a reciter in, and where the
+// reciter it replaces goes until it is removed (each name ends with the import's process id).
+inline constexpr std::string_view kImportLockName = ".lock";
+inline constexpr std::string_view kImportStagingPrefix = ".import-";
+inline constexpr std::string_view kImportAsidePrefix = ".old-";
 inline constexpr std::string_view kReciterChosenKey = "chosen";
 
 // True when `name` can name a reciter (and its folder): 1 to 64 bytes of UTF-8, no '/', no
@@ -64,6 +69,13 @@ class ReciterLibrary {
   // The reciter's sounds, its files checked against its index; nullopt with `error` naming the
   // file that is missing or changed (or the index).
   std::optional<ReciterSounds> open(std::string_view name, std::string& error) const;
+
+  // Removes what imports that were stopped (killed, the power gone) left: their folders, each of
+  // them up to a whole reciter. The caller holds the import's lock.
+  void remove_import_leftovers() const;
+  // The same at the app's start, when no import is running (none holds its lock): folders an
+  // import still under way is writing are left to it. The number of folders removed.
+  int remove_stale_imports() const;
 
   // The remembered choice, when it names a reciter that is there; nullopt for the pack.
   std::optional<std::string> remembered(const LocalStore& store) const;

@@ -1,13 +1,16 @@
 // The app's import of a family's recordings, run as a person runs it (the lumisa program), on
 // recordings made here: a few seconds of a tone in each format, in a folder or a zip.
+#include <fcntl.h>
 #include <signal.h>
 #include <sndfile.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <zip.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <fstream>
@@ -125,10 +128,18 @@ struct RunResult {
   std::string out, err;
 };
 
-// The lumisa program as a person starts it. `fsize` limits every file it writes (a full disk);
-// `kill_when` is polled while it runs and the program is killed once it holds.
+// A disk that is full once `bytes` more have been written to files under `dir`: the program runs
+// with tests/recitation_import/full_disk.c preloaded.
+struct FullDisk {
+  fs::path dir;
+  long long bytes = -1;  // none: the disk has room
+};
+
+// The lumisa program as a person starts it. `fsize` limits every file it writes (a file too large
+// for the process); `kill_when` is polled while it runs and the program is killed once it holds.
 RunResult run_lumisa(const std::vector<std::string>& args, const fs::path& scratch,
-                     rlim_t fsize = 0, const std::function<bool()>& kill_when = {}) {
+                     rlim_t fsize = 0, const std::function<bool()>& kill_when = {},
+                     const FullDisk& full = {}) {
   const fs::path out = scratch / "stdout", err = scratch / "stderr";
   const pid_t pid = fork();
   if (pid == 0) {
@@ -142,6 +153,16 @@ RunResult run_lumisa(const std::vector<std::string>& args, const fs::path& scrat
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
+    if (full.bytes >= 0) {
+      setenv("LD_PRELOAD", LUMISA_FULL_DISK_SHIM, 1);
+      setenv("LUMISA_FULL_DISK_DIR", fs::weakly_canonical(full.dir).c_str(), 1);
+      setenv("LUMISA_FULL_DISK_BYTES", std::to_string(full.bytes).c_str(), 1);
+      // The sanitizers' runtime would refuse to come after the preloaded library.
+      const char* asan = getenv("ASAN_OPTIONS");
+      const std::string options =
+          std::string(asan ? asan : "") + (asan ? ":" : "") + "verify_asan_link_order=0";
+      setenv("ASAN_OPTIONS", options.c_str(), 1);
+    }
     execv(LUMISA_EXE, argv.data());
     _exit(127);
   }
@@ -183,9 +204,18 @@ class ImportTest : public ::testing::Test {
 
   RunResult import(const fs::path& source, const std::string& name,
                    const char* what = "--import-recitations", rlim_t fsize = 0,
-                   const std::function<bool()>& kill_when = {}) {
+                   const std::function<bool()>& kill_when = {}, long long full_after = -1) {
     return run_lumisa({what, source.string(), "--reciter", name, "--data-dir", data_.string()},
-                      root_, fsize, kill_when);
+                      root_, fsize, kill_when, FullDisk{data_, full_after});
+  }
+  // The app on the headless backend for a moment, over the data folder.
+  RunResult start_app(const std::vector<std::string>& extra = {}) {
+    write_text(root_ / "s.lumisa", "wait 2\n");
+    std::vector<std::string> args{"--headless",   "--script", (root_ / "s.lumisa").string(),
+                                  "--trace",      "-",        "--data-dir",
+                                  data_.string(), "--assets", LUMISA_TEST_PACK};
+    args.insert(args.end(), extra.begin(), extra.end());
+    return run_lumisa(args, root_);
   }
   fs::path reciters() const { return data_ / "reciters"; }
 
@@ -321,6 +351,7 @@ struct Fault {
   const char* expect;  // in the summary, or in the app's message
   rlim_t fsize = 0;
   bool kill = false;
+  long long full_after = -1;  // bytes the data folder's disk takes before it is full
 };
 
 void PrintTo(const Fault& f, std::ostream* os) {
@@ -407,8 +438,17 @@ const Fault kFaults[] = {
      "nothing was imported"},
     {"SourceMissing", Outcome::kNothingChanged,
      [](const fs::path& s, const fs::path&) { return s / "not-here"; }, "does not exist"},
-    {"DiskFull", Outcome::kNothingChanged, [](const fs::path& s, const fs::path&) { return s; },
-     "could not be written in full", 4096},
+    {"FileTooLarge", Outcome::kNothingChanged, [](const fs::path& s, const fs::path&) { return s; },
+     "cannot be written: the file is larger than this program may write", 4096},
+    {"DiskFullAtOnce", Outcome::kNothingChanged,
+     [](const fs::path& s, const fs::path&) { return s; }, "cannot be written: the disk is full", 0,
+     false, 0},
+    {"DiskFullWithinASound", Outcome::kNothingChanged,
+     [](const fs::path& s, const fs::path&) { return s; }, "cannot be written: the disk is full", 0,
+     false, 2000},
+    {"DiskFullUnpackingAZip", Outcome::kNothingChanged,
+     [](const fs::path& s, const fs::path&) { return in_zip(s, {}); },
+     "cannot be written: the disk is full", 0, false, 1000},
     {"KilledMidway", Outcome::kNothingChanged,
      [](const fs::path& s, const fs::path&) {
        for (int v = 2; v <= 40; ++v) {
@@ -476,9 +516,9 @@ TEST_P(ImportFaults, AreNamedAndNeverCostTheReciterThereWas) {
     return false;
   };
   const std::string name = fault.outcome == Outcome::kFileNamed ? "Other" : "Family";
-  const RunResult r =
-      import(made, name, "--import-recitations", fault.fsize,
-             fault.kill ? std::function<bool()>(half_way) : std::function<bool()>());
+  const RunResult r = import(made, name, "--import-recitations", fault.fsize,
+                             fault.kill ? std::function<bool()>(half_way) : std::function<bool()>(),
+                             fault.full_after);
   if (fault.outcome == Outcome::kFileNamed) {
     EXPECT_EQ(r.status, 0) << r.out << r.err;
     EXPECT_NE(r.out.find("1 verses imported"), std::string::npos) << "the good file: " << r.out;
@@ -604,5 +644,82 @@ INSTANTIATE_TEST_SUITE_P(Table, LockFiles,
                                                   : "Import") +
                                   std::get<1>(info.param).name;
                          });
+
+}  // namespace
+
+namespace {
+
+// What a stopped import left (its folder for the new reciter, the old reciter set aside) goes at
+// the next start of the app; while an import holds the lock, its folders are its own and stay.
+class StoppedImports : public ImportTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(StoppedImports, AreClearedAtTheNextStartUnlessAnImportIsRunning) {
+  const bool import_running = GetParam();
+  write_recording(root_ / "v" / "112001.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 0.5);
+  ASSERT_EQ(import(root_ / "v", "Family").status, 0);
+  write_text(reciters() / ".import-4242" / "sounds" / "_078001.opus", std::string(5000, 'x'));
+  write_text(reciters() / ".old-4242" / "index", "an old reciter");
+  const auto family = snapshot(reciters() / "Family");
+
+  int held = -1;
+  if (import_running) {
+    held = ::open((reciters() / ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
+  }
+  const RunResult r = start_app();
+  if (held >= 0) ::close(held);
+  EXPECT_EQ(r.status, 0) << r.err;
+  const std::vector<std::string> expected =
+      import_running ? std::vector<std::string>{".import-4242", ".old-4242"}
+                     : std::vector<std::string>{};
+  std::vector<std::string> left = leftovers(reciters());
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, expected);
+  EXPECT_EQ(snapshot(reciters() / "Family"), family) << "a reciter is never touched";
+  EXPECT_TRUE(fs::exists(reciters() / ".lock"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, StoppedImports, ::testing::Bool(), [](const auto& info) {
+  return info.param ? "WhileAnImportRuns" : "WithNoImportRunning";
+});
+
+// A reciter asked for that is not there is said to be missing, with those that are; the app plays
+// the pack's sounds and forgets no choice it had.
+struct MissingReciterCase {
+  const char* name;
+  std::vector<std::string> imported;
+  const char* said;
+};
+
+void PrintTo(const MissingReciterCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class MissingReciter : public ImportTest,
+                       public ::testing::WithParamInterface<MissingReciterCase> {};
+
+TEST_P(MissingReciter, IsSaidToBeMissingWithTheReciterThereAre) {
+  for (const std::string& name : GetParam().imported) {
+    write_recording(root_ / name / "112001.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 0.5);
+    ASSERT_EQ(import(root_ / name, name).status, 0);
+  }
+  const RunResult r = start_app({"--reciter", "NOPE"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("enter TitleScreen title"), std::string::npos) << "the app runs";
+  EXPECT_NE(r.err.find("lumisa: there is no reciter \"NOPE\"; " + std::string(GetParam().said)),
+            std::string::npos)
+      << r.err;
+  EXPECT_NE(r.err.find("playing the pack's own sounds"), std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find("again"), std::string::npos) << "nothing to import again: " << r.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, MissingReciter,
+    ::testing::Values(MissingReciterCase{"NoneImported", {}, "none has been imported"},
+                      MissingReciterCase{"TwoImported",
+                                         {"Family", "Grandad"},
+                                         "the reciters there are: \"Family\", \"Grandad\""}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
