@@ -8,7 +8,14 @@
 //
 // (name, length in ms, file, the file's modification time in ns when it was imported). At start a
 // reciter's files are held against that index by a stat each; a file whose time moved is summed,
-// so that a copy restored from a backup still passes and a changed one does not.
+// so that a copy restored from a backup still passes and a changed one does not. What such a sum
+// found good is recorded in NAME/checked, one line a file,
+//
+//   sounds/_078001.opus 41234 1735131234567890123 1735131299000000000 2621447
+//
+// (file, size, modification and status-change times in ns, inode), so that the next start takes
+// the file as it is while none of these has changed, and reads nothing again. The status-change
+// time is the system's own: no copy or edit of the file can keep it.
 //
 // The choice of reciter is remembered in the local store `reciter` under `chosen`, as the FNV-1a
 // hash of its name (a store holds numbers); 0 is the pack's own sounds.
@@ -56,7 +63,10 @@ struct ReciterSounds {
   std::string name;
   std::filesystem::path dir;
   std::map<std::string, SoundInfo, std::less<>> sounds;
+  int files_read = 0;  // whose bytes were read to check them (their times had moved)
 };
+
+inline constexpr std::string_view kReciterCheckedFileName = "checked";
 
 class ReciterLibrary {
  public:
