@@ -216,7 +216,7 @@ ImportReport import_recordings(const ImportRequest& request, ImportProgress* pro
   std::mutex progress_mutex;
   size_t done = 0;
   if (progress) progress->update(0, jobs.size());
-  unsigned threads = request.jobs != 0 ? request.jobs : std::thread::hardware_concurrency();
+  unsigned threads = request.jobs != 0 ? request.jobs : usable_cpus();
   threads = std::max(1u, threads);
   struct NoContext {};
   try {

@@ -26,7 +26,7 @@ struct ImportRequest {
   RecordingKind kind = RecordingKind::kVerse;
   std::optional<std::string> name;  // default: the folder's or the zip's name
   std::filesystem::path data_dir;   // the reciters go to DATA/reciters/
-  unsigned jobs = 0;                // 0: one per hardware thread
+  unsigned jobs = 0;                // 0: one per CPU the process may use
 };
 
 struct FileProblem {

@@ -1,6 +1,7 @@
 // The app's import of a family's recordings, run as a person runs it (the lumisa program), on
 // recordings made here: a few seconds of a tone in each format, in a folder or a zip.
 #include <fcntl.h>
+#include <sched.h>
 #include <signal.h>
 #include <sndfile.h>
 #include <sys/file.h>
@@ -126,23 +127,38 @@ void write_zip(const fs::path& zip_file, const std::vector<ZipEntry>& entries) {
 struct RunResult {
   int status = -1;  // exit status; 128 + N for signal N
   std::string out, err;
+  int most_threads = 0;  // seen at once, when the run was watched
 };
 
-// A disk that is full once `bytes` more have been written to files under `dir`: the program runs
-// with tests/recitation_import/full_disk.c preloaded.
-struct FullDisk {
+// What the program runs within. A disk that is full once `bytes` more have been written to files
+// under `dir` (tests/recitation_import/full_disk.c, preloaded), and the number of CPUs it may use.
+struct RunLimits {
   fs::path dir;
   long long bytes = -1;  // none: the disk has room
+  int cpus = 0;          // 0: those of the test
 };
 
 // The lumisa program as a person starts it. `fsize` limits every file it writes (a file too large
 // for the process); `kill_when` is polled while it runs and the program is killed once it holds.
 RunResult run_lumisa(const std::vector<std::string>& args, const fs::path& scratch,
                      rlim_t fsize = 0, const std::function<bool()>& kill_when = {},
-                     const FullDisk& full = {}) {
+                     const RunLimits& full = {}) {
   const fs::path out = scratch / "stdout", err = scratch / "stderr";
+  cpu_set_t cpus;
+  CPU_ZERO(&cpus);
+  if (full.cpus > 0) {
+    // The first of the test's own CPUs.
+    cpu_set_t mine;
+    sched_getaffinity(0, sizeof mine, &mine);
+    for (int c = 0, taken = 0; c < CPU_SETSIZE && taken < full.cpus; ++c) {
+      if (!CPU_ISSET(c, &mine)) continue;
+      CPU_SET(c, &cpus);
+      ++taken;
+    }
+  }
   const pid_t pid = fork();
   if (pid == 0) {
+    if (full.cpus > 0 && sched_setaffinity(0, sizeof cpus, &cpus) != 0) _exit(127);
     if (fsize != 0) {
       signal(SIGXFSZ, SIG_IGN);  // a write past the limit fails instead of killing
       const rlimit limit{fsize, fsize};
@@ -167,13 +183,21 @@ RunResult run_lumisa(const std::vector<std::string>& args, const fs::path& scrat
     _exit(127);
   }
   int status = 0;
+  RunResult r;
+  const bool watch = kill_when || full.cpus > 0;
+  const fs::path tasks = "/proc/" + std::to_string(pid) + "/task";
   for (;;) {
-    const pid_t done = waitpid(pid, &status, kill_when ? WNOHANG : 0);
+    const pid_t done = waitpid(pid, &status, watch ? WNOHANG : 0);
     if (done == pid) break;
     if (kill_when && kill_when()) kill(pid, SIGKILL);
+    std::error_code ec;
+    int threads = 0;
+    for (auto it = fs::directory_iterator(tasks, ec); !ec && it != fs::directory_iterator();
+         it.increment(ec))
+      ++threads;
+    r.most_threads = std::max(r.most_threads, threads);
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
-  RunResult r;
   r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   r.out = read_text(out);
   r.err = read_text(err);
@@ -206,7 +230,7 @@ class ImportTest : public ::testing::Test {
                    const char* what = "--import-recitations", rlim_t fsize = 0,
                    const std::function<bool()>& kill_when = {}, long long full_after = -1) {
     return run_lumisa({what, source.string(), "--reciter", name, "--data-dir", data_.string()},
-                      root_, fsize, kill_when, FullDisk{data_, full_after});
+                      root_, fsize, kill_when, RunLimits{data_, full_after});
   }
   // The app on the headless backend for a moment, over the data folder.
   RunResult start_app(const std::vector<std::string>& extra = {}) {
@@ -721,5 +745,29 @@ INSTANTIATE_TEST_SUITE_P(
                                          {"Family", "Grandad"},
                                          "the reciters there are: \"Family\", \"Grandad\""}),
     [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+
+namespace {
+
+// The import works on as many threads as the CPUs it may use, not as the machine has.
+TEST_F(ImportTest, WorksOnNoMoreThreadsThanItsCPUs) {
+  cpu_set_t mine;
+  ASSERT_EQ(sched_getaffinity(0, sizeof mine, &mine), 0);
+  if (CPU_COUNT(&mine) < 3 || std::thread::hardware_concurrency() < 3)
+    GTEST_SKIP() << "a machine of fewer than 3 CPUs cannot tell 2 from all";
+  for (int v = 1; v <= 24; ++v) {
+    char name[16];
+    std::snprintf(name, sizeof name, "078%03d.wav", v);
+    write_recording(root_ / "v" / name, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 2.0);
+  }
+  const RunResult r = run_lumisa({"--import-recitations", (root_ / "v").string(), "--reciter",
+                                  "Family", "--data-dir", data_.string()},
+                                 root_, 0, {}, RunLimits{{}, -1, 2});
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_NE(r.out.find("24 verses imported"), std::string::npos) << r.out;
+  EXPECT_GE(r.most_threads, 1) << "the run was watched";
+  EXPECT_LE(r.most_threads, 2);
+}
 
 }  // namespace
