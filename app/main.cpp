@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <exception>
 #include <fstream>
@@ -166,6 +167,24 @@ void use_reciter(const app::Options& options, platform::AssetPack& pack,
   const std::optional<std::string> name =
       options.reciter ? options.reciter : library.remembered(store);
   if (!name) return;
+  if (options.reciter) {
+    // A name mistyped is no reciter to mend: say which there are.
+    const std::vector<platform::ReciterSummary> all = library.list();
+    const bool there = std::any_of(
+        all.begin(), all.end(), [&](const platform::ReciterSummary& r) { return r.name == *name; });
+    if (!there) {
+      std::cerr << "lumisa: there is no reciter \"" << *name << "\"";
+      if (all.empty()) {
+        std::cerr << "; none has been imported (lumisa --import-recitations FOLDER --reciter NAME)";
+      } else {
+        std::cerr << "; the reciters there are:";
+        for (size_t i = 0; i < all.size(); ++i)
+          std::cerr << (i == 0 ? " \"" : ", \"") << all[i].name << "\"";
+      }
+      std::cerr << "\nlumisa: playing the pack's own sounds\n";
+      return;
+    }
+  }
   std::string error;
   const std::optional<platform::ReciterSounds> reciter = library.open(*name, error);
   if (!reciter) {
@@ -210,7 +229,9 @@ int run(const app::Options& options) {
 
   // One app per data folder, before any window opens: a second launch (a child tapping the
   // launcher twice) says so and leaves. Headless runs without --data-dir keep their store in
-  // memory and lock nothing. Without a lock to be had the app runs, as it always has.
+  // memory and lock nothing. A lock that cannot be had at all (a link in its place, a file
+  // system without locks) is said, and the app does not start: two apps must never write one
+  // folder's stores.
   std::optional<fs::path> data_dir = options.data_dir;
   if (!data_dir && !options.headless) data_dir = platform::FolderStoreProvider::default_dir();
   std::optional<platform::DataFolderLock> folder_lock;
@@ -221,6 +242,15 @@ int run(const app::Options& options) {
                 << "\n";
       return kExitOk;
     }
+    if (folder_lock->outcome() == platform::DataFolderLock::Outcome::Failed) {
+      std::cerr << "lumisa: the data folder " << data_dir->string()
+                << " cannot be locked: " << folder_lock->error()
+                << "\nlumisa: not starting, so that two apps never write to one folder\n";
+      return kExitCannotStart;
+    }
+    // What an import that was stopped left (up to a whole reciter) goes now, not at the next
+    // import.
+    platform::ReciterLibrary(*data_dir).remove_stale_imports();
   }
 
   std::unique_ptr<platform::AssetPack> pack;

@@ -101,7 +101,8 @@ void SurahSelection::attach_states(Clip& clip, const SelectionRow& row) {
     resume_hint();
     const int chosen = closing_select_;
     closing_select_ = 0;
-    if (chosen != 0)
+    // No surah chosen (AlSoura 0) would open a surah screen with nothing on it and no way out.
+    if (chosen != 0 && c_.state.AlSoura != 0)
       go_to_surah_screen();
     else
       c.goto_and_stop(closed);
@@ -129,7 +130,9 @@ void SurahSelection::main1CLICK(Clip& clip) {
     show_all_clips(false);
     pause_hint();
   }
-  if (clip.current_state() == st.open) closing_select_ = select_section_;
+  // A clip already playing has had its click this tick: the state it shows lags one tick behind
+  // the play() that began its animation.
+  if (clip.current_state() == st.open && !clip.playing()) closing_select_ = select_section_;
   clip.play();
   clip.set_visible(true);
 }
@@ -143,9 +146,11 @@ void SurahSelection::select(const SelectionRow& row, int sub_button) {
   if (row.has_parts()) {
     const size_t i = static_cast<size_t>(&row - kSelectionRows.data());
     if (const auto clip = i < clips_.size() ? clips_[i].lock() : nullptr) {
+      // Playing counts from the click that started the animation, though the clip moves off
+      // its state only on the next tick: a click later in that same tick is inside it too.
       const ClipStates st = ClipStates::of(*clip);
       const int now = clip->current_state();
-      if (now != st.closed && now != st.open) return;
+      if (clip->playing() || (now != st.closed && now != st.open)) return;
     }
   }
   state::AppState& s = c_.state;

@@ -1,7 +1,6 @@
 #include "recitation_import/importer.h"
 
 #include <fcntl.h>
-#include <sys/file.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -12,6 +11,8 @@
 #include <sstream>
 #include <thread>
 
+#include "platform/base/file_write.h"
+#include "platform/storage/data_folder_lock.h"
 #include "platform/storage/pack_index.h"
 #include "platform/storage/reciters.h"
 #include "recitation_import/recording_source.h"
@@ -24,9 +25,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr const char* kStagingPrefix = ".import-";
-constexpr const char* kOldPrefix = ".old-";
-
 bool is_tafsir_name(std::string_view asset) {
   return asset.starts_with("T_");
 }
@@ -38,43 +36,15 @@ std::string default_name(const fs::path& source) {
   return p.has_extension() && !fs::is_directory(p) ? p.stem().string() : p.filename().string();
 }
 
-// Held for the whole import, so that two imports never share the folder of reciters.
-class ImportLock {
- public:
-  explicit ImportLock(const fs::path& root) {
-    fd_ = ::open((root / ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-    held_ = fd_ >= 0 && ::flock(fd_, LOCK_EX | LOCK_NB) == 0;
-  }
-  ~ImportLock() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  bool held() const { return held_; }
-
- private:
-  int fd_ = -1;
-  bool held_ = false;
-};
-
-// What an import that was stopped (killed, the power gone) left behind: no reciter's folder.
-void remove_leftovers(const fs::path& root) {
-  std::error_code ec;
-  std::vector<fs::path> stale;
-  for (auto it = fs::directory_iterator(root, ec); !ec && it != fs::directory_iterator();
-       it.increment(ec)) {
-    const std::string name = it->path().filename().string();
-    if (name.starts_with(kStagingPrefix) || name.starts_with(kOldPrefix))
-      stale.push_back(it->path());
-  }
-  for (const fs::path& p : stale) fs::remove_all(p, ec);
-}
-
 // Flushes the whole file system the folder is on, so that what the rename makes visible is on
-// the disk before it: one call rather than a sync of every file.
+// the disk before it: one call rather than a sync of every file. False with errno set.
 bool flush_to_disk(const fs::path& dir) {
   const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return false;
   const bool ok = ::syncfs(fd) == 0;
+  const int error_number = errno;
   ::close(fd);
+  errno = error_number;
   return ok;
 }
 
@@ -184,15 +154,20 @@ ImportReport import_recordings(const ImportRequest& request, ImportProgress* pro
     report.error = root.string() + ": cannot be made: " + ec.message();
     return report;
   }
-  const ImportLock lock(root);
-  if (!lock.held()) {
+  // Held for the whole import, so that two imports never share the folder of reciters.
+  const platform::LockFile lock(root / platform::kImportLockName);
+  if (lock.outcome() == platform::LockFile::Outcome::Taken) {
     report.error = root.string() + ": another import is running there";
     return report;
   }
-  remove_leftovers(root);
+  if (!lock.held()) {
+    report.error = lock.error();
+    return report;
+  }
+  library.remove_import_leftovers();
 
   const std::string tag = std::to_string(::getpid());
-  const fs::path staged = root / (kStagingPrefix + tag);
+  const fs::path staged = root / (std::string(platform::kImportStagingPrefix) + tag);
   const fs::path sounds = staged / "sounds";
   const fs::path target = root / report.reciter;
   struct Cleanup {
@@ -204,7 +179,7 @@ ImportReport import_recordings(const ImportRequest& request, ImportProgress* pro
   } cleanup{staged};
   fs::create_directories(sounds, ec);
   if (ec) {
-    report.error = sounds.string() + ": cannot be made: " + ec.message();
+    report.error = sounds.string() + ": cannot be made: " + platform::why_not_written(ec.value());
     return report;
   }
 
@@ -222,7 +197,8 @@ ImportReport import_recordings(const ImportRequest& request, ImportProgress* pro
         fs::create_hard_link(info.file, to, ec);
         if (ec) fs::copy_file(info.file, to, ec);
         if (ec) {
-          report.error = to.string() + ": cannot be written: " + ec.message();
+          report.error =
+              to.string() + ": cannot be written: " + platform::why_not_written(ec.value());
           return report;
         }
         table += platform::reciter_sound_line(name, static_cast<int>(info.ms),
@@ -240,7 +216,7 @@ ImportReport import_recordings(const ImportRequest& request, ImportProgress* pro
   std::mutex progress_mutex;
   size_t done = 0;
   if (progress) progress->update(0, jobs.size());
-  unsigned threads = request.jobs != 0 ? request.jobs : std::thread::hardware_concurrency();
+  unsigned threads = request.jobs != 0 ? request.jobs : usable_cpus();
   threads = std::max(1u, threads);
   struct NoContext {};
   try {
@@ -295,14 +271,17 @@ ImportReport import_recordings(const ImportRequest& request, ImportProgress* pro
     return report;
   }
   if (!flush_to_disk(staged)) {
-    report.error = staged.string() + ": cannot be flushed to the disk";
+    report.error =
+        staged.string() + ": cannot be flushed to the disk: " + platform::why_not_written(errno);
     return report;
   }
-  if (!swap_into_place(staged, target, root / (kOldPrefix + tag), error)) {
+  if (!swap_into_place(staged, target, root / (std::string(platform::kImportAsidePrefix) + tag),
+                       error)) {
     report.error = error;
     return report;
   }
-  cleanup.dir = root / (kOldPrefix + tag);  // the reciter it replaced, if any
+  cleanup.dir =
+      root / (std::string(platform::kImportAsidePrefix) + tag);  // the reciter it replaced, if any
   flush_to_disk(root);
   report.folder = target;
   return report;

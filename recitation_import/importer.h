@@ -5,8 +5,9 @@
 // All or nothing: the reciter is written in a folder of its own beside the others, checked,
 // indexed and flushed to the disk, and only then takes the place of the reciter of that name in
 // one rename (an exchange when one is there). A failure, a kill or a full disk leaves the reciters
-// there were as they were; what a stopped import left is removed by the next one. A re-import of
-// verses keeps the reciter's tafsir tracks, and the other way round.
+// there were as they were, and a full disk is said to be full; what a stopped import left is
+// removed at the next start of the app, or by the next import. A re-import of verses keeps the
+// reciter's tafsir tracks, and the other way round.
 #pragma once
 
 #include <chrono>
@@ -26,7 +27,7 @@ struct ImportRequest {
   RecordingKind kind = RecordingKind::kVerse;
   std::optional<std::string> name;  // default: the folder's or the zip's name
   std::filesystem::path data_dir;   // the reciters go to DATA/reciters/
-  unsigned jobs = 0;                // 0: one per hardware thread
+  unsigned jobs = 0;                // 0: one per CPU the process may use
 };
 
 struct FileProblem {

@@ -5,10 +5,12 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <fstream>
 #include <mutex>
 #include <vector>
 
+#include "platform/base/file_write.h"
 #include "recitation_import/sound_file.h"
 
 namespace lumisa::recitation_import {
@@ -144,6 +146,7 @@ class ZipSource : public RecordingSource {
     std::vector<char> buffer(1 << 16);
     uint64_t total = 0;
     std::string problem;
+    int write_error = 0;  // of the first write that failed, while errno still holds it
     for (;;) {
       const zip_int64_t got = zip_fread(f, buffer.data(), buffer.size());
       if (got < 0) {
@@ -157,15 +160,20 @@ class ZipSource : public RecordingSource {
         break;
       }
       out.write(buffer.data(), static_cast<std::streamsize>(got));
+      if (!out && write_error == 0) write_error = errno;
     }
     zip_fclose(f);
     out.close();
+    if (!out && write_error == 0) write_error = errno;
     if (!problem.empty()) {
       std::error_code ec;
       fs::remove(temp, ec);
       throw RecordingError(problem);
     }
-    if (!out) throw std::runtime_error(temp.string() + ": cannot be written");
+    if (!out) {
+      throw std::runtime_error(temp.string() +
+                               ": cannot be written: " + platform::why_not_written(write_error));
+    }
     return temp;
   }
 

@@ -14,7 +14,9 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <string_view>
 
+#include "platform/base/file_write.h"
 #include "recitation_import/ogg_serial.h"
 #include "recitation_import/vorbis_headers.h"
 
@@ -126,13 +128,12 @@ void set_serial(const fs::path& tmp, const fs::path& file) {
     if (!in.good() && !in.eof()) bytes.clear();
   }
   bool ok = set_ogg_serial(bytes, serial_for(file));
-  if (ok) {
-    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()),
-              static_cast<std::streamsize>(bytes.size()));
-    ok = static_cast<bool>(out.flush());
+  if (ok && !platform::write_whole_file(
+                tmp, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()))) {
+    throw std::runtime_error(file.string() +
+                             ": cannot be written: " + platform::why_not_written(errno));
   }
-  // libsndfile reports no failed write of the pages it buffered; a stream cut short shows here.
+  // Every write was seen to succeed; a stream that still does not read whole was cut short.
   if (!ok) {
     throw std::runtime_error(file.string() +
                              ": could not be written in full (is the disk full, or the file "
@@ -140,22 +141,84 @@ void set_serial(const fs::path& tmp, const fs::path& file) {
   }
 }
 
-SndfilePtr open_opus_writer(const fs::path& tmp, const fs::path& file, double compression) {
-  SF_INFO info{};
-  info.samplerate = kPackSampleRate;
-  info.channels = 1;
-  info.format = SF_FORMAT_OGG | SF_FORMAT_OPUS;
-  SndfilePtr f(sf_open(tmp.c_str(), SFM_WRITE, &info));
-  if (!f) throw std::runtime_error(file.string() + ": cannot write: " + sf_strerror(nullptr));
-  sf_command(f.get(), SFC_SET_COMPRESSION_LEVEL, &compression, sizeof compression);
-  return f;
-}
+// An Ogg Opus stream written through our own calls, which keep the reason of the first write
+// that failed: libsndfile drops a failed write of the pages it buffered, and its own words for
+// the others ("System error") do not tell a parent that the disk is full.
+class OpusSink {
+ public:
+  OpusSink(const fs::path& tmp, const fs::path& file, double compression) : file_(file) {
+    fd_ = ::open(tmp.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd_ < 0) fail(errno);
+    SF_INFO info{};
+    info.samplerate = kPackSampleRate;
+    info.channels = 1;
+    info.format = SF_FORMAT_OGG | SF_FORMAT_OPUS;
+    SF_VIRTUAL_IO io{&length, &seek, &read, &write, &tell};
+    sf_.reset(sf_open_virtual(&io, SFM_WRITE, &info, this));
+    if (error_ != 0) fail(error_);
+    if (!sf_) throw std::runtime_error(file.string() + ": cannot write: " + sf_strerror(nullptr));
+    sf_command(sf_.get(), SFC_SET_COMPRESSION_LEVEL, &compression, sizeof compression);
+  }
+  ~OpusSink() {
+    sf_.reset();
+    if (fd_ >= 0) ::close(fd_);
+  }
+  OpusSink(const OpusSink&) = delete;
+  OpusSink& operator=(const OpusSink&) = delete;
 
-void write_block(SNDFILE* f, const float* samples, std::size_t count, const fs::path& file) {
-  const auto n = static_cast<sf_count_t>(count);
-  if (n > 0 && sf_writef_float(f, samples, n) != n)
-    throw std::runtime_error(file.string() + ": cannot write: " + sf_strerror(f));
-}
+  void write_frames(const float* samples, std::size_t count) {
+    const auto n = static_cast<sf_count_t>(count);
+    const bool short_write = n > 0 && sf_writef_float(sf_.get(), samples, n) != n;
+    if (error_ != 0) fail(error_);
+    if (short_write)
+      throw std::runtime_error(file_.string() + ": cannot write: " + sf_strerror(sf_.get()));
+  }
+  // The last pages written and the file closed; every byte of it on its way to the disk, or the
+  // reason why not.
+  void finish() {
+    sf_.reset();
+    const int fd = fd_;
+    fd_ = -1;
+    if (::close(fd) != 0 && error_ == 0) error_ = errno;
+    if (error_ != 0) fail(error_);
+  }
+
+ private:
+  [[noreturn]] void fail(int error_number) const {
+    throw std::runtime_error(file_.string() +
+                             ": cannot be written: " + platform::why_not_written(error_number));
+  }
+  static OpusSink& of(void* user) { return *static_cast<OpusSink*>(user); }
+  static sf_count_t length(void* user) {
+    struct stat st {};
+    return ::fstat(of(user).fd_, &st) == 0 ? static_cast<sf_count_t>(st.st_size) : -1;
+  }
+  static sf_count_t seek(sf_count_t offset, int whence, void* user) {
+    return ::lseek(of(user).fd_, static_cast<off_t>(offset), whence);
+  }
+  static sf_count_t read(void* to, sf_count_t count, void* user) {
+    const ssize_t n = ::read(of(user).fd_, to, static_cast<std::size_t>(count));
+    return n < 0 ? 0 : n;
+  }
+  static sf_count_t write(const void* from, sf_count_t count, void* user) {
+    OpusSink& sink = of(user);
+    const auto* bytes = static_cast<const char*>(from);
+    sf_count_t done = 0;
+    while (done < count && sink.error_ == 0) {
+      const ssize_t n = ::write(sink.fd_, bytes + done, static_cast<std::size_t>(count - done));
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) sink.error_ = n < 0 ? errno : ENOSPC;
+      if (n > 0) done += n;
+    }
+    return done;
+  }
+  static sf_count_t tell(void* user) { return ::lseek(of(user).fd_, 0, SEEK_CUR); }
+
+  fs::path file_;
+  int fd_ = -1;
+  int error_ = 0;  // of the first write that failed
+  SndfilePtr sf_;
+};
 
 // The serial set, the file decoded back and its length held against what was written; then the
 // temporary takes the file's place.
@@ -237,7 +300,7 @@ WrittenSound convert_recording(const fs::path& in, const fs::path& out, double m
   TempFile tmp(out);
   long written = 0;
   {
-    SndfilePtr sink = open_opus_writer(tmp.path(), out, kRecordingCompression);
+    OpusSink sink(tmp.path(), out, kRecordingCompression);
     const int channels = info.channels;
     std::vector<float> block(static_cast<std::size_t>(kBlock * channels));
     std::vector<float> mono(static_cast<std::size_t>(kBlock));
@@ -245,7 +308,7 @@ WrittenSound convert_recording(const fs::path& in, const fs::path& out, double m
     std::vector<float> resampled(static_cast<std::size_t>(kBlock * ratio) + 1024);
     const auto emit = [&](const float* samples, std::size_t count, bool last) {
       if (!resampler) {
-        write_block(sink.get(), samples, count, out);
+        sink.write_frames(samples, count);
         written += static_cast<long>(count);
         return;
       }
@@ -255,7 +318,7 @@ WrittenSound convert_recording(const fs::path& in, const fs::path& out, double m
         if (soxr_error_t e = soxr_process(resampler.get(), last ? nullptr : samples, count, &used,
                                           resampled.data(), resampled.size(), &made))
           throw std::runtime_error(std::string("resampler: ") + e);
-        write_block(sink.get(), resampled.data(), made, out);
+        sink.write_frames(resampled.data(), made);
         written += static_cast<long>(made);
         if (last && made == 0) break;
         samples += used;
@@ -279,6 +342,7 @@ WrittenSound convert_recording(const fs::path& in, const fs::path& out, double m
       throw RecordingError(std::string("is damaged: ") + sf_strerror(source.get()));
     if (frames == 0) throw RecordingError("holds no audio");
     emit(nullptr, 0, true);
+    sink.finish();
   }
   return finish_opus(tmp, out, written);
 }
@@ -293,8 +357,9 @@ std::vector<float> read_mono(const fs::path& file, int* sample_rate) {
 WrittenSound write_opus(std::span<const float> samples, const fs::path& file, double compression) {
   TempFile tmp(file);
   {
-    SndfilePtr f = open_opus_writer(tmp.path(), file, compression);
-    write_block(f.get(), samples.data(), samples.size(), file);
+    OpusSink sink(tmp.path(), file, compression);
+    sink.write_frames(samples.data(), samples.size());
+    sink.finish();
   }
   return finish_opus(tmp, file, static_cast<long>(samples.size()));
 }

@@ -4,8 +4,11 @@
 // and is rethrown to the caller once all threads have stopped.
 #pragma once
 
+#include <sched.h>
+
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cstddef>
 #include <exception>
 #include <mutex>
@@ -13,6 +16,23 @@
 #include <vector>
 
 namespace lumisa::recitation_import {
+
+// The CPUs this process may run on (taskset, a container's cpuset), which may be far fewer than
+// the machine has: more threads than that only take turns.
+inline unsigned usable_cpus() {
+  for (int count = CPU_SETSIZE; count <= (1 << 16); count *= 2) {
+    cpu_set_t* set = CPU_ALLOC(count);
+    if (!set) break;
+    const std::size_t size = CPU_ALLOC_SIZE(count);
+    CPU_ZERO_S(size, set);
+    const int rc = sched_getaffinity(0, size, set);
+    const int cpus = rc == 0 ? CPU_COUNT_S(size, set) : 0;
+    CPU_FREE(set);
+    if (rc == 0) return static_cast<unsigned>(std::max(1, cpus));
+    if (errno != EINVAL) break;  // EINVAL: the kernel's mask is larger than this one
+  }
+  return std::max(1u, std::thread::hardware_concurrency());
+}
 
 template <class Context, class Job>
 void run_in_parallel(std::size_t count, unsigned threads, const Job& job) {

@@ -12,6 +12,8 @@
 #include <iterator>
 #include <vector>
 
+#include "platform/base/file_write.h"
+
 namespace lumisa::platform {
 
 namespace fs = std::filesystem;
@@ -144,14 +146,9 @@ bool PackIndex::write(const fs::path& dir, std::string& error, const std::string
 
   const fs::path target = dir / kFileName;
   const fs::path temp = dir / (std::string(kFileName) + ".tmp");
-  {
-    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    out << text;
-    out.flush();
-    if (!out) {
-      error = temp.string() + ": cannot be written";
-      return false;
-    }
+  if (!write_whole_file(temp, text)) {
+    error = temp.string() + ": cannot be written: " + why_not_written(errno);
+    return false;
   }
   fs::rename(temp, target, ec);
   if (ec) {

@@ -2,14 +2,17 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <fstream>
 #include <iterator>
 
 #include "platform/base/text_clean.h"
+#include "platform/storage/data_folder_lock.h"
 #include "platform/storage/pack_index.h"
 
 namespace lumisa::platform {
@@ -65,6 +68,97 @@ bool read_whole(const fs::path& file, std::string& out) {
   if (!in) return false;
   out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   return !in.bad();
+}
+
+int64_t ns(const struct timespec& t) {
+  return static_cast<int64_t>(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
+
+// A file as a stat shows it, for the record of what was checked.
+struct Checked {
+  uint64_t size = 0;
+  int64_t mtime = 0;
+  int64_t ctime = 0;
+  uint64_t inode = 0;
+  friend bool operator==(const Checked&, const Checked&) = default;
+};
+
+Checked checked_of(const struct stat& st) {
+  return {static_cast<uint64_t>(st.st_size), ns(st.st_mtim), ns(st.st_ctim),
+          static_cast<uint64_t>(st.st_ino)};
+}
+
+constexpr std::string_view kCheckedHeader = "lumisa-reciter-checked 1";
+constexpr size_t kMaxCheckedBytes = 1 << 20;
+
+// The record in the reciter's folder. Only a hint: what is missing, damaged or not understood
+// is simply read again.
+std::map<std::string, Checked, std::less<>> read_checked(int dir_fd) {
+  std::map<std::string, Checked, std::less<>> out;
+  const int fd = ::openat(dir_fd, std::string(kReciterCheckedFileName).c_str(),
+                          O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return out;
+  std::string text;
+  struct stat st {};
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
+      static_cast<uint64_t>(st.st_size) <= kMaxCheckedBytes) {
+    text.resize(static_cast<size_t>(st.st_size));
+    size_t got = 0;
+    while (got < text.size()) {
+      const ssize_t n = ::read(fd, text.data() + got, text.size() - got);
+      if (n <= 0) break;
+      got += static_cast<size_t>(n);
+    }
+    text.resize(got);
+  }
+  ::close(fd);
+  std::string_view rest = text;
+  bool first = true;
+  while (!rest.empty()) {
+    const size_t end = rest.find('\n');
+    if (end == std::string_view::npos) break;  // a last line cut short
+    const std::string_view line = rest.substr(0, end);
+    rest.remove_prefix(end + 1);
+    if (first) {
+      if (line != kCheckedHeader) return {};
+      first = false;
+      continue;
+    }
+    const std::vector<std::string_view> w = index_words(line);
+    Checked c;
+    if (w.size() != 5 || !whole(w[1], c.size) || !whole(w[2], c.mtime) || !whole(w[3], c.ctime) ||
+        !whole(w[4], c.inode))
+      continue;
+    out.emplace(std::string(w[0]), c);
+  }
+  return out;
+}
+
+// Written whole beside and renamed over the record, in the folder that was checked (by its
+// descriptor, so that a reciter put in its place meanwhile is not given this one's record). A
+// record that cannot be written costs only a read at the next start.
+void write_checked(int dir_fd, const std::map<std::string, Checked, std::less<>>& records) {
+  std::string text = std::string(kCheckedHeader) + "\n";
+  for (const auto& [file, c] : records)
+    text += file + " " + std::to_string(c.size) + " " + std::to_string(c.mtime) + " " +
+            std::to_string(c.ctime) + " " + std::to_string(c.inode) + "\n";
+  const std::string name(kReciterCheckedFileName);
+  const std::string temp = name + ".tmp";
+  ::unlinkat(dir_fd, temp.c_str(), 0);
+  const int fd =
+      ::openat(dir_fd, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+  if (fd < 0) return;
+  std::string_view left = text;
+  bool ok = true;
+  while (ok && !left.empty()) {
+    const ssize_t n = ::write(fd, left.data(), left.size());
+    if (n < 0 && errno == EINTR) continue;
+    ok = n > 0;
+    if (ok) left.remove_prefix(static_cast<size_t>(n));
+  }
+  ok = ::close(fd) == 0 && ok;
+  if (!ok || ::renameat(dir_fd, temp.c_str(), dir_fd, name.c_str()) != 0)
+    ::unlinkat(dir_fd, temp.c_str(), 0);
 }
 
 }  // namespace
@@ -163,6 +257,11 @@ std::optional<ReciterSounds> ReciterLibrary::open(std::string_view name, std::st
     int fd;
     ~CloseDir() { ::close(fd); }
   } close_dir{dir_fd};
+  const std::map<std::string, Checked, std::less<>> recorded = read_checked(dir_fd);
+  std::map<std::string, Checked, std::less<>> records;  // what the next start may go by
+  struct timespec clock {};
+  ::clock_gettime(CLOCK_REALTIME_COARSE, &clock);  // the clock that stamps the files
+  const int64_t checked_at = ns(clock);
   for (const SoundLine& s : *lines) {
     const fs::path file = dir / s.file;
     const IndexedFile* entry = index->find(s.file);
@@ -175,10 +274,21 @@ std::optional<ReciterSounds> ReciterLibrary::open(std::string_view name, std::st
       error = file.string() + ": no longer a regular file";
       return std::nullopt;
     }
-    const int64_t mtime = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
-    const bool same_size = static_cast<uint64_t>(st.st_size) == entry->size;
-    if (!same_size || (mtime != s.mtime && (!read_whole(file, bytes) ||
-                                            !index->verify(s.file, bytes, file.string(), error)))) {
+    const Checked now = checked_of(st);
+    const bool same_size = now.size == entry->size;
+    bool good = same_size && now.mtime == s.mtime;
+    if (same_size && !good) {
+      const auto it = recorded.find(s.file);
+      good = it != recorded.end() && it->second == now;
+      if (!good) {
+        ++out.files_read;
+        good = read_whole(file, bytes) && index->verify(s.file, bytes, file.string(), error);
+      }
+      // A file whose status changed in this very tick of the file system's clock could change
+      // again in it unseen: it is not recorded, and is read again next time.
+      if (good && now.ctime < checked_at) records.emplace(s.file, now);
+    }
+    if (!good) {
       error = file.string() + ": changed since the reciter was imported";
       return std::nullopt;
     }
@@ -187,7 +297,41 @@ std::optional<ReciterSounds> ReciterLibrary::open(std::string_view name, std::st
     info.ms = s.ms;
     out.sounds.emplace(s.name, std::move(info));
   }
+  if (records != recorded) write_checked(dir_fd, records);
   return out;
+}
+
+namespace {
+
+std::vector<fs::path> import_leftovers(const fs::path& root) {
+  std::vector<fs::path> out;
+  std::error_code ec;
+  for (auto it = fs::directory_iterator(root, ec); !ec && it != fs::directory_iterator();
+       it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (name.starts_with(kImportStagingPrefix) || name.starts_with(kImportAsidePrefix))
+      out.push_back(it->path());
+  }
+  return out;
+}
+
+}  // namespace
+
+void ReciterLibrary::remove_import_leftovers() const {
+  std::error_code ec;
+  for (const fs::path& p : import_leftovers(root_)) fs::remove_all(p, ec);
+}
+
+int ReciterLibrary::remove_stale_imports() const {
+  // Most starts find nothing, and take no lock that an import starting then would find taken.
+  const std::vector<fs::path> found = import_leftovers(root_);
+  if (found.empty()) return 0;
+  const LockFile lock(root_ / kImportLockName);
+  if (!lock.held()) return 0;
+  int removed = 0;
+  std::error_code ec;
+  for (const fs::path& p : import_leftovers(root_)) removed += fs::remove_all(p, ec) > 0;
+  return removed;
 }
 
 std::optional<std::string> ReciterLibrary::remembered(const LocalStore& store) const {

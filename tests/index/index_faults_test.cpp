@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <ostream>
 #include <string>
 
 #include "catalogue/selection_table.h"
@@ -78,6 +80,57 @@ TEST(IndexFaults, ATapOnTheSurahButtonDuringTheClosingKeepsTheChoiceMade) {
   EXPECT_EQ(app.state().AlSoura, 78);
   EXPECT_EQ(app.state().part_of_Soura, 2);
 }
+
+// Found by the soak at seed 7: a part tapped, and in the same tick (before the clip has moved off
+// its open state) another gesture over the same sub-menu. Whatever that gesture is, the part the
+// tap chose is the one heard; never a surah screen with AlSoura 0 and no way back.
+struct StrayGesture {
+  const char* name;
+  // Acts at once after the tap on part 2, with no tick between.
+  std::function<void(IndexApp&)> act;
+};
+
+void PrintTo(const StrayGesture& g, std::ostream* os) {
+  *os << g.name;
+}
+
+const StrayGesture kStrayGestures[] = {
+    // The soak's own: pressed, moved 36 px, released on surah 78's button (a drag, no tap).
+    {"DragOnTheSurahButton",
+     [](IndexApp& app) {
+       const platform::Rect r = app.clip("mainBtn1").find("btn1sub0")->stage_bounds();
+       const platform::Point from{r.x + r.w / 2 - 12, r.y + r.h / 2 - 14};
+       const platform::Point to{r.x + r.w / 2 + 12, r.y + r.h / 2 + 14};
+       ASSERT_TRUE(r.x <= from.x && to.x <= r.x + r.w && r.y <= from.y && to.y <= r.y + r.h);
+       app.press(from);
+       app.move(to);
+       app.release(to);
+     }},
+    {"TapOnTheSurahButton", [](IndexApp& app) { app.tap("mainBtn1/btn1sub0"); }},
+    {"TapOnAnotherPart", [](IndexApp& app) { app.tap("mainBtn1/btn1sub3"); }},
+};
+
+class StrayGestureTest : public ::testing::TestWithParam<StrayGesture> {};
+
+TEST_P(StrayGestureTest, InTheTickOfTheTapKeepsThePartChosen) {
+  IndexApp app;
+  app.to_index();
+  app.tap("mainBtn1/btn1sub0");
+  app.ticks(catalogue::kOpeningAnimationSteps + 4);
+  ASSERT_TRUE(app.state().Part_Show);
+  app.take_trace();
+  app.tap("mainBtn1/btn1sub2");
+  GetParam().act(app);
+  app.ticks(catalogue::kClosingAnimationSteps + 3);
+  const auto lines = app.take_trace();
+  EXPECT_TRUE(IndexApp::contains(lines, "enter SurahScreen surah-78"));
+  EXPECT_TRUE(IndexApp::contains(lines, "log 78 MAIN AlSoura 2 part_of_Soura "));
+  EXPECT_EQ(app.state().AlSoura, 78);
+  EXPECT_EQ(app.state().part_of_Soura, 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, StrayGestureTest, ::testing::ValuesIn(kStrayGestures),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // A drag begun during the opening animation ends when the sub-menu is open; the strip stays at
 // the sub-menu's snap position however the finger goes on.

@@ -1,7 +1,10 @@
 // The app's import of a family's recordings, run as a person runs it (the lumisa program), on
 // recordings made here: a few seconds of a tone in each format, in a folder or a zip.
+#include <fcntl.h>
+#include <sched.h>
 #include <signal.h>
 #include <sndfile.h>
+#include <sys/file.h>
 #include <sys/inotify.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -9,6 +12,7 @@
 #include <unistd.h>
 #include <zip.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <fstream>
@@ -18,6 +22,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -123,15 +128,38 @@ void write_zip(const fs::path& zip_file, const std::vector<ZipEntry>& entries) {
 struct RunResult {
   int status = -1;  // exit status; 128 + N for signal N
   std::string out, err;
+  int most_threads = 0;  // seen at once, when the run was watched
 };
 
-// The lumisa program as a person starts it. `fsize` limits every file it writes (a full disk);
-// `kill_when` is polled while it runs and the program is killed once it holds.
+// What the program runs within. A disk that is full once `bytes` more have been written to files
+// under `dir` (tests/recitation_import/full_disk.c, preloaded), and the number of CPUs it may use.
+struct RunLimits {
+  fs::path dir;
+  long long bytes = -1;  // none: the disk has room
+  int cpus = 0;          // 0: those of the test
+};
+
+// The lumisa program as a person starts it. `fsize` limits every file it writes (a file too large
+// for the process); `kill_when` is polled while it runs and the program is killed once it holds.
 RunResult run_lumisa(const std::vector<std::string>& args, const fs::path& scratch,
-                     rlim_t fsize = 0, const std::function<bool()>& kill_when = {}) {
+                     rlim_t fsize = 0, const std::function<bool()>& kill_when = {},
+                     const RunLimits& full = {}) {
   const fs::path out = scratch / "stdout", err = scratch / "stderr";
+  cpu_set_t cpus;
+  CPU_ZERO(&cpus);
+  if (full.cpus > 0) {
+    // The first of the test's own CPUs.
+    cpu_set_t mine;
+    sched_getaffinity(0, sizeof mine, &mine);
+    for (int c = 0, taken = 0; c < CPU_SETSIZE && taken < full.cpus; ++c) {
+      if (!CPU_ISSET(c, &mine)) continue;
+      CPU_SET(c, &cpus);
+      ++taken;
+    }
+  }
   const pid_t pid = fork();
   if (pid == 0) {
+    if (full.cpus > 0 && sched_setaffinity(0, sizeof cpus, &cpus) != 0) _exit(127);
     if (fsize != 0) {
       signal(SIGXFSZ, SIG_IGN);  // a write past the limit fails instead of killing
       const rlimit limit{fsize, fsize};
@@ -142,17 +170,35 @@ RunResult run_lumisa(const std::vector<std::string>& args, const fs::path& scrat
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
+    if (full.bytes >= 0) {
+      setenv("LD_PRELOAD", LUMISA_FULL_DISK_SHIM, 1);
+      setenv("LUMISA_FULL_DISK_DIR", fs::weakly_canonical(full.dir).c_str(), 1);
+      setenv("LUMISA_FULL_DISK_BYTES", std::to_string(full.bytes).c_str(), 1);
+      // The sanitizers' runtime would refuse to come after the preloaded library.
+      const char* asan = getenv("ASAN_OPTIONS");
+      const std::string options =
+          std::string(asan ? asan : "") + (asan ? ":" : "") + "verify_asan_link_order=0";
+      setenv("ASAN_OPTIONS", options.c_str(), 1);
+    }
     execv(LUMISA_EXE, argv.data());
     _exit(127);
   }
   int status = 0;
+  RunResult r;
+  const bool watch = kill_when || full.cpus > 0;
+  const fs::path tasks = "/proc/" + std::to_string(pid) + "/task";
   for (;;) {
-    const pid_t done = waitpid(pid, &status, kill_when ? WNOHANG : 0);
+    const pid_t done = waitpid(pid, &status, watch ? WNOHANG : 0);
     if (done == pid) break;
     if (kill_when && kill_when()) kill(pid, SIGKILL);
+    std::error_code ec;
+    int threads = 0;
+    for (auto it = fs::directory_iterator(tasks, ec); !ec && it != fs::directory_iterator();
+         it.increment(ec))
+      ++threads;
+    r.most_threads = std::max(r.most_threads, threads);
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
-  RunResult r;
   r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   r.out = read_text(out);
   r.err = read_text(err);
@@ -183,9 +229,18 @@ class ImportTest : public ::testing::Test {
 
   RunResult import(const fs::path& source, const std::string& name,
                    const char* what = "--import-recitations", rlim_t fsize = 0,
-                   const std::function<bool()>& kill_when = {}) {
+                   const std::function<bool()>& kill_when = {}, long long full_after = -1) {
     return run_lumisa({what, source.string(), "--reciter", name, "--data-dir", data_.string()},
-                      root_, fsize, kill_when);
+                      root_, fsize, kill_when, RunLimits{data_, full_after});
+  }
+  // The app on the headless backend for a moment, over the data folder.
+  RunResult start_app(const std::vector<std::string>& extra = {}) {
+    write_text(root_ / "s.lumisa", "wait 2\n");
+    std::vector<std::string> args{"--headless",   "--script", (root_ / "s.lumisa").string(),
+                                  "--trace",      "-",        "--data-dir",
+                                  data_.string(), "--assets", LUMISA_TEST_PACK};
+    args.insert(args.end(), extra.begin(), extra.end());
+    return run_lumisa(args, root_);
   }
   fs::path reciters() const { return data_ / "reciters"; }
 
@@ -419,6 +474,7 @@ struct Fault {
   const char* expect;  // in the summary, or in the app's message
   rlim_t fsize = 0;
   bool kill = false;
+  long long full_after = -1;  // bytes the data folder's disk takes before it is full
 };
 
 void PrintTo(const Fault& f, std::ostream* os) {
@@ -511,8 +567,17 @@ const Fault kFaults[] = {
      "nothing was imported"},
     {"SourceMissing", Outcome::kNothingChanged,
      [](const fs::path& s, const fs::path&) { return s / "not-here"; }, "does not exist"},
-    {"DiskFull", Outcome::kNothingChanged, [](const fs::path& s, const fs::path&) { return s; },
-     "could not be written in full", 4096},
+    {"FileTooLarge", Outcome::kNothingChanged, [](const fs::path& s, const fs::path&) { return s; },
+     "cannot be written: the file is larger than this program may write", 4096},
+    {"DiskFullAtOnce", Outcome::kNothingChanged,
+     [](const fs::path& s, const fs::path&) { return s; }, "cannot be written: the disk is full", 0,
+     false, 0},
+    {"DiskFullWithinASound", Outcome::kNothingChanged,
+     [](const fs::path& s, const fs::path&) { return s; }, "cannot be written: the disk is full", 0,
+     false, 2000},
+    {"DiskFullUnpackingAZip", Outcome::kNothingChanged,
+     [](const fs::path& s, const fs::path&) { return in_zip(s, {}); },
+     "cannot be written: the disk is full", 0, false, 1000},
     {"KilledMidway", Outcome::kNothingChanged,
      [](const fs::path& s, const fs::path&) {
        for (int v = 2; v <= 40; ++v) {
@@ -580,9 +645,9 @@ TEST_P(ImportFaults, AreNamedAndNeverCostTheReciterThereWas) {
     return false;
   };
   const std::string name = fault.outcome == Outcome::kFileNamed ? "Other" : "Family";
-  const RunResult r =
-      import(made, name, "--import-recitations", fault.fsize,
-             fault.kill ? std::function<bool()>(half_way) : std::function<bool()>());
+  const RunResult r = import(made, name, "--import-recitations", fault.fsize,
+                             fault.kill ? std::function<bool()>(half_way) : std::function<bool()>(),
+                             fault.full_after);
   if (fault.outcome == Outcome::kFileNamed) {
     EXPECT_EQ(r.status, 0) << r.out << r.err;
     EXPECT_NE(r.out.find("1 verses imported"), std::string::npos) << "the good file: " << r.out;
@@ -607,5 +672,207 @@ TEST_P(ImportFaults, AreNamedAndNeverCostTheReciterThereWas) {
 
 INSTANTIATE_TEST_SUITE_P(Table, ImportFaults, ::testing::ValuesIn(kFaults),
                          [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+
+namespace {
+
+// The two locks, the data folder's and the import's, with each thing that may stand at their
+// place. A link is never followed, so nothing is made or locked outside the data folder, and a
+// lock that cannot be had is said and nothing runs.
+enum class Lock { kDataFolder, kImport };
+
+struct LockCase {
+  const char* name;
+  // Puts something at `lock`; `outside` is a folder beside the data folder.
+  std::function<void(const fs::path& lock, const fs::path& outside)> make;
+  const char* said;  // on stderr; empty: the lock is taken and the run goes on
+};
+
+void PrintTo(const LockCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+const LockCase kLockCases[] = {
+    {"RegularFile", [](const fs::path& lock, const fs::path&) { write_text(lock, ""); }, ""},
+    {"LinkToAFile",
+     [](const fs::path& lock, const fs::path& outside) {
+       write_text(outside / "someone-elses", "kept");
+       fs::create_symlink(outside / "someone-elses", lock);
+     },
+     "is a symbolic link; a lock is never taken through one"},
+    {"DanglingLink",
+     [](const fs::path& lock, const fs::path& outside) {
+       fs::create_symlink(outside / "made-there", lock);
+     },
+     "is a symbolic link; a lock is never taken through one"},
+    {"LinkToAFolder",
+     [](const fs::path& lock, const fs::path& outside) {
+       fs::create_directories(outside / "folder");
+       fs::create_symlink(outside / "folder", lock);
+     },
+     "is a symbolic link; a lock is never taken through one"},
+    {"Folder", [](const fs::path& lock, const fs::path&) { fs::create_directories(lock / "x"); },
+     "is a folder, so it cannot be a lock"},
+};
+
+class LockFiles : public ImportTest,
+                  public ::testing::WithParamInterface<std::tuple<Lock, LockCase>> {};
+
+TEST_P(LockFiles, AreNeverFollowedAndARefusalIsSaid) {
+  const auto& [which, c] = GetParam();
+  const fs::path outside = root_ / "outside";
+  fs::create_directories(outside);
+  const fs::path lock = which == Lock::kDataFolder ? data_ / "lock" : reciters() / ".lock";
+  fs::create_directories(lock.parent_path());
+  c.make(lock, outside);
+  const auto outside_before = snapshot(outside);
+  std::vector<std::string> names_before;
+  for (const auto& e : fs::directory_iterator(outside))
+    names_before.push_back(e.path().filename().string());
+
+  RunResult r;
+  if (which == Lock::kDataFolder) {
+    write_text(root_ / "s.lumisa", "wait 2\n");
+    r = run_lumisa({"--headless", "--script", (root_ / "s.lumisa").string(), "--trace", "-",
+                    "--data-dir", data_.string(), "--assets", LUMISA_TEST_PACK},
+                   root_);
+  } else {
+    write_recording(root_ / "src" / "112001.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 0.5);
+    r = import(root_ / "src", "Family");
+  }
+
+  if (*c.said == '\0') {
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    if (which == Lock::kDataFolder) {
+      EXPECT_NE(r.out.find("enter TitleScreen"), std::string::npos) << "the app ran";
+    }
+  } else {
+    EXPECT_EQ(r.status, 1) << r.out << r.err;
+    EXPECT_NE(r.err.find(lock.string() + " " + c.said), std::string::npos) << r.err;
+    if (which == Lock::kDataFolder) {
+      EXPECT_EQ(r.out, "") << "nothing ran";
+    } else {
+      EXPECT_FALSE(fs::exists(reciters() / "Family")) << "nothing was imported";
+    }
+    EXPECT_TRUE(fs::is_symlink(lock) || fs::is_directory(lock)) << "left for its owner to see";
+  }
+  std::vector<std::string> names_after;
+  for (const auto& e : fs::directory_iterator(outside))
+    names_after.push_back(e.path().filename().string());
+  EXPECT_EQ(names_after, names_before) << "nothing made outside the data folder";
+  EXPECT_EQ(snapshot(outside), outside_before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, LockFiles,
+                         ::testing::Combine(::testing::Values(Lock::kDataFolder, Lock::kImport),
+                                            ::testing::ValuesIn(kLockCases)),
+                         [](const auto& info) {
+                           return std::string(std::get<0>(info.param) == Lock::kDataFolder
+                                                  ? "DataFolder"
+                                                  : "Import") +
+                                  std::get<1>(info.param).name;
+                         });
+
+}  // namespace
+
+namespace {
+
+// What a stopped import left (its folder for the new reciter, the old reciter set aside) goes at
+// the next start of the app; while an import holds the lock, its folders are its own and stay.
+class StoppedImports : public ImportTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(StoppedImports, AreClearedAtTheNextStartUnlessAnImportIsRunning) {
+  const bool import_running = GetParam();
+  write_recording(root_ / "v" / "112001.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 0.5);
+  ASSERT_EQ(import(root_ / "v", "Family").status, 0);
+  write_text(reciters() / ".import-4242" / "sounds" / "_078001.opus", std::string(5000, 'x'));
+  write_text(reciters() / ".old-4242" / "index", "an old reciter");
+  const auto family = snapshot(reciters() / "Family");
+
+  int held = -1;
+  if (import_running) {
+    held = ::open((reciters() / ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
+  }
+  const RunResult r = start_app();
+  if (held >= 0) ::close(held);
+  EXPECT_EQ(r.status, 0) << r.err;
+  const std::vector<std::string> expected =
+      import_running ? std::vector<std::string>{".import-4242", ".old-4242"}
+                     : std::vector<std::string>{};
+  std::vector<std::string> left = leftovers(reciters());
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, expected);
+  EXPECT_EQ(snapshot(reciters() / "Family"), family) << "a reciter is never touched";
+  EXPECT_TRUE(fs::exists(reciters() / ".lock"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, StoppedImports, ::testing::Bool(), [](const auto& info) {
+  return info.param ? "WhileAnImportRuns" : "WithNoImportRunning";
+});
+
+// A reciter asked for that is not there is said to be missing, with those that are; the app plays
+// the pack's sounds and forgets no choice it had.
+struct MissingReciterCase {
+  const char* name;
+  std::vector<std::string> imported;
+  const char* said;
+};
+
+void PrintTo(const MissingReciterCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class MissingReciter : public ImportTest,
+                       public ::testing::WithParamInterface<MissingReciterCase> {};
+
+TEST_P(MissingReciter, IsSaidToBeMissingWithTheReciterThereAre) {
+  for (const std::string& name : GetParam().imported) {
+    write_recording(root_ / name / "112001.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 0.5);
+    ASSERT_EQ(import(root_ / name, name).status, 0);
+  }
+  const RunResult r = start_app({"--reciter", "NOPE"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("enter TitleScreen title"), std::string::npos) << "the app runs";
+  EXPECT_NE(r.err.find("lumisa: there is no reciter \"NOPE\"; " + std::string(GetParam().said)),
+            std::string::npos)
+      << r.err;
+  EXPECT_NE(r.err.find("playing the pack's own sounds"), std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find("again"), std::string::npos) << "nothing to import again: " << r.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, MissingReciter,
+    ::testing::Values(MissingReciterCase{"NoneImported", {}, "none has been imported"},
+                      MissingReciterCase{"TwoImported",
+                                         {"Family", "Grandad"},
+                                         "the reciters there are: \"Family\", \"Grandad\""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+
+namespace {
+
+// The import works on as many threads as the CPUs it may use, not as the machine has.
+TEST_F(ImportTest, WorksOnNoMoreThreadsThanItsCPUs) {
+  cpu_set_t mine;
+  ASSERT_EQ(sched_getaffinity(0, sizeof mine, &mine), 0);
+  if (CPU_COUNT(&mine) < 3 || std::thread::hardware_concurrency() < 3)
+    GTEST_SKIP() << "a machine of fewer than 3 CPUs cannot tell 2 from all";
+  for (int v = 1; v <= 24; ++v) {
+    char name[16];
+    std::snprintf(name, sizeof name, "078%03d.wav", v);
+    write_recording(root_ / "v" / name, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 2.0);
+  }
+  const RunResult r = run_lumisa({"--import-recitations", (root_ / "v").string(), "--reciter",
+                                  "Family", "--data-dir", data_.string()},
+                                 root_, 0, {}, RunLimits{{}, -1, 2});
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_NE(r.out.find("24 verses imported"), std::string::npos) << r.out;
+  EXPECT_GE(r.most_threads, 1) << "the run was watched";
+  EXPECT_LE(r.most_threads, 2);
+}
 
 }  // namespace
