@@ -102,19 +102,21 @@ void SurahScreen::layout_setup(platform::Clip& screen, int surah) {
       s.Y_BSM = p.y;
     }
   }
-  for (int i = 0; i < layout->numbered_marker_count() && i < static_cast<int>(s.X.size()); ++i) {
+  for (int i = 0; i < layout->numbered_marker_count() && i < static_cast<int>(s.marker_x.size());
+       ++i) {
     if (platform::Node* marker = screen.find(catalogue::marker_name(i))) {
       const platform::Point p = stage_position(*marker);
-      s.X[static_cast<size_t>(i)] = p.x;
-      s.Y[static_cast<size_t>(i)] = p.y;
+      s.marker_x[static_cast<size_t>(i)] = p.x;
+      s.marker_y[static_cast<size_t>(i)] = p.y;
     }
   }
   s.ArrayGift.clear();
   s.pos_GiftX.clear();
   s.pos_GiftY.clear();
-  for (int i = 0; i < layout->numbered_marker_count() && i < static_cast<int>(s.X.size()); ++i) {
-    s.pos_GiftX.push_back(s.X[static_cast<size_t>(i)]);
-    s.pos_GiftY.push_back(s.Y[static_cast<size_t>(i)]);
+  for (int i = 0; i < layout->numbered_marker_count() && i < static_cast<int>(s.marker_x.size());
+       ++i) {
+    s.pos_GiftX.push_back(s.marker_x[static_cast<size_t>(i)]);
+    s.pos_GiftY.push_back(s.marker_y[static_cast<size_t>(i)]);
   }
   if (layout->has_bsm_marker) {
     s.pos_GiftX.push_back(s.X_BSM);
