@@ -56,7 +56,7 @@ void enter(App& app, int surah, int part, int parts) {
     s.part_of_Soura = part;
     s.Max_Part = parts;
     s.AlAeh = part == 1 ? 0 : 1;
-    app.root->show_surah_entry();
+    app.root->show_surah_entry({surah, part, parts});
   });
 }
 

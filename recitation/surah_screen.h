@@ -21,12 +21,14 @@
 #include "recitation/verse_cycle.h"
 #include "state/app_context.h"
 #include "state/screen.h"
+#include "state/surah_choice.h"
 
 namespace lumisa::recitation {
 
 class SurahScreen : public state::Screen {
  public:
-  explicit SurahScreen(state::AppContext& context);
+  // For the surah and part the child chose.
+  SurahScreen(state::AppContext& context, const state::SurahChoice& choice);
   SurahScreen(const SurahScreen&) = delete;
   SurahScreen& operator=(const SurahScreen&) = delete;
 
@@ -59,6 +61,9 @@ class SurahScreen : public state::Screen {
   int start_index() const;
 
   state::AppContext& c_;
+  // The surah and part shown: the choice made on the index, then the part the buttons chose. Its
+  // routines read it (by reference) rather than the shared record.
+  state::SurahChoice shown_;
   GiftMaker gifts_;
   VerseCycle verses_;
   TafsirPlayer tafsir_;
