@@ -51,7 +51,7 @@ class SurahScreen : public state::Screen {
   enum class Mode { kAgain, kNextPart, kPreviousPart, kTafsir, kBook, kReturn, kReturn105 };
   // The one way into a mode: the part and start index it needs, the clean-up, then the mode.
   void change_mode(Mode mode);
-  // The clean-up; `palas` too for surah 105's return (after the stars, before the seek bar).
+  // The clean-up; on surah 105's return its decoration too (after the stars, before the seek bar).
   void clear_stage(bool take_palas);
   void entry_setup(platform::Clip& screen);
   void layout_setup(platform::Clip& screen, int surah);
