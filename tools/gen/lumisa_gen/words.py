@@ -1,8 +1,8 @@
 """Words drawn into pictures, in every language of the app.
 
 A picture with words in it is drawn once in English (its own name) and once for every other
-language of the catalogue (catalogue/languages.h, as the build exports it) that has its words in assets/text/translations.json, named
-NAME_CODE: the app shows that one in that language. Each translation is set in the font its
+language of the catalogue (catalogue/languages.h, as the build exports it) that has its words in
+assets/text/translations.json, named NAME_CODE: the app shows that one in that language. Each translation is set in the font its
 script needs (Amiri, right to left, for the languages written so) and made smaller, when it must
 be, until it fits the room the English words had; Pango measures it, as librsvg will draw it.
 """
