@@ -249,7 +249,7 @@ int main(int argc, char** argv) {
     s.AlSoura = 108;
     s.part_of_Soura = 1;
     s.AlAeh = 0;
-    app.root->show_surah_entry();
+    app.root->show_surah_entry({108, 1, 1});
   });
   // Its three verses play to their end; then the gifts and stars settle.
   double still_since = -1;

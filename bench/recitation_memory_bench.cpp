@@ -87,7 +87,7 @@ int main(int argc, char** argv) {
       app.root->show_title_startup();  // leave the surah screen so that each part is a fresh entry
     });
     runtime.turn();
-    runtime.stage().deliver([&] { app.root->show_surah_entry(); });
+    runtime.stage().deliver([&] { app.root->show_surah_entry({surah, part, parts}); });
     run_until([&] { return app.root->state().AlAeh == 1000; }, 10 * 60 * 1000.0);
     return app.root->state().AlAeh == 1000;
   };

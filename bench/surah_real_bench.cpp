@@ -56,7 +56,7 @@ void enter(App& app, int surah, int part, int parts) {
     s.part_of_Soura = part;
     s.Max_Part = parts;
     s.AlAeh = part == 1 ? 0 : 1;
-    app.root->show_surah_entry();
+    app.root->show_surah_entry({surah, part, parts});
   });
 }
 
@@ -196,7 +196,7 @@ int main(int argc, char** argv) {
       }
       auto stars = app.runtime->services().layouts.make_clip("GroupStars", "groupstars");
       stars->start(1, true);
-      stars->set_position(s.X[0], s.Y[0]);
+      stars->set_position(s.marker_x[0], s.marker_y[0]);
       screen->add_child(stars);
     });
     for (int i = 0; i < 30; ++i) app.backend->draw_frame(app.runtime->stage());  // warm the caches

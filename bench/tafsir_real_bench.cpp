@@ -68,7 +68,7 @@ void enter(App& app, int surah) {
     s.AlSoura = surah;
     s.part_of_Soura = 1;
     s.AlAeh = 0;
-    app.root->show_surah_entry();
+    app.root->show_surah_entry({surah, 1, 1});
   });
   app.runtime->turn();
 }

@@ -1,8 +1,9 @@
 #pragma once
 
 // The languages of every word the app shows outside the verses. English is the layouts' own; the
-// others come from the translations the layouts carry, the pictures drawn for them (NAME_CODE) and
-// the words below that code writes itself.
+// others come from the translations the layouts carry (the words the code writes too: the
+// CodeWords layout, catalogue/code_words.h) and the pictures drawn for them (NAME_CODE). The
+// artwork script reads this list as the build exports it (tools/catalogue_export).
 
 #include <array>
 #include <optional>
@@ -40,15 +41,5 @@ constexpr const Language* language_of_locale(std::string_view locale) {
   const size_t end = locale.find_first_of("_.@");
   return find_language(locale.substr(0, end == std::string_view::npos ? locale.size() : end));
 }
-
-// A text the code writes, in each language (in the order of kLanguages).
-struct Words {
-  std::array<std::string_view, kLanguages.size()> in;
-  constexpr std::string_view operator()(std::string_view code) const {
-    for (size_t i = 0; i < kLanguages.size(); ++i)
-      if (kLanguages[i].code == code) return in[i];
-    return in[0];
-  }
-};
 
 }  // namespace lumisa::catalogue

@@ -158,6 +158,12 @@ void SurahSelection::select(const SelectionRow& row, int sub_button) {
   if (selection->part_of_soura) s.part_of_Soura = *selection->part_of_soura;
   if (selection->max_part) s.Max_Part = *selection->max_part;
   if (selection->al_aeh) s.AlAeh = *selection->al_aeh;
+  // The same choice as a value, for the surah screen (a surah without parts has one).
+  if (selection->al_soura) {
+    chosen_.surah = *selection->al_soura;
+    chosen_.part_count = selection->max_part.value_or(1);
+  }
+  if (selection->part_of_soura) chosen_.part = *selection->part_of_soura;
   if (selection->snap && strip_.last_gesture_was_tap()) strip_.snap_to(*selection->snap);
 }
 
@@ -198,7 +204,7 @@ void SurahSelection::show_all_clips(bool visible) {
 }
 
 void SurahSelection::go_to_surah_screen() {
-  c_.flow.show_surah_entry();
+  c_.flow.show_surah_entry(chosen_);
 }
 
 }  // namespace lumisa::index

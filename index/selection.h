@@ -18,6 +18,7 @@
 #include "index/strip.h"
 #include "platform/scene/clip.h"
 #include "state/app_context.h"
+#include "state/surah_choice.h"
 
 namespace lumisa::index {
 
@@ -68,6 +69,8 @@ class SurahSelection {
   state::AppContext& c_;
   IndexStrip& strip_;
   int select_section_ = 0;
+  // What the sub-buttons chose last, handed to the surah screen.
+  state::SurahChoice chosen_;
   bool set_by_this_press_ = false;
   // What the end state acts on: Select_Section as it stood at the click that began the closing.
   int closing_select_ = 0;

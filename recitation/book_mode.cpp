@@ -71,10 +71,10 @@ void BookMode::fl_displayGift_DOWN(const platform::PointerEvent& event) {
   state::AppState& s = c_.state;
   const state::GiftPtr pressed = pressed_gift(s.ArrayGift, event);
   if (!pressed) return;
-  animate_pressed_gift(s.AlSoura, *pressed);
+  animate_pressed_gift(shown_.surah, *pressed);
   hide_hint();
-  verses_.getpicture(s.AlSoura, pressed->AlAeh);
-  verses_.getSound(s.AlSoura, pressed->AlAeh);
+  verses_.getpicture(shown_.surah, pressed->AlAeh);
+  verses_.getSound(shown_.surah, pressed->AlAeh);
   // The verse plays alone: its end moves nothing on.
   s.AlAeh = state::kAlAehNoNextVerse;
 }

@@ -8,13 +8,16 @@
 #include "recitation/gift_maker.h"
 #include "recitation/verse_cycle.h"
 #include "state/app_context.h"
+#include "state/surah_choice.h"
 
 namespace lumisa::recitation {
 
 class BookMode {
  public:
-  BookMode(state::AppContext& context, GiftMaker& gifts, VerseCycle& verses)
-      : c_(context), gifts_(gifts), verses_(verses) {}
+  // `shown`: the surah screen's surah and part, which outlives this.
+  BookMode(state::AppContext& context, const state::SurahChoice& shown, GiftMaker& gifts,
+           VerseCycle& verses)
+      : c_(context), shown_(shown), gifts_(gifts), verses_(verses) {}
 
   // fl_Book after the clean-up: the gifts, each given the press below.
   void enter();
@@ -26,6 +29,7 @@ class BookMode {
   void hide_hint();
 
   state::AppContext& c_;
+  const state::SurahChoice& shown_;
   GiftMaker& gifts_;
   VerseCycle& verses_;
 };

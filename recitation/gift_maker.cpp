@@ -17,16 +17,16 @@ void GiftMaker::getGift(int surah, int v) {
 
 void GiftMaker::lay_out_part() {
   state::AppState& s = c_.state;
-  s.AlAeh = catalogue::start_index(s.part_of_Soura);
+  s.AlAeh = catalogue::start_index(shown_.part);
   const auto last = static_cast<int>(s.Array_S.size()) - 1;
-  for (int i = s.AlAeh; i <= last; ++i) getGift(s.AlSoura, i);
+  for (int i = s.AlAeh; i <= last; ++i) getGift(shown_.surah, i);
 }
 
 // Order matters and is kept as the app has always done it: pool, shuffle, make, show rule,
 // placement (made whether shown or not), the surah-105 layering, the list, then the scale.
-void GiftMaker::makeGift(int /*surah*/, int v) {
+void GiftMaker::makeGift(int surah, int v) {
   state::AppState& s = c_.state;
-  const catalogue::GiftTable* table = catalogue::find_gift_table(s.AlSoura);
+  const catalogue::GiftTable* table = catalogue::find_gift_table(surah);
   if (table == nullptr) return;
 
   // 1-2. A fresh pool at every call, shuffled with 10 x L random swaps where the table says so.
@@ -55,13 +55,13 @@ void GiftMaker::makeGift(int /*surah*/, int v) {
 
   // 4. Shown while fewer gifts were made for the entries after entry 0 than there are entries.
   s.Length_of_audio = static_cast<int32_t>(s.Array_S.size()) - 1;
-  s.Length_of_gift = static_cast<int32_t>(s.ArrayGift.size()) - (s.part_of_Soura == 1 ? 1 : 0);
+  s.Length_of_gift = static_cast<int32_t>(s.ArrayGift.size()) - (shown_.part == 1 ? 1 : 0);
   const bool shown = s.Length_of_gift < s.Length_of_audio;
   platform::Node* screen = c_.services.stage.screen();
   if (shown && screen != nullptr) c_.objects.put_inside(*screen, clip);
 
   // 5. Placement and turn.
-  if (auto place = table->place_of(s.part_of_Soura, v)) {
+  if (auto place = table->place_of(shown_.part, v)) {
     const auto slot = static_cast<size_t>(place->slot);
     if (slot < s.pos_GiftX.size() && slot < s.pos_GiftY.size()) {
       const double x = s.pos_GiftX[slot], y = s.pos_GiftY[slot];
@@ -75,14 +75,14 @@ void GiftMaker::makeGift(int /*surah*/, int v) {
   // The verse frame drawn from a shuffled pool into a gift's slot: a gift-sized bunch of bubbles,
   // not garlands across the screen.
   if (asset == catalogue::kVerseFrameGift) {
-    const auto place = table->place_of(s.part_of_Soura, v);
+    const auto place = table->place_of(shown_.part, v);
     const bool in_a_slot = place && place->slot != 0;
     if (platform::Node* garlands = clip->find(catalogue::kVerseFrameGarlands))
       garlands->set_visible(!in_a_slot);
     if (platform::Node* bubbles = clip->find(catalogue::kVerseFrameBubbles))
       bubbles->set_visible(in_a_slot);
   }
-  if (table->writes_yes_line(s.part_of_Soura, v)) c_.services.log.write("yes");
+  if (table->writes_yes_line(shown_.part, v)) c_.services.log.write("yes");
 
   // 6. Surah 105 keeps its front element in front of every gift.
   if (shown && screen != nullptr && !table->front_element.empty()) {

@@ -4,14 +4,18 @@
 // scaled. One operation over each surah's constant gift table.
 
 #include "state/app_context.h"
+#include "state/surah_choice.h"
 
 namespace lumisa::recitation {
 
 class GiftMaker {
  public:
-  explicit GiftMaker(state::AppContext& context) : c_(context) {}
+  // `shown`: the surah screen's surah and part, which outlives this.
+  GiftMaker(state::AppContext& context, const state::SurahChoice& shown)
+      : c_(context), shown_(shown) {}
 
-  // Makes the gift of verse index `v` of the current part, then writes "SURAH V" to the debug log.
+  // Makes the gift of verse index `v` of the part shown in `surah`, then writes "SURAH V" to the
+  // debug log.
   void getGift(int surah, int v);
   // Tafsir and book mode: AlAeh at the part's start index, then the gift of every verse of the
   // part from there to the last entry of Array_S, in order.
@@ -21,6 +25,7 @@ class GiftMaker {
   void makeGift(int surah, int v);
 
   state::AppContext& c_;
+  const state::SurahChoice& shown_;
 };
 
 }  // namespace lumisa::recitation

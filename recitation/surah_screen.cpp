@@ -22,12 +22,13 @@ std::string surah_label(int surah) {
   return "surah-" + std::to_string(surah);
 }
 
-SurahScreen::SurahScreen(state::AppContext& context)
+SurahScreen::SurahScreen(state::AppContext& context, const state::SurahChoice& choice)
     : c_(context),
-      gifts_(context),
-      verses_(context, gifts_),
-      tafsir_(context, gifts_),
-      book_(context, gifts_, verses_) {}
+      shown_(choice),
+      gifts_(context, shown_),
+      verses_(context, shown_, gifts_),
+      tafsir_(context, shown_, gifts_),
+      book_(context, shown_, gifts_, verses_) {}
 
 platform::ClipPtr SurahScreen::make_clip() {
   platform::ClipPtr screen = c_.services.layouts.make_clip(catalogue::kSurahScreen);
@@ -50,7 +51,7 @@ int SurahScreen::first_state(const platform::Clip& clip) const {
 }
 
 int SurahScreen::start_index() const {
-  return catalogue::start_index(c_.state.part_of_Soura);
+  return catalogue::start_index(shown_.part);
 }
 
 void SurahScreen::entry_setup(platform::Clip& screen) {
@@ -58,6 +59,9 @@ void SurahScreen::entry_setup(platform::Clip& screen) {
   platform::Services& sv = c_.services;
   c_.adverts.AdMob_setVisibility_F();
   s.outPro = 1;
+  // The record shows what this screen shows (the index wrote the same just before).
+  s.AlSoura = shown_.surah;
+  s.part_of_Soura = shown_.part;
   // Placeholders for what is not shown yet, so the clean-ups need no special case.
   s.displaypicture = sv.layouts.make_picture(catalogue::verse_picture_name(1, 1), "displaypicture");
   s.groupstars = sv.layouts.make_clip(catalogue::kStarsAsset, "groupstars");
@@ -82,12 +86,11 @@ void SurahScreen::entry_setup(platform::Clip& screen) {
 }
 
 void SurahScreen::MAIN() {
-  const state::AppState& s = c_.state;
-  c_.services.log.write(std::to_string(s.AlSoura) + " MAIN AlSoura " +
-                        std::to_string(s.part_of_Soura) + " part_of_Soura ");
+  c_.services.log.write(std::to_string(shown_.surah) + " MAIN AlSoura " +
+                        std::to_string(shown_.part) + " part_of_Soura ");
   auto screen = screen_.lock();
-  if (!screen || catalogue::SurahCatalogue::find(s.AlSoura) == nullptr) return;
-  screen->goto_and_stop(surah_label(s.AlSoura));
+  if (!screen || catalogue::SurahCatalogue::find(shown_.surah) == nullptr) return;
+  screen->goto_and_stop(surah_label(shown_.surah));
 }
 
 void SurahScreen::layout_setup(platform::Clip& screen, int surah) {
@@ -102,19 +105,21 @@ void SurahScreen::layout_setup(platform::Clip& screen, int surah) {
       s.Y_BSM = p.y;
     }
   }
-  for (int i = 0; i < layout->numbered_marker_count() && i < static_cast<int>(s.X.size()); ++i) {
+  for (int i = 0; i < layout->numbered_marker_count() && i < static_cast<int>(s.marker_x.size());
+       ++i) {
     if (platform::Node* marker = screen.find(catalogue::marker_name(i))) {
       const platform::Point p = stage_position(*marker);
-      s.X[static_cast<size_t>(i)] = p.x;
-      s.Y[static_cast<size_t>(i)] = p.y;
+      s.marker_x[static_cast<size_t>(i)] = p.x;
+      s.marker_y[static_cast<size_t>(i)] = p.y;
     }
   }
   s.ArrayGift.clear();
   s.pos_GiftX.clear();
   s.pos_GiftY.clear();
-  for (int i = 0; i < layout->numbered_marker_count() && i < static_cast<int>(s.X.size()); ++i) {
-    s.pos_GiftX.push_back(s.X[static_cast<size_t>(i)]);
-    s.pos_GiftY.push_back(s.Y[static_cast<size_t>(i)]);
+  for (int i = 0; i < layout->numbered_marker_count() && i < static_cast<int>(s.marker_x.size());
+       ++i) {
+    s.pos_GiftX.push_back(s.marker_x[static_cast<size_t>(i)]);
+    s.pos_GiftY.push_back(s.marker_y[static_cast<size_t>(i)]);
   }
   if (layout->has_bsm_marker) {
     s.pos_GiftX.push_back(s.X_BSM);
@@ -142,9 +147,8 @@ void SurahScreen::layout_setup(platform::Clip& screen, int surah) {
 }
 
 void SurahScreen::show_part_buttons() {
-  const state::AppState& s = c_.state;
-  set_visible(catalogue::kNextPartButton, s.part_of_Soura != s.Max_Part);
-  set_visible(catalogue::kPreviousPartButton, s.part_of_Soura != 1);
+  set_visible(catalogue::kNextPartButton, shown_.part != shown_.part_count);
+  set_visible(catalogue::kPreviousPartButton, shown_.part != 1);
 }
 
 void SurahScreen::set_visible(std::string_view control, bool visible) {
@@ -177,8 +181,8 @@ void SurahScreen::clear_stage(bool take_palas) {
 void SurahScreen::change_mode(Mode mode) {
   state::AppState& s = c_.state;
   const bool new_part = mode == Mode::kNextPart || mode == Mode::kPreviousPart;
-  if (mode == Mode::kNextPart) ++s.part_of_Soura;
-  if (mode == Mode::kPreviousPart) --s.part_of_Soura;
+  if (mode == Mode::kNextPart) s.part_of_Soura = ++shown_.part;
+  if (mode == Mode::kPreviousPart) s.part_of_Soura = --shown_.part;
   if (new_part || mode == Mode::kAgain) s.AlAeh = start_index();
 
   clear_stage(mode == Mode::kReturn105);

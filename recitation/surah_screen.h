@@ -21,12 +21,14 @@
 #include "recitation/verse_cycle.h"
 #include "state/app_context.h"
 #include "state/screen.h"
+#include "state/surah_choice.h"
 
 namespace lumisa::recitation {
 
 class SurahScreen : public state::Screen {
  public:
-  explicit SurahScreen(state::AppContext& context);
+  // For the surah and part the child chose.
+  SurahScreen(state::AppContext& context, const state::SurahChoice& choice);
   SurahScreen(const SurahScreen&) = delete;
   SurahScreen& operator=(const SurahScreen&) = delete;
 
@@ -49,7 +51,7 @@ class SurahScreen : public state::Screen {
   enum class Mode { kAgain, kNextPart, kPreviousPart, kTafsir, kBook, kReturn, kReturn105 };
   // The one way into a mode: the part and start index it needs, the clean-up, then the mode.
   void change_mode(Mode mode);
-  // The clean-up; `palas` too for surah 105's return (after the stars, before the seek bar).
+  // The clean-up; on surah 105's return its decoration too (after the stars, before the seek bar).
   void clear_stage(bool take_palas);
   void entry_setup(platform::Clip& screen);
   void layout_setup(platform::Clip& screen, int surah);
@@ -59,6 +61,9 @@ class SurahScreen : public state::Screen {
   int start_index() const;
 
   state::AppContext& c_;
+  // The surah and part shown: the choice made on the index, then the part the buttons chose. Its
+  // routines read it (by reference) rather than the shared record.
+  state::SurahChoice shown_;
   GiftMaker gifts_;
   VerseCycle verses_;
   TafsirPlayer tafsir_;

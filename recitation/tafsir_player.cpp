@@ -34,7 +34,7 @@ void TafsirPlayer::Media() {
   state::AppState& s = c_.state;
   const SeekBar bar(c_);
   bar.register_handlers();
-  if (auto part = catalogue::SurahCatalogue::part_for_lists(s.AlSoura, s.part_of_Soura))
+  if (auto part = catalogue::SurahCatalogue::part_for_lists(shown_.surah, shown_.part))
     s.Array_T = {part->tafsir_track()};
   if (s.Array_T.empty()) return;
   std::string error;

@@ -7,12 +7,15 @@
 #include "recitation/gift_maker.h"
 #include "recitation/seek_bar.h"
 #include "state/app_context.h"
+#include "state/surah_choice.h"
 
 namespace lumisa::recitation {
 
 class TafsirPlayer {
  public:
-  TafsirPlayer(state::AppContext& context, GiftMaker& gifts) : c_(context), gifts_(gifts) {}
+  // `shown`: the surah screen's surah and part, which outlives this.
+  TafsirPlayer(state::AppContext& context, const state::SurahChoice& shown, GiftMaker& gifts)
+      : c_(context), shown_(shown), gifts_(gifts) {}
 
   // fl_Tafser after the clean-up: the gifts, the track, the knob, then Media.
   void start();
@@ -21,6 +24,7 @@ class TafsirPlayer {
 
  private:
   state::AppContext& c_;
+  const state::SurahChoice& shown_;
   GiftMaker& gifts_;
 };
 

@@ -22,14 +22,14 @@ VerseCycle::~VerseCycle() {
 
 void VerseCycle::start() {
   hearing_ = 1;
-  const int surah = c_.state.AlSoura;
+  const int surah = shown_.surah;
   getpicture(surah, c_.state.AlAeh);
   getSound(surah, c_.state.AlAeh);
   gifts_.getGift(surah, c_.state.AlAeh);
 }
 
 void VerseCycle::place_at_anchor(platform::Node& node, bool stars) const {
-  const catalogue::SurahEntry* entry = catalogue::SurahCatalogue::find(c_.state.AlSoura);
+  const catalogue::SurahEntry* entry = catalogue::SurahCatalogue::find(shown_.surah);
   if (entry == nullptr) return;
   const catalogue::Anchor& anchor = stars ? entry->stars_anchor : entry->picture_anchor;
   if (anchor.is_fixed()) {
@@ -43,10 +43,10 @@ void VerseCycle::place_at_anchor(platform::Node& node, bool stars) const {
   node.set_position(p.x, p.y);
 }
 
-void VerseCycle::getpicture(int /*surah*/, int index) {
+void VerseCycle::getpicture(int surah, int index) {
   state::AppState& s = c_.state;
   c_.objects.take_off_screen(s.displaypicture);
-  if (auto part = catalogue::SurahCatalogue::part_for_lists(s.AlSoura, s.part_of_Soura))
+  if (auto part = catalogue::SurahCatalogue::part_for_lists(surah, shown_.part))
     s.Array_P = part->picture_list();
   if (index < 0 || static_cast<size_t>(index) >= s.Array_P.size()) return;
   auto picture =
@@ -61,9 +61,9 @@ void VerseCycle::getpicture(int /*surah*/, int index) {
   c_.objects.put_on_screen(picture);
 }
 
-void VerseCycle::getSound(int /*surah*/, int index) {
+void VerseCycle::getSound(int surah, int index) {
   state::AppState& s = c_.state;
-  if (auto part = catalogue::SurahCatalogue::part_for_lists(s.AlSoura, s.part_of_Soura))
+  if (auto part = catalogue::SurahCatalogue::part_for_lists(surah, shown_.part))
     s.Array_S = part->recitation_list();
   c_.services.audio.stop_all();
   end_echo_pause();
@@ -139,15 +139,15 @@ void VerseCycle::after_hearing() {
   if (hearing_ < c_.preferences.repeat() && s.AlAeh >= 0 &&
       s.AlAeh < static_cast<int32_t>(s.Array_S.size())) {
     ++hearing_;
-    getSound(s.AlSoura, s.AlAeh);
+    getSound(shown_.surah, s.AlAeh);
     return;
   }
   hearing_ = 1;
   if (s.AlAeh < static_cast<int32_t>(s.Array_S.size()) - 1) {
     ++s.AlAeh;
-    getpicture(s.AlSoura, s.AlAeh);
-    getSound(s.AlSoura, s.AlAeh);
-    gifts_.getGift(s.AlSoura, s.AlAeh);
+    getpicture(shown_.surah, s.AlAeh);
+    getSound(shown_.surah, s.AlAeh);
+    gifts_.getGift(shown_.surah, s.AlAeh);
     return;
   }
   finish();
@@ -182,7 +182,7 @@ void VerseCycle::finish() {
       c_.objects.put_on_screen(party);
     }
   }
-  if (just_finished) c_.progress.record(s.AlSoura, s.part_of_Soura);
+  if (just_finished) c_.progress.record(shown_.surah, shown_.part);
   s.AlAeh = state::kAlAehNoNextVerse;
   c_.services.audio.stop_all();
   c_.objects.take_off_screen(s.displaypicture);
@@ -208,11 +208,11 @@ void VerseCycle::fl_displayGift_DOWN(const platform::PointerEvent& event) {
   const state::GiftPtr pressed = pressed_gift(s.ArrayGift, event);
   if (!pressed) return;
   end_celebration();
-  animate_pressed_gift(s.AlSoura, *pressed);
+  animate_pressed_gift(shown_.surah, *pressed);
   hearing_ = 1;
   const int v = pressed->AlAeh;
-  getpicture(s.AlSoura, v);
-  getSound(s.AlSoura, v);
+  getpicture(shown_.surah, v);
+  getSound(shown_.surah, v);
   s.AlAeh = v;
 }
 

@@ -17,12 +17,15 @@
 
 #include "recitation/gift_maker.h"
 #include "state/app_context.h"
+#include "state/surah_choice.h"
 
 namespace lumisa::recitation {
 
 class VerseCycle {
  public:
-  VerseCycle(state::AppContext& context, GiftMaker& gifts) : c_(context), gifts_(gifts) {}
+  // `shown`: the surah screen's surah and part, which outlives this.
+  VerseCycle(state::AppContext& context, const state::SurahChoice& shown, GiftMaker& gifts)
+      : c_(context), shown_(shown), gifts_(gifts) {}
   ~VerseCycle();
   VerseCycle(const VerseCycle&) = delete;
   VerseCycle& operator=(const VerseCycle&) = delete;
@@ -47,6 +50,7 @@ class VerseCycle {
   void place_at_anchor(platform::Node& node, bool stars) const;
 
   state::AppContext& c_;
+  const state::SurahChoice& shown_;
   GiftMaker& gifts_;
   platform::ClipPtr celebration_;
   // Which hearing of the current verse is playing, from 1.

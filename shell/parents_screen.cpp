@@ -5,10 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "catalogue/code_words.h"
 #include "catalogue/screen_controls.h"
 #include "platform/scene/layout.h"
 #include "platform/scene/text_field.h"
 #include "platform/storage/reciters.h"
+#include "shell/code_words.h"
 #include "state/preferences.h"
 
 namespace lumisa::shell {
@@ -71,7 +73,7 @@ void ParentsScreen::setup(platform::Clip& corner) {
   show_reciter();
   show_sound_level();
   show_effects();
-  show_question(nullptr, false);
+  show_question({}, false);
 }
 
 platform::TextField* ParentsScreen::words_field(std::string_view name) const {
@@ -104,10 +106,9 @@ void ParentsScreen::next_sound_level() {
 void ParentsScreen::show_sound_level() {
   platform::TextField* label = words_field(cat::kSoundLevelLabel);
   if (!label) return;
+  const std::string format = code_words(c_.services.layouts, cat::kSoundLevelWords);
   char words[64];
-  std::snprintf(words, sizeof words,
-                std::string(kSoundLevelWords(c_.services.layouts.language())).c_str(),
-                c_.preferences.volume());
+  std::snprintf(words, sizeof words, format.c_str(), c_.preferences.volume());
   label->set_text(words);
 }
 
@@ -126,7 +127,7 @@ void ParentsScreen::next_reciter() {
     std::string error;
     const auto sounds = library.open(next, error);
     if (!sounds) {
-      show_question(&kReciterRefused, false);
+      show_question(cat::kReciterRefusedWords, false);
       return;
     }
     c_.services.pack.use_sounds(sounds->dir, sounds->sounds);
@@ -143,7 +144,7 @@ void ParentsScreen::show_reciter() {
   if (own_voice_words_.empty()) own_voice_words_ = label->plain_text();
   label->set_text(reciter_.empty()
                       ? own_voice_words_
-                      : std::string(kVoicePrefix(c_.services.layouts.language())) + reciter_);
+                      : code_words(c_.services.layouts, cat::kVoicePrefixWords) + reciter_);
 }
 
 void ParentsScreen::show_language() {
@@ -171,27 +172,27 @@ void ParentsScreen::show_repeat() {
 
 void ParentsScreen::ask_reset() {
   reset_confirmations_ = 0;
-  show_question(&kResetAskFirst, true);
+  show_question(cat::kResetAskFirstWords, true);
 }
 
 void ParentsScreen::answer_reset(bool yes) {
   if (!yes) {
     reset_confirmations_ = 0;
-    show_question(nullptr, false);
+    show_question({}, false);
     return;
   }
   if (++reset_confirmations_ < 2) {
-    show_question(&kResetAskAgain, true);
+    show_question(cat::kResetAskAgainWords, true);
     return;
   }
   reset_confirmations_ = 0;
   c_.progress.reset();
-  show_question(&kResetDone, false);
+  show_question(cat::kResetDoneWords, false);
 }
 
-void ParentsScreen::show_question(const catalogue::Words* words, bool answers) {
+void ParentsScreen::show_question(std::string_view key, bool answers) {
   if (platform::TextField* message = words_field(cat::kParentsMessage))
-    message->set_text(words ? (*words)(c_.services.layouts.language()) : std::string_view{});
+    message->set_text(key.empty() ? std::string() : code_words(c_.services.layouts, key));
   for (std::string_view name : {cat::kResetYes, cat::kResetNo})
     if (platform::Node* node = control(name)) node->set_visible(answers);
   for (std::string_view name : {cat::kSoundLevel, cat::kEffectsSwitch})

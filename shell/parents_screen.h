@@ -18,44 +18,6 @@
 
 namespace lumisa::shell {
 
-inline constexpr catalogue::Words kResetAskFirst{{
-    "Forget every finished part? The stars on the index go too.",
-    "هل تمسح كل الأجزاء المنتهية؟ ستختفي نجومها من الفهرس أيضًا.",
-    "Effacer toutes les parties finies ? Leurs étoiles disparaîtront aussi.",
-    "کیا مکمل کیے گئے سب حصے بھلا دیے جائیں؟ فہرست پر ان کے ستارے بھی مٹ جائیں گے۔",
-    "Biten bütün bölümler unutulsun mu? Yıldızları da silinir.",
-    "Lupakan semua bagian yang selesai? Bintangnya juga hilang.",
-}};
-inline constexpr catalogue::Words kResetAskAgain{{
-    "Are you sure? This cannot be undone.",
-    "هل أنت متأكد؟ لا يمكن التراجع عن هذا.",
-    "Vraiment ? Cela ne peut pas être annulé.",
-    "کیا آپ کو یقین ہے؟ اسے واپس نہیں کیا جا سکے گا۔",
-    "Emin misiniz? Bu geri alınamaz.",
-    "Anda yakin? Ini tidak bisa dibatalkan.",
-}};
-inline constexpr catalogue::Words kResetDone{{
-    "Progress reset: every part is new again.",
-    "مُسح التقدّم: كل الأجزاء جديدة من جديد.",
-    "Progrès effacés : chaque partie est de nouveau à découvrir.",
-    "پیش رفت مٹ گئی: ہر حصہ پھر سے نیا ہے۔",
-    "İlerleme sıfırlandı: bütün bölümler yeniden yepyeni.",
-    "Kemajuan dihapus: semua bagian kembali baru.",
-}};
-
-inline constexpr catalogue::Words kSoundLevelWords{
-    {"Sound: %d %%", "الصوت: %d٪", "Son : %d %%", "آواز: %d٪", "Ses: %%%d", "Volume: %d%%"}};
-inline constexpr catalogue::Words kVoicePrefix{
-    {"Voice: ", "الصوت: ", "Voix : ", "قاری: ", "Okuyan: ", "Pembaca: "}};
-inline constexpr catalogue::Words kReciterRefused{{
-    "That reciter's recordings changed: import them again.",
-    "تغيّرت تسجيلات هذا القارئ منذ استيرادها: استوردها من جديد.",
-    "Enregistrements modifiés : importez ce récitant à nouveau.",
-    "اس قاری کی ریکارڈنگز درآمد کے بعد بدل گئی ہیں: انہیں دوبارہ درآمد کریں۔",
-    "Bu okuyucunun kayıtları değişmiş: yeniden içe aktarın.",
-    "Rekaman pembaca ini berubah: impor ulang.",
-}};
-
 class ParentsScreen : public state::Screen {
  public:
   explicit ParentsScreen(state::AppContext& context) : c_(context) {}
@@ -84,7 +46,8 @@ class ParentsScreen : public state::Screen {
   void ask_reset();
   void answer_reset(bool yes);
   // The question and its two answers shown, or all taken away.
-  void show_question(const catalogue::Words* words, bool answers);
+  // The words of `key` (catalogue/code_words.h) in the message line, or none for an empty key.
+  void show_question(std::string_view key, bool answers);
   platform::Node* control(std::string_view name) const;
 
   state::AppContext& c_;

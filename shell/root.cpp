@@ -115,9 +115,9 @@ void Root::show_index() {
   show(std::make_shared<index::IndexScreen>(context_));
 }
 
-void Root::show_surah_entry() {
+void Root::show_surah_entry(const state::SurahChoice& choice) {
   if (showing_a<recitation::SurahScreen>()) return;
-  show(std::make_shared<recitation::SurahScreen>(context_));
+  show(std::make_shared<recitation::SurahScreen>(context_, choice));
 }
 
 void Root::show_help_first_page() {

@@ -36,7 +36,7 @@ class Root : public platform::AppRoot, public state::ScreenFlow {
   // ScreenFlow. Asking for the index, surah or help screen while it is shown does nothing.
   void show_title_startup() override;
   void show_index() override;
-  void show_surah_entry() override;
+  void show_surah_entry(const state::SurahChoice& choice) override;
   void show_help_first_page() override;
   void show_parents() override;
   void choose_language(std::string_view code) override;

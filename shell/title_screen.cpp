@@ -3,10 +3,11 @@
 #include <memory>
 #include <utility>
 
-#include "catalogue/languages.h"
+#include "catalogue/code_words.h"
 #include "catalogue/screen_controls.h"
 #include "platform/scene/layout.h"
 #include "platform/scene/text_field.h"
+#include "shell/code_words.h"
 
 namespace lumisa::shell {
 
@@ -22,27 +23,11 @@ constexpr const char* kStartupToTitle = "startupToTitle";
 // The line that tells a parent the verses are tones, and how to hear real recitations instead.
 constexpr const char* kPlaceholderNote = "placeholderNote";
 
-// What the note says before the command, in each language; the command stays as it is typed.
-constexpr catalogue::Words kAllTones{{
-    "Verses are placeholder tones. Add recordings: ",
-    "الآيات نغمات مؤقتة. أضف تسجيلات: ",
-    "Les versets sont des sons provisoires. Ajoutez des récitations : ",
-    "آیات ابھی عارضی آوازیں ہیں۔ ریکارڈنگز شامل کریں: ",
-    "Ayetler geçici seslerdir. Kayıt ekleyin: ",
-    "Ayat-ayat masih berupa nada sementara. Tambahkan rekaman: ",
-}};
-constexpr catalogue::Words kSomeTones{{
-    "Some verses are placeholder tones. Add recordings: ",
-    "بعض الآيات نغمات مؤقتة. أضف تسجيلات: ",
-    "Des versets sont des sons provisoires. Ajoutez des récitations : ",
-    "کچھ آیات ابھی عارضی آوازیں ہیں۔ ریکارڈنگز شامل کریں: ",
-    "Bazı ayetler geçici seslerdir. Kayıt ekleyin: ",
-    "Sebagian ayat masih nada sementara. Tambahkan rekaman: ",
-}};
+// After the note's words (the CodeWords layout's, in each language) the command stays as typed.
 constexpr const char* kImportCommand = "lumisa --import-recitations FOLDER";
 
 // What the note says, or nothing when every verse has a recording.
-std::string placeholder_note(const platform::AssetPack& pack, const std::string& language) {
+std::string placeholder_note(const platform::AssetPack& pack, platform::LayoutLibrary& layouts) {
   int verses = 0, tones = 0;
   for (const std::string& name : pack.sound_names()) {
     if (!name.starts_with('_')) continue;
@@ -50,7 +35,9 @@ std::string placeholder_note(const platform::AssetPack& pack, const std::string&
     if (const platform::SoundInfo* info = pack.sound(name); info && info->placeholder) ++tones;
   }
   if (tones == 0) return {};
-  return std::string((tones == verses ? kAllTones : kSomeTones)(language)) + kImportCommand;
+  return code_words(layouts,
+                    tones == verses ? catalogue::kAllTonesWords : catalogue::kSomeTonesWords) +
+         kImportCommand;
 }
 
 // The line that tells a parent the verses are tones, and how to hear real recitations instead.
@@ -123,7 +110,7 @@ void TitleScreen::title_setup(platform::Clip& title) {
   }
   sv.keys.add("onKeyDown1", key_handler_);
   // Beside the layout's objects, for the parent: a child never needs to read it.
-  if (const std::string note = placeholder_note(sv.pack, sv.layouts.language());
+  if (const std::string note = placeholder_note(sv.pack, sv.layouts);
       !note.empty() && !title.find(kPlaceholderNote))
     title.add_child(make_note(note, sv.layouts));
   title.stop();

@@ -1,8 +1,9 @@
 #pragma once
 
-// The one record of the app, owned by the root and kept across every screen move. Field names are
-// the app's own (they appear in logs, traces and scripts). Integers are 32-bit, reals 64-bit and
-// NaN while unset; everything else starts empty.
+// The one record of the app, owned by the root and kept across every screen move. The names the
+// trace and the scripts know the fields by are data, in one table (kFields, state_fields.cpp);
+// here each field is named for what it holds. Integers are 32-bit, reals 64-bit and NaN while
+// unset; everything else starts empty.
 
 #include <array>
 #include <cmath>
@@ -62,7 +63,8 @@ struct AppState {
   platform::Channel mySoundChanel1;
   std::vector<GiftPtr> ArrayGift;
   std::vector<double> pos_GiftX, pos_GiftY;
-  std::array<double, 14> X = filled(kUnset), Y = filled(kUnset);
+  // The stage positions of the layout's markers position0..position13 (the trace's X0..Y13).
+  std::array<double, 14> marker_x = filled(kUnset), marker_y = filled(kUnset);
   double X_BSM = kUnset, Y_BSM = kUnset;
   int32_t Length_of_audio = 0;
   int32_t Length_of_gift = 0;

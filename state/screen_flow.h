@@ -4,6 +4,8 @@
 
 #include <string_view>
 
+#include "state/surah_choice.h"
+
 namespace lumisa::state {
 
 class ScreenFlow {
@@ -11,7 +13,7 @@ class ScreenFlow {
   virtual ~ScreenFlow() = default;
   virtual void show_title_startup() = 0;
   virtual void show_index() = 0;
-  virtual void show_surah_entry() = 0;
+  virtual void show_surah_entry(const SurahChoice& choice) = 0;
   virtual void show_help_first_page() = 0;
   // The parents' corner, once a grown-up has passed the parental gate.
   virtual void show_parents() = 0;

@@ -128,8 +128,8 @@ std::optional<size_t> marker_index(std::string_view name, char axis) {
 }  // namespace
 
 std::optional<std::string> format_field(const AppState& state, std::string_view name) {
-  if (auto i = marker_index(name, 'X')) return real(state.X[*i]);
-  if (auto i = marker_index(name, 'Y')) return real(state.Y[*i]);
+  if (auto i = marker_index(name, 'X')) return real(state.marker_x[*i]);
+  if (auto i = marker_index(name, 'Y')) return real(state.marker_y[*i]);
   for (const FieldEntry& field : kFields)
     if (field.name == name) return field.format(state);
   return std::nullopt;

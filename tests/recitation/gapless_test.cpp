@@ -79,7 +79,7 @@ TEST(GaplessRecitation, OnlyAVerseThatLeadsOnHasTheNextOneFollowing) {
       app.state().part_of_Soura = 2;
       app.state().Max_Part = 6;
       app.state().AlAeh = 1;
-      app.root().show_surah_entry();
+      app.root().show_surah_entry({78, 2, 6});
     });
     if (alone) app.stage().deliver([&] { app.state().AlAeh = 1000; });
     app.turns(1);

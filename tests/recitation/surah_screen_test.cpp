@@ -114,7 +114,7 @@ TEST_P(PartOrder, PlaysItsVersesInOrderThenShowsTheStars) {
   EXPECT_FALSE(app.on_screen(app.state().displaypicture));
   ASSERT_TRUE(app.on_screen(app.state().groupstars));
   const auto* entry = catalogue::SurahCatalogue::find(c.surah);
-  platform::Point anchor{app.state().X[0], app.state().Y[0]};
+  platform::Point anchor{app.state().marker_x[0], app.state().marker_y[0]};
   if (entry->stars_anchor.is_fixed())
     anchor = {entry->stars_anchor.point.x, entry->stars_anchor.point.y};
   EXPECT_DOUBLE_EQ(app.state().groupstars->x(), anchor.x);
@@ -143,8 +143,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(Recitation, Surah107StarsStandAtTheirFixedPointWhilePicturesUsePosition0) {
   AppFixture app;
   app.enter(107, 1);
-  EXPECT_DOUBLE_EQ(app.state().displaypicture->x(), app.state().X[0]);
-  EXPECT_DOUBLE_EQ(app.state().displaypicture->y(), app.state().Y[0]);
+  EXPECT_DOUBLE_EQ(app.state().displaypicture->x(), app.state().marker_x[0]);
+  EXPECT_DOUBLE_EQ(app.state().displaypicture->y(), app.state().marker_y[0]);
   app.finish_part();
   EXPECT_DOUBLE_EQ(app.state().groupstars->x(), 300);
   EXPECT_DOUBLE_EQ(app.state().groupstars->y(), 100);

@@ -75,7 +75,7 @@ class AppFixture : public HeadlessApp {
       state().part_of_Soura = part;
       if (entry && entry->has_parts()) state().Max_Part = entry->part_count;
       state().AlAeh = part == 1 ? 0 : 1;
-      root().show_surah_entry();
+      root().show_surah_entry({surah, part, entry && entry->has_parts() ? entry->part_count : 1});
     });
     turns(1);
   }

@@ -13,17 +13,18 @@ namespace lumisa::lint {
 namespace {
 
 std::vector<std::string> lint_layout(const std::string& children,
-                                     void (*check)(Lint&) = check_translations) {
+                                     void (*check)(Lint&) = check_translations,
+                                     const std::string& name = "Words") {
   std::string error;
   auto pack = platform::AssetPack::open(LUMISA_TEST_PACK_DIR, error);
   EXPECT_NE(pack, nullptr) << error;
   if (!pack) return {};
   const std::string json =
-      R"({"format": "lumisa-layout/1", "name": "Words", "children": )" + children + "}";
-  auto layout = platform::parse_layout_text(json, "Words.json", error);
+      R"({"format": "lumisa-layout/1", "name": ")" + name + R"(", "children": )" + children + "}";
+  auto layout = platform::parse_layout_text(json, name + ".json", error);
   EXPECT_NE(layout, nullptr) << error;
   Lint lint(*pack);
-  if (layout) lint.layouts.emplace("Words", layout);
+  if (layout) lint.layouts.emplace(name, layout);
   check(lint);
   return lint.problems;
 }
@@ -54,6 +55,41 @@ TEST(TranslationLint, EveryTextWithWordsIsInEveryLanguage) {
                                       "layout Words: text #1 has no ur translation",
                                       "layout Words: text #1 has no tr translation",
                                       "layout Words: text #1 has no id translation"}));
+}
+
+// The words the code writes come from the pack: each of the eight keys the code asks for, in
+// English and the five other languages. A key left out, a language left out and a language
+// given an empty text are each refused by name; the other keys pass.
+TEST(CodeWordsLint, AWordMissingOrEmptyInAnyLanguageIsRefused) {
+  auto word = [](const std::string& key, const std::string& translations) {
+    return R"({"kind": "text", "name": ")" + key +
+           R"(", "width": 600, "height": 33, "text": "Words", "translations": {)" + translations +
+           "}}";
+  };
+  const std::string all =
+      R"("ar": "كلمات", "fr": "Mots", "ur": "الفاظ", "tr": "Sözler", "id": "Kata")";
+  const std::string complete = "[" + word("resetAskFirst", all) + "," + word("resetAskAgain", all) +
+                               "," + word("resetDone", all) + "," + word("soundLevelWords", all) +
+                               "," + word("voicePrefix", all) + "," + word("reciterRefused", all) +
+                               "," + word("allTones", all) + "," + word("someTones", all) + "]";
+  EXPECT_EQ(lint_layout(complete, check_code_words, "CodeWords"), std::vector<std::string>{});
+
+  const std::string faulty =
+      "[" + word("resetAskFirst", all) + "," + word("resetAskAgain", all) + "," +
+      word("resetDone", all) + "," + word("soundLevelWords", all) + "," +
+      word("voicePrefix", R"("ar": "كلمات", "fr": "Mots", "ur": "الفاظ", "tr": "", "id": "Kata")") +
+      "," +
+      word("reciterRefused", R"("ar": "كلمات", "fr": "Mots", "ur": "الفاظ", "tr": "Sözler")") +
+      "," + word("allTones", all) + "]";
+  EXPECT_EQ(
+      lint_layout(faulty, check_code_words, "CodeWords"),
+      (std::vector<std::string>{"layout CodeWords: text voicePrefix has no words in tr",
+                                "layout CodeWords: text reciterRefused has no words in id",
+                                "layout CodeWords: no text someTones for the code to write"}));
+
+  EXPECT_EQ(
+      lint_layout("[]", check_code_words, "Elsewhere"),
+      std::vector<std::string>{"the code's words needs layout CodeWords, which the pack lacks"});
 }
 
 // Measured as the app lays a text out: a sentence that wraps below its box is refused in the

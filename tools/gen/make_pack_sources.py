@@ -5,7 +5,10 @@ sounds (assets/sounds/*.wav) of the pack.
 The outputs are committed; the build does not run this script. Run it after changing the
 drawings or the layout rules:
 
-    python3 tools/gen/make_pack_sources.py
+    python3 tools/gen/make_pack_sources.py [--catalogue BUILD/catalogue.json]
+
+The catalogue's figures (languages, surahs, parts, layouts' markers) come from catalogue.json,
+which every build writes into its build folder; build first.
 
 Every SVG and .reg.json under assets/art and every assets/layouts/*.json is made here, so those
 are removed first: a drawing that was taken out of the script does not linger in the pack.
@@ -18,7 +21,7 @@ import sys
 
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
 
-from lumisa_gen import art, layouts, sounds  # noqa: E402
+from lumisa_gen import art, data, layouts, sounds  # noqa: E402
 
 
 def format_layout(value, indent=0):
@@ -51,7 +54,10 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--root", type=pathlib.Path, default=here.parents[2],
                         help="the repository (default: the one holding this script)")
+    parser.add_argument("--catalogue", type=pathlib.Path, default=None,
+                        help="the catalogue.json a build wrote (default: ROOT/build/catalogue.json)")
     args = parser.parse_args()
+    data.CATALOGUE_JSON = args.catalogue or args.root / "build" / "catalogue.json"
     assets = args.root / "assets"
 
     surahs = json.loads((assets / "text" / "surahs.json").read_text(encoding="utf-8"))
@@ -86,8 +92,8 @@ def main():
     for old in sound_dir.glob("*.wav"):
         old.unlink()
     effects = sounds.all_sounds()
-    for name, data in effects:
-        (sound_dir / name).write_bytes(data)
+    for name, wav in effects:
+        (sound_dir / name).write_bytes(wav)
     print(f"wrote {count} drawings, {len(made)} layouts and {len(effects)} sounds under {assets}")
 
 

@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <set>
+#include <span>
 #include <sstream>
 #include <thread>
 
@@ -244,8 +245,9 @@ BuildReport build_pack(const BuildOptions& options, Progress* progress) {
   const std::string placeholder_settings =
       KeyHasher().add(kPlaceholderRecipe).add(kPlaceholderCompression).hex();
   for (const SurahText& surah : surahs) {
-    for (std::size_t p = 0; p < surah.parts->ranges().size(); ++p) {
-      const PartRange range = surah.parts->ranges()[p];
+    const std::span<const PartRange> ranges = part_ranges(*surah.parts);
+    for (std::size_t p = 0; p < ranges.size(); ++p) {
+      const PartRange range = ranges[p];
       const int part = static_cast<int>(p) + 1;
       const std::string stem = "T_" + three(surah.number) + "_" + two(part);
       Job job{stem, Kind::kTafsir, sounds / (stem + ".opus"), {}, {}};

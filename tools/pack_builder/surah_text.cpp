@@ -103,7 +103,7 @@ std::vector<SurahText> load_surah_text(const std::filesystem::path& file,
     const json& verses = require(s, "verses", file, where);
     if (!verses.is_array()) throw SourceError(file, where + ": \"verses\" is not a list");
     const int count = require_int(s, "verse_count", file, where);
-    const int last_in_parts = parts->ranges().back().last;
+    const int last_in_parts = part_ranges(*parts).back().last;
     if (count != static_cast<int>(verses.size()) || count != last_in_parts) {
       throw SourceError(file, where + " has " + std::to_string(verses.size()) +
                                   " verses (verse_count " + std::to_string(count) +
@@ -131,13 +131,13 @@ std::vector<SurahText> load_surah_text(const std::filesystem::path& file,
   }
 
   std::vector<SurahText> result;
-  for (const SurahParts& parts : kSurahParts) {
+  for (const SurahParts& parts : all_surah_parts()) {
     const bool wanted =
-        only.empty() || std::find(only.begin(), only.end(), parts.surah) != only.end();
+        only.empty() || std::find(only.begin(), only.end(), parts.number) != only.end();
     if (!wanted) continue;
-    auto it = found.find(parts.surah);
+    auto it = found.find(parts.number);
     if (it == found.end()) {
-      throw SourceError(file, "surah " + std::to_string(parts.surah) + " is missing");
+      throw SourceError(file, "surah " + std::to_string(parts.number) + " is missing");
     }
     result.push_back(std::move(it->second));
   }

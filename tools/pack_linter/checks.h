@@ -50,6 +50,9 @@ void each_text(const std::vector<ElementDef>& children, const std::string& prefi
                const std::function<void(const ElementDef&, const std::string&)>& visit);
 // Every text with words in it has a translation into every language of the app.
 void check_translations(Lint& lint);
+// Every word the code writes itself (catalogue/code_words.h) is in the CodeWords layout, with
+// words in English and in every other language of the app: none can come out empty.
+void check_code_words(Lint& lint);
 // Every text, in every language, fits its box as the app lays it out.
 void check_text_fit(Lint& lint);
 // Clips nested deeper than the app makes them (it leaves the deepest out).

@@ -35,6 +35,7 @@ std::vector<std::string> lint(const platform::AssetPack& pack, bool in_depth) {
   run(lint, "the banners", check_banners);
   run(lint, "the drawn sizes", check_drawn_sizes);
   run(lint, "the translations", check_translations);
+  run(lint, "the code's words", check_code_words);
   run(lint, "the texts' fit", check_text_fit);
   run(lint, "the clips' depth", check_symbol_depth);
   if (in_depth) {

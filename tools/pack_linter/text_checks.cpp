@@ -8,6 +8,7 @@
 #include <map>
 #include <sstream>
 
+#include "catalogue/code_words.h"
 #include "checks.h"
 #include "image_pixels.h"
 
@@ -84,6 +85,9 @@ void check_text_contrast(Lint& lint) {
   ImageCache images(lint.pack);
   for (const auto& [name, def] : lint.layouts) {
     if (!has_text(def->children)) continue;
+    // The code's words are never shown where they stand: the code writes them into a field of
+    // another screen, over that screen's ground, not over the nothing of their own layout.
+    if (name == catalogue::kCodeWordsLayout) continue;
     // The worst figure of each text field over the states it shows in.
     struct Worst {
       double ratio = 0;

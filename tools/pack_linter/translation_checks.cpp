@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 
+#include "catalogue/code_words.h"
 #include "catalogue/languages.h"
 #include "checks.h"
 
@@ -43,6 +44,31 @@ void check_translations(Lint& lint) {
                      " translation");
       }
     });
+  }
+}
+
+void check_code_words(Lint& lint) {
+  const ClipDef* words = lint.need_layout(catalogue::kCodeWordsLayout, "the code's words");
+  if (words == nullptr) return;
+  const std::string where = "layout " + std::string(catalogue::kCodeWordsLayout) + ": ";
+  for (std::string_view key : catalogue::kCodeWords) {
+    const auto it = std::find_if(
+        words->children.begin(), words->children.end(),
+        [key](const ElementDef& e) { return e.kind == platform::NodeKind::Text && e.name == key; });
+    if (it == words->children.end()) {
+      lint.problem(where + "no text " + std::string(key) + " for the code to write");
+      continue;
+    }
+    for (const catalogue::Language& language : catalogue::kLanguages) {
+      const bool english = language.code == "en";
+      const auto translated = it->translations.find(language.code);
+      const std::string* text = english                                ? &it->text
+                                : translated != it->translations.end() ? &translated->second
+                                                                       : nullptr;
+      if (text == nullptr || text->empty())
+        lint.problem(where + "text " + std::string(key) + " has no words in " +
+                     std::string(language.code));
+    }
   }
 }
 

@@ -3,7 +3,7 @@
 import json
 
 from . import gift_art, promo_art, scenes, svg, ui
-from .data import SURAHS
+from .data import surahs
 from .words import translated_languages
 
 
@@ -30,7 +30,7 @@ def all_art(surah_names):
 
     for kind in ("title", "index", "help", "surah_entry"):
         out.append((f"backgrounds/bg_{kind}.svg", scenes.screen_background(kind)))
-    for surah in SURAHS:
+    for surah in surahs():
         out.append((f"backgrounds/bg_surah_{surah:03d}.svg",
                     scenes.surah_background(surah, surah_names[surah])))
 
@@ -38,7 +38,7 @@ def all_art(surah_names):
     out += ui.button_svgs()
 
     out.append(("index/index_strip.svg", ui.strip_svg()))
-    for surah in SURAHS:
+    for surah in surahs():
         colour = scenes.theme_for(surah)["accent"]
         for pressed, suffix in ((False, ""), (True, "_down")):
             for labels, tail in ((False, ""), (True, "-label")):

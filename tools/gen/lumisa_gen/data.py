@@ -1,37 +1,52 @@
-"""The few catalogue figures the artwork and the layouts are drawn for.
+"""The catalogue figures the artwork and the layouts are drawn for.
 
-The app's own tables live in catalogue; the pack linter holds the generated layouts
-against them, so a slip here shows up as a lint failure rather than as a wrong screen.
+They are the app's own tables (catalogue/), as the build exports them: every build writes
+catalogue.json into its build folder (tools/catalogue_export). CATALOGUE_JSON says which one is
+read; make_pack_sources.py sets it from --catalogue (by default build/catalogue.json).
 """
 
-SURAHS = [1] + list(range(78, 115))
+import functools
+import json
+import pathlib
 
-# Parts of the surahs that have more than one.
-_PARTS = {78: 6, 79: 6, 80: 6, 81: 4, 82: 3, 83: 6, 84: 4, 85: 4, 86: 2, 87: 3, 88: 4, 89: 4,
-          90: 2, 91: 2, 92: 2, 93: 2, 96: 3, 98: 2}
+CATALOGUE_JSON = pathlib.Path(__file__).resolve().parents[3] / "build" / "catalogue.json"
 
-# Last numbered marker (position0..positionN) of each surah layout.
-_LAST_MARKER = {1: 6, 78: 13, 79: 12, 80: 10, 81: 8, 82: 7, 83: 8, 84: 10, 85: 9, 86: 10, 87: 9,
-                88: 9, 89: 10, 90: 10, 91: 10, 92: 11, 93: 6, 94: 8, 95: 8, 96: 9, 97: 5, 98: 5,
-                99: 8, 100: 11, 101: 11, 102: 8, 103: 3, 104: 9, 105: 5, 106: 4, 107: 7, 108: 3,
-                109: 6, 110: 3, 111: 5, 112: 4, 113: 5, 114: 6}
+
+@functools.lru_cache(maxsize=None)
+def catalogue():
+    """The exported catalogue: languages, surahs (with their parts) and surah layouts."""
+    if not CATALOGUE_JSON.is_file():
+        raise SystemExit(f"{CATALOGUE_JSON} is missing: build the project first (it writes "
+                         "catalogue.json), or name another build's with --catalogue")
+    return json.loads(CATALOGUE_JSON.read_text(encoding="utf-8"))
+
+
+def surahs():
+    """Surah 1, then 78 to 114, in the order the app lists them."""
+    return [s["number"] for s in catalogue()["surahs"]]
 
 
 def parts(surah):
-    return _PARTS.get(surah, 1)
+    return next(len(s["parts"]) for s in catalogue()["surahs"] if s["number"] == surah)
 
 
 def layout_row(surah):
-    return {"surah": surah, "last_marker": _LAST_MARKER[surah], "bsm": surah == 1,
+    row = next(r for r in catalogue()["layouts"] if r["surah"] == surah)
+    return {"surah": surah, "last_marker": row["last_marker"], "bsm": row["bsm_marker"],
             "parts": parts(surah)}
+
+
+def languages():
+    """Every language of the app, English first, in the order of the catalogue's list."""
+    return catalogue()["languages"]
 
 
 def selection_rows():
     """The index clips: mainBtn0 is surah 1, mainBtn1..37 are surahs 78..114."""
     rows = []
-    for index, surah in enumerate(SURAHS):
-        p = parts(surah)
-        rows.append({"index": index, "clip": f"mainBtn{index}", "surah": surah,
+    for index, entry in enumerate(catalogue()["surahs"]):
+        p = len(entry["parts"])
+        rows.append({"index": index, "clip": entry["index_button"], "surah": entry["number"],
                      "part_buttons": p if p > 1 else 0})
     return rows
 

@@ -596,11 +596,11 @@ def surah_state_children(surah, state):
 def surah_screen():
     children = [picture("bg_surah_entry", 425, 240, span=(1, 1))]
     labels = {"entry": 1}
-    for i, surah in enumerate(data.SURAHS):
+    for i, surah in enumerate(data.surahs()):
         state = i + 2
         labels[f"surah-{surah}"] = state
         children += surah_state_children(surah, state)
-    return layout("SurahScreen", children, states=len(data.SURAHS) + 1, labels=labels)
+    return layout("SurahScreen", children, states=len(data.surahs()) + 1, labels=labels)
 
 
 def parents_screen():
@@ -612,10 +612,10 @@ def parents_screen():
                 text_field("parentsTitle", cx - 300, top + 12, 600, one_line(30), size=30,
                            color="#3a3490",
                            text="Parents' corner", touchable=False)]
-    # One row of the languages, in the order of catalogue/languages.h; a name too long for one
-    # line takes two. The words start at the top of their box, so a box as high as its lines keeps
-    # them in the middle of the button.
-    names = ("English", "العربية", "Français", "اردو", "Türkçe", "Bahasa Indonesia")
+    # One row of the languages, in the catalogue's order; a name too long for one line takes two.
+    # The words start at the top of their box, so a box as high as its lines keeps them in the
+    # middle of the button.
+    names = tuple(language["name"] for language in data.languages())
     for k, name in enumerate(names, start=1):
         h = 42 if " " in name else 22
         label = text_field(f"languageLabel{k}", -44, -h / 2, 88, h, size=16, color="#ffffff",
@@ -669,6 +669,36 @@ def parents_screen():
     return layout("ParentsScreen", children, labels={"corner": 1})
 
 
+def code_words():
+    """The words the code writes itself, one text each, named by its key (catalogue/code_words.h)
+    and set in the box, size and weight of the field the code writes it into, so that the linter
+    holds each to every language and to that box. Never shown as a layout: the code reads the
+    text in the language of the moment and writes it."""
+    ink = "#2b2356"
+
+    def message(key, words):  # the corner's parentsMessage
+        return text_field(key, 0, 0, 600, one_line(18), size=18, color=ink, text=words)
+
+    def label(key, words, size, height):  # a label on one of the corner's wide buttons
+        return text_field(key, 0, 0, 230, height, size=size, color="#ffffff", bold=True,
+                          text=words)
+
+    def note(key, words):  # the title's placeholder note, before the import command
+        return text_field(key, 0, 0, 600, 22, size=12, color="#ffffff", text=words)
+
+    children = [
+        message("resetAskFirst", "Forget every finished part? The stars on the index go too."),
+        message("resetAskAgain", "Are you sure? This cannot be undone."),
+        message("resetDone", "Progress reset: every part is new again."),
+        message("reciterRefused", "That reciter's recordings changed: import them again."),
+        label("soundLevelWords", "Sound: %d %%", 20, one_line(20)),
+        label("voicePrefix", "Voice: ", 16, 44),
+        note("allTones", "Verses are placeholder tones. Add recordings: "),
+        note("someTones", "Some verses are placeholder tones. Add recordings: "),
+    ]
+    return layout("CodeWords", children)
+
+
 def all_layouts():
     out = gift_layouts() + [group_stars(), celebration()] + seek_bar_layouts()
     out += [title_screen(), index_screen(), surah_screen(), help_screen(), exit_panel(),
@@ -676,4 +706,5 @@ def all_layouts():
     out += banners()
     out.append(parental_gate())
     out.append(parents_screen())
+    out.append(code_words())
     return out

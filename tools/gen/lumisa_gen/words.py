@@ -1,15 +1,14 @@
 """Words drawn into pictures, in every language of the app.
 
 A picture with words in it is drawn once in English (its own name) and once for every other
-language of catalogue/languages.h that has its words in assets/text/translations.json, named
-NAME_CODE: the app shows that one in that language. Each translation is set in the font its
+language of the catalogue (catalogue/languages.h, as the build exports it) that has its words in
+assets/text/translations.json, named NAME_CODE: the app shows that one in that language. Each translation is set in the font its
 script needs (Amiri, right to left, for the languages written so) and made smaller, when it must
 be, until it fits the room the English words had; Pango measures it, as librsvg will draw it.
 """
 
 import functools
 import pathlib
-import re
 import struct
 import subprocess
 import tempfile
@@ -17,7 +16,6 @@ import tempfile
 from . import data
 from .svg import FONT_ARABIC, FONT_SANS, arabic, text
 
-_ROOT = pathlib.Path(__file__).resolve().parents[3]
 
 # Amiri's letters are small for their size next to the Latin face's: an Arabic word set 1.2 times
 # as large reads as large as the English one it stands for.
@@ -26,15 +24,10 @@ ARABIC_SCALE = 1.2
 
 @functools.lru_cache(maxsize=None)
 def languages():
-    """(code, right to left) of each language after English, in the order of kLanguages."""
-    header = (_ROOT / "catalogue" / "languages.h").read_text(encoding="utf-8")
-    table = header[header.index("kLanguages"):]
-    table = table[:table.index("};")]
-    # A row may name its texts' face after the direction.
-    row = r'\{\s*"([a-z]{2,3})"\s*,\s*"[^"]*"\s*,\s*(true|false)\s*(?:,\s*"[^"]*"\s*)?\}'
-    found = re.findall(row, table)
-    assert found and found[0][0] == "en", "kLanguages starts with English"
-    return tuple((code, rtl == "true") for code, rtl in found[1:])
+    """(code, right to left) of each language after English, in the catalogue's order."""
+    found = data.languages()
+    assert found and found[0]["code"] == "en", "the catalogue's languages start with English"
+    return tuple((lang["code"], lang["right_to_left"]) for lang in found[1:])
 
 
 def right_to_left(code):
