@@ -287,10 +287,11 @@ TEST(Replay, Surah111AnimatesTheFlowerAndADeeperElementDoesNothing) {
 // garlands around the empty verse card (surahs 105 and 112 start with those).
 TEST(Book, TheHintPointsAtARealGiftInEveryPart) {
   for (const catalogue::SurahEntry& surah : catalogue::SurahCatalogue::surahs()) {
+    AppFixture app;
+    app.enter(surah.number, 1);
     for (int part = 1; part <= surah.part_count; ++part) {
       SCOPED_TRACE("surah " + std::to_string(surah.number) + " part " + std::to_string(part));
-      AppFixture app;
-      app.enter(surah.number, part);
+      if (part > 1) app.tap("B_Next_part");
       app.turns(2);
       app.tap("B_Book");
       platform::Node* hand = app.control("bookHint");
