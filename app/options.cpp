@@ -37,7 +37,7 @@ std::string language_lines() {
   size_t on_line = 0;
   for (const catalogue::Language& l : catalogue::kLanguages) {
     if (on_line == 0) out += "                       ";
-    out += " " + std::string(l.code) + " (" + std::string(l.name) + ")";
+    out += " " + std::string(l.code) + " (" + std::string(l.english_name) + ")";
     if (++on_line == 3) out += "\n", on_line = 0;
   }
   if (on_line != 0) out += "\n";

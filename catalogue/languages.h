@@ -12,8 +12,9 @@
 namespace lumisa::catalogue {
 
 struct Language {
-  std::string_view code;  // ISO 639-1
-  std::string_view name;  // in the language itself, as the parents' corner offers it
+  std::string_view code;          // ISO 639-1
+  std::string_view name;          // in the language itself, as the parents' corner offers it
+  std::string_view english_name;  // as --help and the manual page list it
   bool right_to_left;
   // The face its texts are set in ("sans" or "arabic", as a layout's text names it): Urdu's
   // letters ہ ے and its full stop ۔ are in Amiri, not in the sans face.
@@ -22,12 +23,12 @@ struct Language {
 
 // A stored choice is a place in this list: new languages go at its end.
 inline constexpr std::array<Language, 6> kLanguages{{
-    {"en", "English", false},
-    {"ar", "العربية", true},
-    {"fr", "Français", false},
-    {"ur", "اردو", true, "arabic"},
-    {"tr", "Türkçe", false},
-    {"id", "Bahasa Indonesia", false},
+    {"en", "English", "English", false},
+    {"ar", "العربية", "Arabic", true},
+    {"fr", "Français", "French", false},
+    {"ur", "اردو", "Urdu", true, "arabic"},
+    {"tr", "Türkçe", "Turkish", false},
+    {"id", "Bahasa Indonesia", "Indonesian", false},
 }};
 
 constexpr const Language* find_language(std::string_view code) {

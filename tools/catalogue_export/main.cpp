@@ -19,6 +19,7 @@ nlohmann::ordered_json catalogue_json() {
   for (const cat::Language& l : cat::kLanguages) {
     languages.push_back({{"code", std::string(l.code)},
                          {"name", std::string(l.name)},
+                         {"english_name", std::string(l.english_name)},
                          {"right_to_left", l.right_to_left},
                          {"text_font", std::string(l.text_font)}});
   }
