@@ -14,6 +14,7 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "recitation_import/ogg_serial.h"
 
@@ -86,8 +87,10 @@ std::vector<float> read_all_mono(const fs::path& file, int* rate, std::string* e
   return mono;
 }
 
-// Frames a file decodes to, counted without keeping them.
-long count_frames(const fs::path& file, int* rate, std::string* error) {
+// Frames a file decodes to, counted without keeping them but for the last `tail_frames` (of the
+// first channel), which go to `tail`.
+long count_frames(const fs::path& file, int* rate, std::string* error, std::size_t tail_frames = 0,
+                  std::vector<float>* tail = nullptr) {
   SF_INFO info{};
   SndfilePtr f(sf_open(file.c_str(), SFM_READ, &info));
   if (!f) {
@@ -100,8 +103,15 @@ long count_frames(const fs::path& file, int* rate, std::string* error) {
   for (;;) {
     const sf_count_t got = sf_readf_float(f.get(), block.data(), kBlock);
     frames += static_cast<long>(got);
+    for (sf_count_t i = 0; tail && i < got; ++i) {
+      tail->push_back(block[static_cast<std::size_t>(i * info.channels)]);
+      if (tail->size() > 2 * tail_frames)
+        tail->erase(tail->begin(), tail->end() - static_cast<std::ptrdiff_t>(tail_frames));
+    }
     if (got < kBlock) break;
   }
+  if (tail && tail->size() > tail_frames)
+    tail->erase(tail->begin(), tail->end() - static_cast<std::ptrdiff_t>(tail_frames));
   if (sf_error(f.get()) != SF_ERR_NO_ERROR) *error = sf_strerror(f.get());
   return frames;
 }
@@ -117,26 +127,49 @@ std::uint32_t serial_for(const fs::path& file) {
   return hash;
 }
 
-void set_serial(const fs::path& tmp, const fs::path& file) {
-  std::vector<std::uint8_t> bytes;
-  {
-    std::ifstream in(tmp, std::ios::binary);
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    if (!in.good() && !in.eof()) bytes.clear();
-  }
-  bool ok = set_ogg_serial(bytes, serial_for(file));
-  if (ok) {
-    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()),
-              static_cast<std::streamsize>(bytes.size()));
-    ok = static_cast<bool>(out.flush());
-  }
+// Opus holds back the last 6.5 ms it is fed (its lookahead, 312 frames) until more comes, and
+// libsndfile sends nothing after the end to push them out: wherever a sound ended near the end of
+// a 20 ms packet, its last milliseconds were never written and decoded as something else (a
+// tick where it ends). So this much silence follows every sound into the encoder, and the last
+// page's end trimming cuts it off again.
+constexpr sf_count_t kDrainFrames = 480;
+constexpr std::size_t kEndSearchFrames = 96;
+
+std::runtime_error not_written_in_full(const fs::path& file) {
+  return std::runtime_error(file.string() +
+                            ": could not be written in full (is the disk full, or the file "
+                            "larger than this program may write?)");
+}
+
+std::vector<std::uint8_t> read_bytes(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::vector<std::uint8_t> bytes(std::istreambuf_iterator<char>(in),
+                                  std::istreambuf_iterator<char>{});
+  if (!in.good() && !in.eof()) bytes.clear();
+  return bytes;
+}
+
+void write_bytes(const std::vector<std::uint8_t>& bytes, const fs::path& tmp,
+                 const fs::path& file) {
+  std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
   // libsndfile reports no failed write of the pages it buffered; a stream cut short shows here.
-  if (!ok) {
-    throw std::runtime_error(file.string() +
-                             ": could not be written in full (is the disk full, or the file "
-                             "larger than this program may write?)");
-  }
+  if (bytes.empty() || !out.flush()) throw not_written_in_full(file);
+}
+
+void trim_end(std::vector<std::uint8_t>& bytes, sf_count_t frames, const fs::path& file) {
+  if (!bytes.empty() && !trim_ogg_end(bytes, static_cast<std::uint64_t>(frames)))
+    throw std::runtime_error(file.string() + ": the encoder's end could not be trimmed");
+}
+
+// Sets the serial and trims the drain off the stream's end.
+void set_serial(const fs::path& tmp, const fs::path& file) {
+  std::vector<std::uint8_t> bytes = read_bytes(tmp);
+  // Not whole pages: libsndfile stopped writing part way.
+  if (!set_ogg_serial(bytes, serial_for(file))) throw not_written_in_full(file);
+  trim_end(bytes, kDrainFrames, file);
+  write_bytes(bytes, tmp, file);
 }
 
 SndfilePtr open_opus_writer(const fs::path& tmp, const fs::path& file, double compression) {
@@ -156,13 +189,35 @@ void write_block(SNDFILE* f, const float* samples, std::size_t count, const fs::
     throw std::runtime_error(file.string() + ": cannot write: " + sf_strerror(f));
 }
 
+// The pages libsndfile held back go out as the drain is written, and a disk that is full shows
+// here first.
+void write_drain(SNDFILE* f, const fs::path& file) {
+  const std::vector<float> silence(static_cast<std::size_t>(kDrainFrames), 0.0f);
+  if (sf_writef_float(f, silence.data(), kDrainFrames) != kDrainFrames)
+    throw not_written_in_full(file);
+}
+
 // The serial set, the file decoded back and its length held against what was written; then the
 // temporary takes the file's place.
 WrittenSound finish_opus(TempFile& tmp, const fs::path& file, long written) {
   set_serial(tmp.path(), file);
   int rate = 0;
   std::string error;
-  const long got = count_frames(tmp.path(), &rate, &error);
+  std::vector<float> tail;
+  long got = count_frames(tmp.path(), &rate, &error, kEndSearchFrames, &tail);
+  // Even a sound that falls to zero decodes with Opus's noise, a few hundredths of full scale,
+  // on its last samples; so it ends instead on the quietest of its last 2 ms as they decode.
+  if (error.empty() && !tail.empty()) {
+    std::size_t quietest = tail.size() - 1;
+    for (std::size_t i = tail.size(); i-- > 0;)
+      if (std::fabs(tail[i]) < std::fabs(tail[quietest])) quietest = i;
+    if (const auto cut = static_cast<sf_count_t>(tail.size() - 1 - quietest); cut > 0) {
+      std::vector<std::uint8_t> bytes = read_bytes(tmp.path());
+      trim_end(bytes, cut, file);
+      write_bytes(bytes, tmp.path(), file);
+      got = count_frames(tmp.path(), &rate, &error);
+    }
+  }
   constexpr long kTolerance = kPackSampleRate * 5 / 1000;
   if (!error.empty() || rate != kPackSampleRate || std::labs(got - written) > kTolerance) {
     throw std::runtime_error(file.string() + ": decodes to " + std::to_string(got) + " frames at " +
@@ -276,6 +331,7 @@ WrittenSound convert_recording(const fs::path& in, const fs::path& out, double m
       throw RecordingError(std::string("is damaged: ") + sf_strerror(source.get()));
     if (frames == 0) throw RecordingError("holds no audio");
     emit(nullptr, 0, true);
+    write_drain(sink.get(), out);
   }
   return finish_opus(tmp, out, written);
 }
@@ -292,6 +348,7 @@ WrittenSound write_opus(std::span<const float> samples, const fs::path& file, do
   {
     SndfilePtr f = open_opus_writer(tmp.path(), file, compression);
     write_block(f.get(), samples.data(), samples.size(), file);
+    write_drain(f.get(), file);
   }
   return finish_opus(tmp, file, static_cast<long>(samples.size()));
 }
