@@ -1,7 +1,9 @@
 #include "ogg_serial.h"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
+#include <iterator>
 #include <vector>
 
 namespace lumisa::recitation_import {
@@ -88,6 +90,26 @@ bool trim_ogg_end(std::span<std::uint8_t> file, std::uint64_t frames) {
   put_le64(&last[kGranuleAt], end - frames);
   put_le32(&last[kChecksumAt], 0);
   put_le32(&last[kChecksumAt], ogg_crc(last));
+  return true;
+}
+
+bool skip_ogg_opus_start(std::span<std::uint8_t> file, std::uint32_t frames) {
+  const std::vector<std::span<std::uint8_t>> pages = pages_of(file);
+  if (pages.empty()) return false;
+  const std::span<std::uint8_t> first = pages.front();
+  // The header packet: "OpusHead", a version, the channel count, then the pre-skip (16 bits).
+  const std::size_t packet = kHeaderSize + first[26];
+  constexpr std::size_t kPreSkipAt = 10;
+  if (first.size() < packet + kPreSkipAt + 2) return false;
+  const std::span<std::uint8_t> head = first.subspan(packet);
+  static constexpr std::uint8_t kMagic[] = {'O', 'p', 'u', 's', 'H', 'e', 'a', 'd'};
+  if (!std::equal(std::begin(kMagic), std::end(kMagic), head.begin())) return false;
+  const std::uint32_t skip = head[kPreSkipAt] | (std::uint32_t{head[kPreSkipAt + 1]} << 8);
+  if (skip + frames > 0xffff) return false;
+  head[kPreSkipAt] = static_cast<std::uint8_t>(skip + frames);
+  head[kPreSkipAt + 1] = static_cast<std::uint8_t>((skip + frames) >> 8);
+  put_le32(&first[kChecksumAt], 0);
+  put_le32(&first[kChecksumAt], ogg_crc(first));
   return true;
 }
 

@@ -23,4 +23,9 @@ bool set_ogg_serial(std::span<std::uint8_t> file, std::uint32_t serial);
 // left as it was, when it is not whole Ogg pages or its last page holds no more than `frames`.
 bool trim_ogg_end(std::span<std::uint8_t> file, std::uint64_t frames);
 
+// Adds `frames` to the pre-skip of an Ogg Opus stream's header (with its page's checksum): every
+// decoder then drops that many more frames at the start. False, with `file` left as it was, when
+// it is not whole Ogg pages starting with an Opus header, or the pre-skip would pass 65535.
+bool skip_ogg_opus_start(std::span<std::uint8_t> file, std::uint32_t frames);
+
 }  // namespace lumisa::recitation_import

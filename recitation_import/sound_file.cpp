@@ -141,6 +141,19 @@ std::runtime_error not_written_in_full(const fs::path& file) {
                             "larger than this program may write?)");
 }
 
+// The first `frames` frames a file decodes to (of its first channel).
+std::vector<float> first_frames(const fs::path& file, std::size_t frames) {
+  SF_INFO info{};
+  SndfilePtr f(sf_open(file.c_str(), SFM_READ, &info));
+  if (!f || info.channels <= 0) return {};
+  std::vector<float> block(frames * static_cast<std::size_t>(info.channels));
+  const sf_count_t got = sf_readf_float(f.get(), block.data(), static_cast<sf_count_t>(frames));
+  std::vector<float> out;
+  for (sf_count_t i = 0; i < got; ++i)
+    out.push_back(block[static_cast<std::size_t>(i * info.channels)]);
+  return out;
+}
+
 std::vector<std::uint8_t> read_bytes(const fs::path& file) {
   std::ifstream in(file, std::ios::binary);
   std::vector<std::uint8_t> bytes(std::istreambuf_iterator<char>(in),
@@ -205,15 +218,23 @@ WrittenSound finish_opus(TempFile& tmp, const fs::path& file, long written) {
   std::string error;
   std::vector<float> tail;
   long got = count_frames(tmp.path(), &rate, &error, kEndSearchFrames, &tail);
-  // Even a sound that falls to zero decodes with Opus's noise, a few hundredths of full scale,
-  // on its last samples; so it ends instead on the quietest of its last 2 ms as they decode.
-  if (error.empty() && !tail.empty()) {
+  // Even a sound that starts and ends on zero decodes with Opus's noise on its first and last
+  // samples, up to a few hundredths of full scale at the end; so it starts instead on the
+  // quietest of its first 2 ms as they decode, and ends on the quietest of its last 2 ms.
+  if (error.empty() && got > static_cast<long>(4 * kEndSearchFrames)) {
     std::size_t quietest = tail.size() - 1;
     for (std::size_t i = tail.size(); i-- > 0;)
       if (std::fabs(tail[i]) < std::fabs(tail[quietest])) quietest = i;
-    if (const auto cut = static_cast<sf_count_t>(tail.size() - 1 - quietest); cut > 0) {
+    const auto cut = static_cast<sf_count_t>(tail.size() - 1 - quietest);
+    const std::vector<float> head = first_frames(tmp.path(), kEndSearchFrames);
+    std::size_t skip = 0;
+    for (std::size_t i = 0; i < head.size(); ++i)
+      if (std::fabs(head[i]) < std::fabs(head[skip])) skip = i;
+    if (cut > 0 || skip > 0) {
       std::vector<std::uint8_t> bytes = read_bytes(tmp.path());
-      trim_end(bytes, cut, file);
+      if (cut > 0) trim_end(bytes, cut, file);
+      if (skip > 0 && !skip_ogg_opus_start(bytes, static_cast<std::uint32_t>(skip)))
+        throw std::runtime_error(file.string() + ": the encoder's start could not be moved");
       write_bytes(bytes, tmp.path(), file);
       got = count_frames(tmp.path(), &rate, &error);
     }

@@ -15,7 +15,7 @@ constexpr double kRate = kPackSampleRate;
 // joined); the end's is longer, because Opus at the placeholders' rate smears a quick fall to
 // silence into noise of a few hundredths of full scale, right up to the last sample.
 constexpr double kStartEdgeSeconds = 0.001;
-constexpr double kEndEdgeSeconds = 0.001;
+constexpr double kEndEdgeSeconds = 0.005;
 
 // Sine oscillator by rotating a phasor: one multiply-add per sample instead
 // of a sin() call, which matters for an hour and a half of placeholders.
