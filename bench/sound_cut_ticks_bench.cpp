@@ -282,10 +282,15 @@ int main(int argc, char** argv) {
     else
       ++elsewhere;
     std::printf(
-        "  tick at %.3f s: a bend of %.3f of full scale, %.1f times the %.4f around it%s%s\n",
+        "  tick at %.3f s: a bend of %.3f of full scale, %.1f times the %.4f around it%s%s; "
+        "samples",
         t.frame / double(platform::kMixRate), t.bend / 32768.0,
         t.around ? double(t.bend) / t.around : 0.0, t.around / 32768.0, nearest ? ", near " : "",
         nearest ? nearest->kind.c_str() : "");
+    for (int64_t j = std::max<int64_t>(0, t.frame - 3);
+         j <= std::min<int64_t>(static_cast<int64_t>(out.size()) - 1, t.frame + 3); ++j)
+      std::printf(" %d", out[static_cast<size_t>(j)]);
+    std::printf("\n");
   }
   for (const Kind& k : kinds)
     std::printf("%-22s %2d times: %d ticks\n", k.name.c_str(), k.times, k.ticks);
