@@ -133,7 +133,9 @@ std::uint32_t serial_for(const fs::path& file) {
 // tick where it ends). So this much silence follows every sound into the encoder, and the last
 // page's end trimming cuts it off again.
 constexpr sf_count_t kDrainFrames = 480;
-constexpr std::size_t kEndSearchFrames = 96;
+// Where a made sound may start and end instead, at each end: together less than half a
+// millisecond, so that its length in whole milliseconds stays the one it was made with.
+constexpr std::size_t kEndSearchFrames = 11;
 
 std::runtime_error not_written_in_full(const fs::path& file) {
   return std::runtime_error(file.string() +
@@ -171,20 +173,6 @@ void write_bytes(const std::vector<std::uint8_t>& bytes, const fs::path& tmp,
   if (bytes.empty() || !out.flush()) throw not_written_in_full(file);
 }
 
-void trim_end(std::vector<std::uint8_t>& bytes, sf_count_t frames, const fs::path& file) {
-  if (!bytes.empty() && !trim_ogg_end(bytes, static_cast<std::uint64_t>(frames)))
-    throw std::runtime_error(file.string() + ": the encoder's end could not be trimmed");
-}
-
-// Sets the serial and trims the drain off the stream's end.
-void set_serial(const fs::path& tmp, const fs::path& file) {
-  std::vector<std::uint8_t> bytes = read_bytes(tmp);
-  // Not whole pages: libsndfile stopped writing part way.
-  if (!set_ogg_serial(bytes, serial_for(file))) throw not_written_in_full(file);
-  trim_end(bytes, kDrainFrames, file);
-  write_bytes(bytes, tmp, file);
-}
-
 SndfilePtr open_opus_writer(const fs::path& tmp, const fs::path& file, double compression) {
   SF_INFO info{};
   info.samplerate = kPackSampleRate;
@@ -210,35 +198,48 @@ void write_drain(SNDFILE* f, const fs::path& file) {
     throw not_written_in_full(file);
 }
 
-// The serial set, the file decoded back and its length held against what was written; then the
-// temporary takes the file's place.
-WrittenSound finish_opus(TempFile& tmp, const fs::path& file, long written) {
-  set_serial(tmp.path(), file);
+// Where, in the quietest place within `reach` frames of `at` (either way), `samples` may be cut.
+std::size_t quietest_near(const std::vector<float>& samples, std::size_t at, std::size_t reach) {
+  std::size_t best = at;
+  for (std::size_t i = at > reach ? at - reach : 0; i <= at + reach && i < samples.size(); ++i)
+    if (std::fabs(samples[i]) < std::fabs(samples[best])) best = i;
+  return best;
+}
+
+// The serial set, the drain trimmed off, the file decoded back and its length held against what
+// was written; then the temporary takes the file's place.
+//
+// Even a made sound (`settle_ends`) that starts and ends on zero decodes with Opus's noise on its
+// first and last samples, a few hundredths of full scale at the end; so it starts instead on the
+// quietest of its first few frames as they decode, and ends on the quietest of the few either side
+// of its end. A recording is left as it is: its length is its own.
+WrittenSound finish_opus(TempFile& tmp, const fs::path& file, long written, bool settle_ends) {
+  std::vector<std::uint8_t> bytes = read_bytes(tmp.path());
+  // Not whole pages: libsndfile stopped writing part way.
+  if (!set_ogg_serial(bytes, serial_for(file))) throw not_written_in_full(file);
+  sf_count_t trim = kDrainFrames;
+  std::size_t skip = 0;
   int rate = 0;
   std::string error;
-  std::vector<float> tail;
-  long got = count_frames(tmp.path(), &rate, &error, kEndSearchFrames, &tail);
-  // Even a sound that starts and ends on zero decodes with Opus's noise on its first and last
-  // samples, up to a few hundredths of full scale at the end; so it starts instead on the
-  // quietest of its first 2 ms as they decode, and ends on the quietest of its last 2 ms.
-  if (error.empty() && got > static_cast<long>(4 * kEndSearchFrames)) {
-    std::size_t quietest = tail.size() - 1;
-    for (std::size_t i = tail.size(); i-- > 0;)
-      if (std::fabs(tail[i]) < std::fabs(tail[quietest])) quietest = i;
-    const auto cut = static_cast<sf_count_t>(tail.size() - 1 - quietest);
-    const std::vector<float> head = first_frames(tmp.path(), kEndSearchFrames);
-    std::size_t skip = 0;
-    for (std::size_t i = 0; i < head.size(); ++i)
-      if (std::fabs(head[i]) < std::fabs(head[skip])) skip = i;
-    if (cut > 0 || skip > 0) {
-      std::vector<std::uint8_t> bytes = read_bytes(tmp.path());
-      if (cut > 0) trim_end(bytes, cut, file);
-      if (skip > 0 && !skip_ogg_opus_start(bytes, static_cast<std::uint32_t>(skip)))
-        throw std::runtime_error(file.string() + ": the encoder's start could not be moved");
-      write_bytes(bytes, tmp.path(), file);
-      got = count_frames(tmp.path(), &rate, &error);
+  if (settle_ends && written > static_cast<long>(4 * kEndSearchFrames)) {
+    const std::size_t keep = static_cast<std::size_t>(kDrainFrames) + 2 * kEndSearchFrames;
+    std::vector<float> tail;
+    const long total = count_frames(tmp.path(), &rate, &error, keep, &tail);
+    if (error.empty() && total == written + kDrainFrames && tail.size() == keep) {
+      // tail[i] is frame total - keep + i: the sound's last frame is tail[keep - drain - 1].
+      const std::size_t last =
+          quietest_near(tail, keep - static_cast<std::size_t>(kDrainFrames) - 1, kEndSearchFrames);
+      trim = static_cast<sf_count_t>(keep - 1 - last);
+      skip = quietest_near(first_frames(tmp.path(), kEndSearchFrames), 0, kEndSearchFrames);
     }
   }
+  if (!trim_ogg_end(bytes, static_cast<std::uint64_t>(trim)))
+    throw std::runtime_error(file.string() + ": the encoder's end could not be trimmed");
+  if (skip > 0 && !skip_ogg_opus_start(bytes, static_cast<std::uint32_t>(skip)))
+    throw std::runtime_error(file.string() + ": the encoder's start could not be moved");
+  write_bytes(bytes, tmp.path(), file);
+  error.clear();
+  const long got = count_frames(tmp.path(), &rate, &error);
   constexpr long kTolerance = kPackSampleRate * 5 / 1000;
   if (!error.empty() || rate != kPackSampleRate || std::labs(got - written) > kTolerance) {
     throw std::runtime_error(file.string() + ": decodes to " + std::to_string(got) + " frames at " +
@@ -354,7 +355,7 @@ WrittenSound convert_recording(const fs::path& in, const fs::path& out, double m
     emit(nullptr, 0, true);
     write_drain(sink.get(), out);
   }
-  return finish_opus(tmp, out, written);
+  return finish_opus(tmp, out, written, false);
 }
 
 std::vector<float> read_mono(const fs::path& file, int* sample_rate) {
@@ -371,7 +372,7 @@ WrittenSound write_opus(std::span<const float> samples, const fs::path& file, do
     write_block(f.get(), samples.data(), samples.size(), file);
     write_drain(f.get(), file);
   }
-  return finish_opus(tmp, file, static_cast<long>(samples.size()));
+  return finish_opus(tmp, file, static_cast<long>(samples.size()), true);
 }
 
 }  // namespace lumisa::recitation_import

@@ -39,8 +39,8 @@ using recitation_import::WrittenSound;
 // that existing packs rebuild it.
 constexpr int kVersePictureRecipe = 3;
 constexpr int kArtPictureRecipe = 3;   // 3: a 1 px per unit copy beside each
-constexpr int kPlaceholderRecipe = 6;  // 5: both ends on zero
-constexpr int kRecordingRecipe = 5;    // 3: resampled by libsoxr; 5: the ends on zero
+constexpr int kPlaceholderRecipe = 8;  // 8: both ends on zero
+constexpr int kRecordingRecipe = 7;    // 3: resampled by libsoxr; 7: the encoder drained
 
 enum class Kind { kVersePicture, kArtPicture, kRecitation, kTafsir, kEffect };
 

@@ -12,10 +12,10 @@ constexpr double kRate = kPackSampleRate;
 // The edges: a sound that starts or ends on a sample far from zero ticks where it is joined to
 // the next or cut, so both ends come down to zero along a raised cosine. The start's is a
 // millisecond (the sound is audible at once, and verses joined without a gap still sound
-// joined); the end's is longer, because Opus at the placeholders' rate smears a quick fall to
+// joined); the end's is 10 ms, because Opus at the placeholders' rate turns a quicker fall to
 // silence into noise of a few hundredths of full scale, right up to the last sample.
 constexpr double kStartEdgeSeconds = 0.001;
-constexpr double kEndEdgeSeconds = 0.005;
+constexpr double kEndEdgeSeconds = 0.010;
 
 // Sine oscillator by rotating a phasor: one multiply-add per sample instead
 // of a sin() call, which matters for an hour and a half of placeholders.
