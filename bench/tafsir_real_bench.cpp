@@ -187,7 +187,7 @@ int seek_bench(platform::AssetPack& pack, platform::Trace& trace, const fs::path
     std::printf("seek accuracy: the track's start is not among the written samples\n");
     return 1;
   }
-  size_t i = *start + kFade;  // past the fade of what it cut
+  size_t i = *start + kFade;                     // past the fade of what it cut
   int64_t shift = static_cast<int64_t>(*start);  // written index - track index
   double worst = 0, worst_silence = 0;
   for (size_t k = 0; k < targets.size(); ++k) {
