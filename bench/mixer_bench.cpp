@@ -82,6 +82,39 @@ int main(int argc, char** argv) {
                 voices, voices == 1 ? " " : "s", ns, 100.0 * ns / budget_ns);
   }
 
+  // The fades' cost: the mix alone (decoding and opening left out), with no cut, and with a cut
+  // in every callback, the worst case: voice 1 seeks each time, so that one fade-out and one
+  // fade-in run in every buffer beside the other voices.
+  std::printf("fades (the mix alone):\n");
+  for (int voices : {1, 8}) {
+    for (const bool cuts : {false, true}) {
+      Mixer mixer;
+      for (int v = 0; v < voices; ++v)
+        mixer.start(static_cast<uint64_t>(v + 1), open(mono, v * 1000), v * 1000);
+      double mix_ns = 0;
+      constexpr int kCutCallbacks = 5000;
+      for (int i = 0; i < kCutCallbacks; ++i) {
+        if (cuts || mixer.voices() < static_cast<size_t>(voices)) {
+          const int64_t at = 48000 + (i * 7919) % (40 * kMixRate);
+          mixer.stop_soon(1);
+          mixer.start(1, open(mono, at), at);
+        }
+        mixer.decode();
+        const auto t0 = std::chrono::steady_clock::now();
+        mixer.mix(out.data(), kFrames);
+        mix_ns +=
+            std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - t0).count();
+        mixer.take_completions();
+        mixer.take_finished();
+        checksum += out[static_cast<size_t>(i) % out.size()];
+      }
+      const double ns = mix_ns / kCutCallbacks;
+      std::printf("  %d voice%s, %-21s %8.0f ns per callback  %6.3f%% of the budget\n", voices,
+                  voices == 1 ? " " : "s", cuts ? "a cut in every one:" : "no cut:", ns,
+                  100.0 * ns / budget_ns);
+    }
+  }
+
   std::string error;
   auto pack = lumisa::platform::AssetPack::open(argc > 1 ? argv[1] : LUMISA_BENCH_PACK, error);
   if (!pack) {

@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "bench/real_app.h"
+#include "platform/audio/mixer.h"
 #include "platform/audio/sound_decoder.h"
 #include "platform/sdl/sdl_audio_device.h"
 #include "platform/sdl/sdl_backend.h"
@@ -43,6 +44,8 @@ namespace {
 
 constexpr double kFramesPerMs = platform::kMixRate / 1000.0;
 constexpr double kTurnMs = 1000.0 / 60.0;  // the loop as a person's run turns it
+// A sound cut fades out under the one that takes its place for this long.
+constexpr size_t kFade = platform::Mixer::kFadeFrames;
 
 struct App : bench::RealApp {
   state::AppState& state() { return root->state(); }
@@ -175,14 +178,16 @@ int seek_bench(platform::AssetPack& pack, platform::Trace& trace, const fs::path
   if (track.empty() || out.empty()) return 1;
 
   // The track from 0 first, then one stretch per seek: each stretch follows the track sample for
-  // sample until the next seek breaks it.
+  // sample until the next seek breaks it. Each begins under the fade of what it cut, so it is
+  // looked up from the fade's end.
   constexpr size_t kBlock = 4800;  // 100 ms: long enough to be found in one place only
-  std::optional<size_t> start = find_block(out, track, 0, kBlock, 0);
+  std::optional<size_t> start = find_block(out, track, kFade, kBlock, kFade);
+  if (start) *start -= kFade;
   if (!start) {
     std::printf("seek accuracy: the track's start is not among the written samples\n");
     return 1;
   }
-  size_t i = *start;
+  size_t i = *start + kFade;                     // past the fade of what it cut
   int64_t shift = static_cast<int64_t>(*start);  // written index - track index
   double worst = 0, worst_silence = 0;
   for (size_t k = 0; k < targets.size(); ++k) {
@@ -194,12 +199,14 @@ int seek_bench(platform::AssetPack& pack, platform::Trace& trace, const fs::path
     // none there: its placeholder is never silent).
     size_t silent = 0;
     while (i + silent < out.size() && out[i + silent] == 0) ++silent;
-    // The first samples written after the release, looked up in the track.
+    // The first samples written after the release, looked up in the track (from the end of the
+    // old position's fade, which they are mixed with).
     const size_t from = i + silent;
     std::vector<int16_t> after(
-        out.begin() + static_cast<long>(from),
-        out.begin() + static_cast<long>(std::min(out.size(), from + kBlock)));
-    const std::optional<size_t> found = find_block(track, after, 0, after.size(), expected);
+        out.begin() + static_cast<long>(std::min(out.size(), from + kFade)),
+        out.begin() + static_cast<long>(std::min(out.size(), from + kFade + kBlock)));
+    std::optional<size_t> found = find_block(track, after, 0, after.size(), expected + kFade);
+    if (found && *found >= kFade) *found -= kFade;
     if (!found) {
       std::printf("seek to %.0f%%: the samples after the release are not in the track\n",
                   25.0 * static_cast<double>(k + 1));
@@ -215,8 +222,8 @@ int seek_bench(platform::AssetPack& pack, platform::Trace& trace, const fs::path
         "ms to handle)\n",
         25.0 * static_cast<double>(k + 1), targets[k], *found / kFramesPerMs, off_ms,
         silent / kFramesPerMs, release_ms[k]);
-    i = from;
-    shift = static_cast<int64_t>(i) - static_cast<int64_t>(*found);
+    i = from + kFade;
+    shift = static_cast<int64_t>(from) - static_cast<int64_t>(*found);
   }
   std::printf(
       "seek accuracy: worst %.3f ms off (goal: at most 1 ms); at most %.2f ms of silence written "
@@ -260,7 +267,8 @@ int follow_bench(platform::AssetPack& pack, platform::Trace& trace, const fs::pa
   // track's (nothing else plays).
   const std::vector<int16_t> out = written_left(raw);
   const std::vector<int16_t> track = track_left(pack, name);
-  const std::optional<size_t> start = find_block(out, track, 0, 4800, 0);
+  std::optional<size_t> start = find_block(out, track, kFade, 4800, kFade);  // past the fade
+  if (start) *start -= kFade;
   if (!start) {
     std::printf("knob following: the track's start is not among the written samples\n");
     return 1;

@@ -15,6 +15,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/base/file_write.h"
 #include "recitation_import/ogg_serial.h"
@@ -89,8 +90,10 @@ std::vector<float> read_all_mono(const fs::path& file, int* rate, std::string* e
   return mono;
 }
 
-// Frames a file decodes to, counted without keeping them.
-long count_frames(const fs::path& file, int* rate, std::string* error) {
+// Frames a file decodes to, counted without keeping them but for the last `tail_frames` (of the
+// first channel), which go to `tail`.
+long count_frames(const fs::path& file, int* rate, std::string* error, std::size_t tail_frames = 0,
+                  std::vector<float>* tail = nullptr) {
   SF_INFO info{};
   SndfilePtr f(sf_open(file.c_str(), SFM_READ, &info));
   if (!f) {
@@ -103,8 +106,15 @@ long count_frames(const fs::path& file, int* rate, std::string* error) {
   for (;;) {
     const sf_count_t got = sf_readf_float(f.get(), block.data(), kBlock);
     frames += static_cast<long>(got);
+    for (sf_count_t i = 0; tail && i < got; ++i) {
+      tail->push_back(block[static_cast<std::size_t>(i * info.channels)]);
+      if (tail->size() > 2 * tail_frames)
+        tail->erase(tail->begin(), tail->end() - static_cast<std::ptrdiff_t>(tail_frames));
+    }
     if (got < kBlock) break;
   }
+  if (tail && tail->size() > tail_frames)
+    tail->erase(tail->begin(), tail->end() - static_cast<std::ptrdiff_t>(tail_frames));
   if (sf_error(f.get()) != SF_ERR_NO_ERROR) *error = sf_strerror(f.get());
   return frames;
 }
@@ -120,24 +130,50 @@ std::uint32_t serial_for(const fs::path& file) {
   return hash;
 }
 
-void set_serial(const fs::path& tmp, const fs::path& file) {
-  std::vector<std::uint8_t> bytes;
-  {
-    std::ifstream in(tmp, std::ios::binary);
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    if (!in.good() && !in.eof()) bytes.clear();
-  }
-  bool ok = set_ogg_serial(bytes, serial_for(file));
-  if (ok && !platform::write_whole_file(
-                tmp, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()))) {
+// Opus holds back the last 6.5 ms it is fed (its lookahead, 312 frames) until more comes, and
+// libsndfile sends nothing after the end to push them out: wherever a sound ended near the end of
+// a 20 ms packet, its last milliseconds were never written and decoded as something else (a
+// tick where it ends). So this much silence follows every sound into the encoder, and the last
+// page's end trimming cuts it off again.
+constexpr sf_count_t kDrainFrames = 480;
+// Where a made sound may start and end instead, at each end: together less than half a
+// millisecond, so that its length in whole milliseconds stays the one it was made with.
+constexpr std::size_t kEndSearchFrames = 11;
+
+std::runtime_error not_written_in_full(const fs::path& file) {
+  return std::runtime_error(file.string() +
+                            ": could not be written in full (is the disk full, or the file "
+                            "larger than this program may write?)");
+}
+
+// The first `frames` frames a file decodes to (of its first channel).
+std::vector<float> first_frames(const fs::path& file, std::size_t frames) {
+  SF_INFO info{};
+  SndfilePtr f(sf_open(file.c_str(), SFM_READ, &info));
+  if (!f || info.channels <= 0) return {};
+  std::vector<float> block(frames * static_cast<std::size_t>(info.channels));
+  const sf_count_t got = sf_readf_float(f.get(), block.data(), static_cast<sf_count_t>(frames));
+  std::vector<float> out;
+  for (sf_count_t i = 0; i < got; ++i)
+    out.push_back(block[static_cast<std::size_t>(i * info.channels)]);
+  return out;
+}
+
+std::vector<std::uint8_t> read_bytes(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::vector<std::uint8_t> bytes(std::istreambuf_iterator<char>(in),
+                                  std::istreambuf_iterator<char>{});
+  if (!in.good() && !in.eof()) bytes.clear();
+  return bytes;
+}
+
+void write_bytes(const std::vector<std::uint8_t>& bytes, const fs::path& tmp,
+                 const fs::path& file) {
+  if (bytes.empty()) throw not_written_in_full(file);
+  if (!platform::write_whole_file(
+          tmp, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()))) {
     throw std::runtime_error(file.string() +
                              ": cannot be written: " + platform::why_not_written(errno));
-  }
-  // Every write was seen to succeed; a stream that still does not read whole was cut short.
-  if (!ok) {
-    throw std::runtime_error(file.string() +
-                             ": could not be written in full (is the disk full, or the file "
-                             "larger than this program may write?)");
   }
 }
 
@@ -172,6 +208,12 @@ class OpusSink {
     if (error_ != 0) fail(error_);
     if (short_write)
       throw std::runtime_error(file_.string() + ": cannot write: " + sf_strerror(sf_.get()));
+  }
+  // The silence that pushes out what the encoder holds back (kDrainFrames), trimmed off again
+  // once the file is written.
+  void write_drain() {
+    const std::vector<float> silence(static_cast<std::size_t>(kDrainFrames), 0.0f);
+    write_frames(silence.data(), silence.size());
   }
   // The last pages written and the file closed; every byte of it on its way to the disk, or the
   // reason why not.
@@ -220,12 +262,47 @@ class OpusSink {
   SndfilePtr sf_;
 };
 
-// The serial set, the file decoded back and its length held against what was written; then the
-// temporary takes the file's place.
-WrittenSound finish_opus(TempFile& tmp, const fs::path& file, long written) {
-  set_serial(tmp.path(), file);
+// Where, in the quietest place within `reach` frames of `at` (either way), `samples` may be cut.
+std::size_t quietest_near(const std::vector<float>& samples, std::size_t at, std::size_t reach) {
+  std::size_t best = at;
+  for (std::size_t i = at > reach ? at - reach : 0; i <= at + reach && i < samples.size(); ++i)
+    if (std::fabs(samples[i]) < std::fabs(samples[best])) best = i;
+  return best;
+}
+
+// The serial set, the drain trimmed off, the file decoded back and its length held against what
+// was written; then the temporary takes the file's place.
+//
+// Even a made sound (`settle_ends`) that starts and ends on zero decodes with Opus's noise on its
+// first and last samples, a few hundredths of full scale at the end; so it starts instead on the
+// quietest of its first few frames as they decode, and ends on the quietest of the few either side
+// of its end. A recording is left as it is: its length is its own.
+WrittenSound finish_opus(TempFile& tmp, const fs::path& file, long written, bool settle_ends) {
+  std::vector<std::uint8_t> bytes = read_bytes(tmp.path());
+  // Not whole pages: libsndfile stopped writing part way.
+  if (!set_ogg_serial(bytes, serial_for(file))) throw not_written_in_full(file);
+  sf_count_t trim = kDrainFrames;
+  std::size_t skip = 0;
   int rate = 0;
   std::string error;
+  if (settle_ends && written > static_cast<long>(4 * kEndSearchFrames)) {
+    const std::size_t keep = static_cast<std::size_t>(kDrainFrames) + 2 * kEndSearchFrames;
+    std::vector<float> tail;
+    const long total = count_frames(tmp.path(), &rate, &error, keep, &tail);
+    if (error.empty() && total == written + kDrainFrames && tail.size() == keep) {
+      // tail[i] is frame total - keep + i: the sound's last frame is tail[keep - drain - 1].
+      const std::size_t last =
+          quietest_near(tail, keep - static_cast<std::size_t>(kDrainFrames) - 1, kEndSearchFrames);
+      trim = static_cast<sf_count_t>(keep - 1 - last);
+      skip = quietest_near(first_frames(tmp.path(), kEndSearchFrames), 0, kEndSearchFrames);
+    }
+  }
+  if (!trim_ogg_end(bytes, static_cast<std::uint64_t>(trim)))
+    throw std::runtime_error(file.string() + ": the encoder's end could not be trimmed");
+  if (skip > 0 && !skip_ogg_opus_start(bytes, static_cast<std::uint32_t>(skip)))
+    throw std::runtime_error(file.string() + ": the encoder's start could not be moved");
+  write_bytes(bytes, tmp.path(), file);
+  error.clear();
   const long got = count_frames(tmp.path(), &rate, &error);
   constexpr long kTolerance = kPackSampleRate * 5 / 1000;
   if (!error.empty() || rate != kPackSampleRate || std::labs(got - written) > kTolerance) {
@@ -342,9 +419,10 @@ WrittenSound convert_recording(const fs::path& in, const fs::path& out, double m
       throw RecordingError(std::string("is damaged: ") + sf_strerror(source.get()));
     if (frames == 0) throw RecordingError("holds no audio");
     emit(nullptr, 0, true);
+    sink.write_drain();
     sink.finish();
   }
-  return finish_opus(tmp, out, written);
+  return finish_opus(tmp, out, written, false);
 }
 
 std::vector<float> read_mono(const fs::path& file, int* sample_rate) {
@@ -359,9 +437,10 @@ WrittenSound write_opus(std::span<const float> samples, const fs::path& file, do
   {
     OpusSink sink(tmp.path(), file, compression);
     sink.write_frames(samples.data(), samples.size());
+    sink.write_drain();
     sink.finish();
   }
-  return finish_opus(tmp, file, static_cast<long>(samples.size()));
+  return finish_opus(tmp, file, static_cast<long>(samples.size()), true);
 }
 
 }  // namespace lumisa::recitation_import

@@ -41,7 +41,9 @@ WrittenSound convert_recording(const std::filesystem::path& in, const std::files
 
 // Encodes mono 48 kHz samples to Ogg Opus through a temporary file, then
 // decodes the result to check that Opus's pre-skip and end trimming gave back
-// the length that was written (within 5 ms). The stream's serial number comes
+// the length that was written (within 5 ms). The stream starts and ends on the
+// quietest of its first and last few decoded samples (at most 22 frames
+// fewer, so the same whole milliseconds). The stream's serial number comes
 // from the file's name, so the same samples make the same bytes in every
 // build. Throws std::runtime_error.
 WrittenSound write_opus(std::span<const float> samples, const std::filesystem::path& file,

@@ -7,7 +7,7 @@
 namespace lumisa::platform {
 
 Mixer::Mixer() {
-  voices_.reserve(kMaxVoices);
+  voices_.reserve(2 * kMaxVoices);
   acc_.resize(static_cast<size_t>(kChunkFrames) * 2);
   finished_.reserve(2 * kMaxVoices);
 }
@@ -40,21 +40,31 @@ bool Mixer::hand_back(ChannelId id, bool ended, std::shared_ptr<VoiceFeed>& feed
 
 void Mixer::start(ChannelId id, std::shared_ptr<VoiceFeed> feed, int64_t from_frame) {
   collect();
-  drop_stopping();
-  const int64_t pos = std::max<int64_t>(from_frame, 0);
+  size_t playing = 0;
   for (auto& v : voices_) {
-    if (v.id == id) {
-      retire(v);
-      v = Voice{id, std::move(feed), pos, 0, nullptr};
-      return;
-    }
+    if (v.id == id) begin_fade_out(v);
+    if (!v.stopping) ++playing;
   }
-  if (voices_.size() >= kMaxVoices) {
+  if (playing >= kMaxVoices) {
     completions_.emplace_back(id);
     put_aside(std::move(feed));
     return;
   }
-  voices_.push_back(Voice{id, std::move(feed), pos, 0, nullptr});
+  if (voices_.size() >= 2 * kMaxVoices) {
+    // More cuts than there is room for fading, with no buffer mixed between them: the oldest
+    // fade ends at once.
+    const auto oldest =
+        std::find_if(voices_.begin(), voices_.end(), [](const Voice& v) { return v.stopping; });
+    retire(*oldest);
+    voices_.erase(oldest);
+  }
+  Voice v;
+  v.id = id;
+  v.feed = std::move(feed);
+  v.pos = std::max<int64_t>(from_frame, 0);
+  // Started inside its sound, it would start on whatever sample stands there.
+  v.fade_in = v.pos > 0 ? kFadeFrames : 0;
+  voices_.push_back(std::move(v));
   counted();
 }
 
@@ -86,23 +96,20 @@ void Mixer::stop_all() {
   counted();
 }
 
+void Mixer::begin_fade_out(Voice& v) {
+  if (v.stopping) return;  // already fading: it goes on from where it is
+  v.stopping = true;
+  v.fade_out = kFadeFrames;
+}
+
 void Mixer::stop_soon(ChannelId id) {
   for (auto& v : voices_) {
-    if (v.id == id) v.stopping = true;
+    if (v.id == id) begin_fade_out(v);
   }
 }
 
 void Mixer::stop_all_soon() {
-  for (auto& v : voices_) v.stopping = true;
-}
-
-void Mixer::drop_stopping() {
-  std::erase_if(voices_, [&](Voice& v) {
-    if (!v.stopping) return false;
-    retire(v);
-    return true;
-  });
-  counted();
+  for (auto& v : voices_) begin_fade_out(v);
 }
 
 int64_t Mixer::position(ChannelId id) const {
@@ -141,9 +148,9 @@ int Mixer::mix(int16_t* out, int frames) {
   short_of_samples_ = false;
   for (int at = 0; at < frames; at += kChunkFrames)
     ended += mix_chunk(out + 2 * static_cast<ptrdiff_t>(at), std::min(kChunkFrames, frames - at));
-  // Stopped voices have now been heard to the end of this buffer.
+  // Stopped voices whose fade is over (or whose sound ran out during it) are done with.
   for (auto& v : voices_) {
-    if (!v.stopping) continue;
+    if (!v.stopping || v.fade_out > 0) continue;
     v.silent = true;
     if (v.feed) hand_back(v.id, false, v.feed);
     if (v.next) hand_back(v.id, false, v.next);
@@ -162,19 +169,26 @@ int Mixer::mix_chunk(int16_t* out, int frames) {
     if (v.silent) continue;
     int64_t done = 0;
     while (v.feed && done < frames) {
+      if (v.stopping && v.fade_out == 0) break;  // faded out
       SampleRing& ring = v.feed->ring();
       // Seen before the read: once finished, what the read finds is all there is.
       const bool finished = ring.finished();
       int32_t* dst = acc + 2 * done;
-      const auto n = static_cast<int64_t>(
-          ring.read(static_cast<size_t>(frames - done), [&dst](const float* src, size_t count) {
-            for (size_t i = 0; i < 2 * count; ++i)
-              dst[i] += static_cast<int32_t>(src[i] * 32768.0f);
-            dst += 2 * count;
-          }));
+      int64_t n = 0;
+      if (v.stopping || v.fade_in > 0) {
+        n = read_fading(v, dst, frames - done);
+      } else {
+        n = static_cast<int64_t>(
+            ring.read(static_cast<size_t>(frames - done), [&dst](const float* src, size_t count) {
+              for (size_t i = 0; i < 2 * count; ++i)
+                dst[i] += static_cast<int32_t>(src[i] * 32768.0f);
+              dst += 2 * count;
+            }));
+      }
       v.pos += n;
       done += n;
       if (done == frames) break;  // more may follow
+      if (v.stopping && v.fade_out == 0) break;
       if (!finished) {
         if (ring.finished()) continue;  // it ended as it was read: the next read tells
         // The decoder is behind: silence for the rest of this buffer, the voice standing where
@@ -183,7 +197,10 @@ int Mixer::mix_chunk(int16_t* out, int frames) {
         underrun_frames_.fetch_add(static_cast<uint64_t>(frames - done), std::memory_order_relaxed);
         break;
       }
-      if (v.stopping) break;  // stopped: it never completes, and nothing follows it
+      if (v.stopping) {  // stopped: it never completes, and nothing follows it
+        v.fade_out = 0;
+        break;
+      }
       // The stream has ended here; its follow-on, if any, goes on from the next frame.
       if (!hand_back(v.id, true, v.feed)) break;
       ++ended;
@@ -192,6 +209,7 @@ int Mixer::mix_chunk(int16_t* out, int frames) {
       v.feed = std::move(v.next);
       v.pos = 0;
       v.next_id = 0;
+      v.fade_in = 0;  // a join is heard exactly as recorded
     }
   }
   constexpr int32_t lo = std::numeric_limits<int16_t>::min();
@@ -205,6 +223,29 @@ int Mixer::mix_chunk(int16_t* out, int frames) {
     out[i] = static_cast<int16_t>(std::clamp(level, lo, hi));
   }
   return ended;
+}
+
+int64_t Mixer::read_fading(Voice& v, int32_t* dst, int64_t frames) {
+  const int64_t limit = v.stopping ? std::min<int64_t>(frames, v.fade_out) : frames;
+  constexpr int64_t kSteps = kFadeFrames;
+  // In whole numbers, so that a level falls by exactly 1/kFadeFrames of itself each frame: the
+  // first frame after a stop at (kFadeFrames - 1) / kFadeFrames, the last at 0; a fade-in from
+  // 1 / kFadeFrames up to the full level.
+  return static_cast<int64_t>(
+      v.feed->ring().read(static_cast<size_t>(limit), [&](const float* src, size_t count) {
+        for (size_t f = 0; f < count; ++f, dst += 2) {
+          int64_t num = kSteps, den = kSteps;
+          if (v.fade_in > 0) num = kSteps - v.fade_in-- + 1;
+          if (v.stopping) {
+            num *= --v.fade_out;
+            den *= kSteps;
+          }
+          for (size_t c = 0; c < 2; ++c) {
+            const auto sample = static_cast<int64_t>(src[2 * f + c] * 32768.0f);
+            dst[c] += static_cast<int32_t>(sample * num / den);
+          }
+        }
+      }));
 }
 
 void Mixer::set_gain(double gain) {

@@ -11,12 +11,18 @@
 // nothing, takes no lock and reads no stream. What it has finished with (a voice that ended, the
 // feeds of one that was stopped) goes back through a fixed-size queue; the main thread empties it
 // in take_completions() and take_finished(), and releases the feeds there. The queue always has
-// room: there are at most kMaxVoices voices, each holding at most two feeds, and the main thread
-// empties it before it hands the mixer another.
+// room: there are at most kMaxVoices voices playing and as many fading out, each holding at most
+// two feeds, and the main thread empties it before it hands the mixer another.
 //
 // A ring that runs dry before its sound ends (the decoder fell behind) is an underrun: the voice
 // is silent for the rest of that buffer and goes on from the same frame in the next, so positions
 // and ends stay those of the sound; each one is counted.
+//
+// A sound cut short would stop on whatever sample it stood at, and that step is heard as a tick.
+// So a stopped voice is heard on for kFadeFrames (5 ms), its level falling in a straight line to
+// zero, and a voice started in the middle of its sound (a seek) rises the same way. To the owner
+// the stop takes effect at once all the same: the voice has no position, never completes and
+// nothing follows it on. A follow-on joins with no fade at all, sample for sample.
 
 #include <atomic>
 #include <cstdint>
@@ -33,6 +39,8 @@ class Mixer {
  public:
   // Voices at once; a start beyond them is not heard and completes at once.
   static constexpr size_t kMaxVoices = 32;
+  // How long a cut takes to fade: 5 ms.
+  static constexpr int kFadeFrames = kMixRate / 200;
 
   Mixer();
 
@@ -41,7 +49,8 @@ class Mixer {
   std::shared_ptr<VoiceFeed> prepare(std::unique_ptr<PcmStream> stream) {
     return decoder_.prepare(std::move(stream));
   }
-  // `from_frame` is where the feed's stream stands: positions count on from it.
+  // `from_frame` is where the feed's stream stands: positions count on from it. From past 0 it
+  // fades in. A voice already playing as `id` is stopped as stop_soon() does.
   void start(ChannelId id, std::shared_ptr<VoiceFeed> feed, int64_t from_frame);
   void start(ChannelId id, std::unique_ptr<PcmStream> stream, int64_t from_frame) {
     start(id, prepare(std::move(stream)), from_frame);
@@ -56,12 +65,12 @@ class Mixer {
   // Decodes ahead for every voice; from one thread at a time, never the audio thread. Returns the
   // frames decoded.
   int64_t decode() { return decoder_.decode(); }
-  // Also drops the voice's queued follow-on.
+  // Silent at once, with no fade (for an owner that closes); also drops the queued follow-on.
   void stop(ChannelId id);
   void stop_all();
-  // Stops as stop() does, but the voice is still heard to the end of the next buffer mixed unless
-  // a start comes first: a stop followed by a start (a seek) swaps the two within one buffer,
-  // with no buffer of silence while the new stream is opened. It never completes either way.
+  // Stops as stop() does, but the voice fades out over the next kFadeFrames mixed, beside
+  // whatever starts in the meantime (a seek's new stream is heard from the next buffer, with no
+  // silence while it is opened). It never completes, and nothing follows it on.
   void stop_soon(ChannelId id);
   void stop_all_soon();
   // -1 for an unknown id.
@@ -103,8 +112,10 @@ class Mixer {
     int64_t pos = 0;
     ChannelId next_id = 0;
     std::shared_ptr<VoiceFeed> next;
-    bool stopping = false;  // heard to the end of this buffer, then gone
+    bool stopping = false;  // fading out, then gone
     bool silent = false;    // stopped and heard out: waits only to be handed back
+    int fade_out = 0;       // frames of its fade-out still to be heard, while stopping
+    int fade_in = 0;        // frames of its fade-in still to be heard
   };
   struct HandedBack {
     ChannelId id = 0;
@@ -113,7 +124,9 @@ class Mixer {
   };
   static constexpr int kChunkFrames = 1024;
 
-  void drop_stopping();
+  void begin_fade_out(Voice& v);
+  // Mixes up to `frames` frames of `v` into `dst`, scaled by its fades; returns how many.
+  static int64_t read_fading(Voice& v, int32_t* dst, int64_t frames);
   void put_aside(std::shared_ptr<VoiceFeed>&& feed);  // main thread: for take_finished()
   void retire(Voice& v);                              // main thread
   void collect();                                     // main thread: empties the queue
@@ -124,6 +137,7 @@ class Mixer {
   VoiceDecoder decoder_;
   std::vector<Voice> voices_;
   std::vector<int32_t> acc_;
+  // At most kMaxVoices voices playing and as many fading out, each with two feeds.
   SpscQueue<HandedBack, 4 * kMaxVoices + 1> back_;
   std::atomic<size_t> voice_count_{0};
   std::atomic<double> gain_{1.0};

@@ -161,9 +161,10 @@ bool SdlAudioDevice::set_follow_on(ChannelId id, ChannelId next, const SoundPtr&
   return queued;
 }
 
-// A stop lets the voice finish the buffer being mixed next unless a start comes first: the seek
-// bar stops its track and opens it again at the new place, and the opening (a couple of
-// milliseconds for a seek in Ogg Opus) must not leave a buffer of silence between the two.
+// A stop lets the voice fade out over the next 5 ms mixed (a sound cut dead ticks), and a start
+// made meanwhile plays beside it: the seek bar stops its track and opens it again at the new
+// place, and the opening (a couple of milliseconds for a seek in Ogg Opus) must not leave a
+// buffer of silence between the two.
 void SdlAudioDevice::stop(ChannelId id) {
   SDL_LockAudioDevice(device_);
   mixer_.stop_soon(id);

@@ -131,7 +131,9 @@ TEST(MixerOnTheAudioThread, AllocatesLocksAndDecodesNothingWhileVoicesEndFollowO
     m.stop_soon(3);
     EXPECT_EQ(counted_mix(m, out, frames), none) << "the follow-on ends, a stopped voice is heard";
     m.stop_all_soon();
-    EXPECT_EQ(counted_mix(m, out, frames), none);
+    // Mixed until every fade is over, however many buffers that takes.
+    for (int faded = 0; faded < Mixer::kFadeFrames; faded += frames)
+      EXPECT_EQ(counted_mix(m, out, frames), none) << "fading out";
     EXPECT_EQ(counted_mix(m, out, frames), none) << "silence";
     EXPECT_EQ(m.voices(), 0u);
     for (const DeviceCompletion& c : m.take_completions()) ended.push_back(c.id);

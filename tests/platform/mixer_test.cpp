@@ -43,18 +43,21 @@ std::vector<int16_t> left(const std::vector<int16_t>& stereo) {
 
 TEST(Mixer, OverlappingPlaysAndAStopSampleBySample) {
   Mixer m;
-  // A: mono, 6 frames. B: stereo, 4 frames, started from its second frame.
+  // A: mono, 6 frames. B: stereo, 4 frames, started from its second frame, so it fades in: its
+  // frames there are heard at 1/240, 2/240 and 3/240 of their level.
   m.start(1, stream(1, {100, 200, 300, 400, 500, 600}), 0);
-  m.start(2, stream(2, {-1, -2, 10, 20, 11, 21, 12, 22}, 1), 1);
+  m.start(2, stream(2, {-1, -2, 2400, 4800, 2640, 5040, 2880, 5280}, 1), 1);
   std::vector<ChannelId> ended;
 
-  EXPECT_EQ(mix(m, 2, &ended), (std::vector<int16_t>{110, 120, 211, 221}));
+  // 2400/240 = 10, 4800/240 = 20; 2640*2/240 = 22, 5040*2/240 = 42.
+  EXPECT_EQ(mix(m, 2, &ended), (std::vector<int16_t>{110, 120, 222, 242}));
   EXPECT_TRUE(ended.empty());
   EXPECT_EQ(m.position(1), 2);
   EXPECT_EQ(m.position(2), 3);
 
-  // B has one frame left: it ends inside this buffer, and silence follows it.
-  EXPECT_EQ(mix(m, 2, &ended), (std::vector<int16_t>{312, 322, 400, 400}));
+  // B has one frame left: it ends inside this buffer, and silence follows it. 2880*3/240 = 36,
+  // 5280*3/240 = 66.
+  EXPECT_EQ(mix(m, 2, &ended), (std::vector<int16_t>{336, 366, 400, 400}));
   EXPECT_EQ(ended, (std::vector<ChannelId>{2}));
   EXPECT_EQ(m.position(2), -1);
   EXPECT_EQ(m.position(1), 4);
@@ -112,13 +115,20 @@ TEST(Mixer, StartAtOrPastTheEndEndsAtTheNextMix) {
   EXPECT_EQ(ended, (std::vector<ChannelId>{3, 4}));
 }
 
-TEST(Mixer, RestartingAnIdReplacesItsVoice) {
+// Started again while it plays, an id's old voice fades out under the new one, which is heard
+// from its first frame at its own level; the position is the new voice's.
+TEST(Mixer, RestartingAnIdFadesTheOldVoiceOutUnderTheNew) {
   Mixer m;
-  m.start(5, stream(1, {1, 2, 3, 4}), 0);
-  mix(m, 1);
-  m.start(5, stream(1, {1, 2, 3, 4}, 3), 3);
+  m.start(5, level(12000, 1000), 0);
+  mix(m, 4);
+  m.start(5, level(100, 1000), 0);
+  EXPECT_EQ(m.voices(), 2u);
+  const std::vector<int16_t> heard = left(mix(m, 300));
+  // The old level falls by 12000/240 = 50 a frame: 11950 on the first frame, 0 on the 240th.
+  for (int k = 0; k < 300; ++k)
+    ASSERT_EQ(heard[static_cast<size_t>(k)], (k < 240 ? 50 * (239 - k) : 0) + 100) << k;
+  EXPECT_EQ(m.position(5), 300);
   EXPECT_EQ(m.voices(), 1u);
-  EXPECT_EQ(mix(m, 1), (std::vector<int16_t>{4, 4}));
 }
 
 // A follow-on takes over on the frame after the last one of the voice it follows. Buffers of 4
@@ -201,28 +211,81 @@ TEST(Mixer, StoppingAVoiceDropsItsFollowOnAndALaterQueueReplacesAnEarlier) {
   EXPECT_EQ(m.position(10), -1);
 }
 
-// A stop that a start follows swaps the two at once; one that no start follows lets the voice
-// finish the next buffer and no more. Neither completes, nor does anything follow it.
-TEST(Mixer, StopSoonIsHeardToTheEndOfTheNextBufferUnlessAStartComesFirst) {
+// A stop is heard as a straight fall to zero over 240 frames (5 ms), from where the voice
+// stands, on both sides, in buffers of any size; the owner sees it stopped at once, it never
+// completes, and nothing follows it. 12000 falls by 50 a frame, -12000 by -50.
+TEST(Mixer, AStopFadesOutOverFiveMillisecondsFromWhereTheVoiceStands) {
+  std::vector<int16_t> expected;
+  for (int k = 0; k < 240; ++k) {
+    expected.push_back(static_cast<int16_t>(50 * (239 - k)));
+    expected.push_back(static_cast<int16_t>(-50 * (239 - k)));
+  }
+  expected.resize(2 * 300, 0);
+  for (const int buffer : {300, 100, 7, 1}) {
+    SCOPED_TRACE(buffer);
+    Mixer m;
+    std::vector<int16_t> samples;
+    for (int i = 0; i < 1000; ++i) samples.insert(samples.end(), {12000, -12000});
+    m.start(1, stream(2, samples), 0);
+    ASSERT_TRUE(m.set_follow_on(1, 2, level(300, 100)));
+    EXPECT_EQ(mix(m, 4),
+              (std::vector<int16_t>{12000, -12000, 12000, -12000, 12000, -12000, 12000, -12000}));
+    m.stop_soon(1);
+    EXPECT_EQ(m.position(1), -1);
+    EXPECT_FALSE(m.set_follow_on(1, 3, level(300, 100)));
+    std::vector<int16_t> heard;
+    std::vector<ChannelId> ended, all_ended;
+    for (int at = 0; at < 300; at += buffer) {
+      for (int16_t v : mix(m, std::min(buffer, 300 - at), &ended)) heard.push_back(v);
+      all_ended.insert(all_ended.end(), ended.begin(), ended.end());
+      if (at == 0) m.stop_soon(1);  // a second stop does not start the fade again
+    }
+    EXPECT_EQ(heard, expected);
+    EXPECT_TRUE(all_ended.empty());
+    EXPECT_EQ(m.voices(), 0u);
+    EXPECT_EQ(m.take_finished().size(), 3u) << "the stream, its follow-on and the one refused";
+  }
+}
+
+// What starts right after a cut is heard from the next buffer's first frame at its own level, the
+// cut one fading under it; a voice that runs out during its fade reports nothing and nothing
+// follows it; stop-all fades every voice.
+TEST(Mixer, ASoundStartedAfterACutIsHeardAtOnceBesideTheFade) {
   Mixer m;
   std::vector<ChannelId> ended;
-  m.start(1, level(5, 100), 0);
+  m.start(1, level(12000, 1000), 0);
   mix(m, 4);
   m.stop_soon(1);
-  EXPECT_EQ(m.position(1), -1);
-  m.start(2, level(7, 100), 0);
-  EXPECT_EQ(left(mix(m, 4, &ended)), (std::vector<int16_t>{7, 7, 7, 7}));
+  m.start(2, level(7, 1000), 0);
+  std::vector<int16_t> heard = left(mix(m, 250, &ended));
+  for (int k = 0; k < 250; ++k)
+    ASSERT_EQ(heard[static_cast<size_t>(k)], (k < 240 ? 50 * (239 - k) : 0) + 7) << k;
+  EXPECT_EQ(m.position(2), 250);
 
-  m.start(3, level(9, 6), 0);
+  // 3 holds six frames of 2400, which fall by 10 a frame: 2390 to 2340, and then it has ended.
+  m.start(3, level(2400, 6), 0);
   ASSERT_TRUE(m.set_follow_on(3, 4, level(1, 10)));
   m.stop_all_soon();
-  EXPECT_FALSE(m.set_follow_on(3, 5, level(1, 10)));
-  // 2 and 3 sound for one more buffer; 3 runs out inside it, yet reports nothing.
-  EXPECT_EQ(left(mix(m, 8, &ended)), (std::vector<int16_t>{16, 16, 16, 16, 16, 16, 7, 7}));
+  heard = left(mix(m, 8, &ended));
+  // 2 falls from 7: 7*239/240 rounds down to 6, and so on down toward 0.
+  EXPECT_EQ(heard, (std::vector<int16_t>{2396, 2386, 2376, 2366, 2356, 2346, 6, 6}));
   EXPECT_TRUE(ended.empty());
-  EXPECT_EQ(left(mix(m, 4, &ended)), (std::vector<int16_t>{0, 0, 0, 0}));
+  for (int b = 0; b < 29; ++b) mix(m, 8, &ended);
   EXPECT_TRUE(ended.empty());
   EXPECT_EQ(m.voices(), 0u);
+  EXPECT_EQ(left(mix(m, 4, &ended)), (std::vector<int16_t>{0, 0, 0, 0}));
+}
+
+// A join is heard exactly as recorded, even where the sound before it was still fading in.
+TEST(Mixer, AJoinIsNeverFaded) {
+  Mixer m;
+  // Ten frames of 2400 played from the fifth: 2400*1/240 = 10, then 20, 30, 40, 50.
+  m.start(1, stream(1, std::vector<int16_t>(10, 2400), 5), 5);
+  ASSERT_TRUE(m.set_follow_on(1, 2, level(1000, 5)));
+  std::vector<ChannelId> ended;
+  EXPECT_EQ(left(mix(m, 12, &ended)),
+            (std::vector<int16_t>{10, 20, 30, 40, 50, 1000, 1000, 1000, 1000, 1000, 0, 0}));
+  EXPECT_EQ(ended, (std::vector<ChannelId>{1, 2}));
 }
 
 TEST(Mixer, AFollowOnRunsBesideOtherVoicesAndChainsOn) {

@@ -3,10 +3,12 @@
 
 #include <gtest/gtest.h>
 #include <png.h>
+#include <sndfile.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -123,6 +125,37 @@ TEST(PackLinter, APackThatCannotBeOpenedIsOneProblem) {
       lumisa::lint::lint_pack(fs::temp_directory_path() / "lumisa_no_such_pack");
   ASSERT_EQ(problems.size(), 1u) << joined(problems);
   EXPECT_NE(problems[0].find("lumisa_no_such_pack"), std::string::npos) << problems[0];
+}
+
+// Puts in place of `name` one second of a sine at 0.3 of full scale (Ogg Opus) that rises from a
+// zero crossing to a crest, or, reversed, falls from a crest to a zero crossing, and gives the
+// manifest its length.
+void replace_sound_with_sine(BrokenPack& p, const std::string& name, bool ends_on_the_crest) {
+  const fs::path file = p.dir() / "sounds" / (name + ".opus");
+  fs::remove(file);  // a hard link: writing through it would change the real pack
+  constexpr int kFrames = 48000;
+  // 440.25 cycles from the first frame to the last: a zero crossing to a crest.
+  const double hz = 440.25 * 48000 / (kFrames - 1);
+  std::vector<float> samples(kFrames);
+  for (int i = 0; i < kFrames; ++i) {
+    const int t = ends_on_the_crest ? i : kFrames - 1 - i;
+    samples[static_cast<size_t>(i)] = static_cast<float>(0.3 * std::sin(2 * M_PI * hz * t / 48000));
+  }
+  SF_INFO info{};
+  info.samplerate = 48000;
+  info.channels = 1;
+  info.format = SF_FORMAT_OGG | SF_FORMAT_OPUS;
+  SNDFILE* out = sf_open(file.c_str(), SFM_WRITE, &info);
+  ASSERT_NE(out, nullptr) << sf_strerror(nullptr);
+  sf_writef_float(out, samples.data(), kFrames);
+  sf_close(out);
+  SF_INFO written{};
+  SNDFILE* in = sf_open(file.c_str(), SFM_READ, &written);
+  ASSERT_NE(in, nullptr);
+  sf_close(in);
+  p.edit_manifest([&](json& m) {
+    m["sounds"][name]["ms"] = static_cast<double>(written.frames) * 1000 / written.samplerate;
+  });
 }
 
 // Surah 78's layout is state 3 of SurahScreen (after the entry state and surah 1's).
@@ -322,6 +355,14 @@ const std::vector<Fault>& faults() {
        },
        "_112002",
        {"but its file lasts"}},
+      {"sound_that_starts_on_a_crest",
+       [](BrokenPack& p) { replace_sound_with_sine(p, "_112002", false); },
+       "_112002",
+       {"its first sample stands at 0.", "more than 0.02 from zero", "where it starts"}},
+      {"sound_that_ends_on_a_crest",
+       [](BrokenPack& p) { replace_sound_with_sine(p, "_112002", true); },
+       "_112002",
+       {"its last sample stands at 0.", "where it ends or is cut"}},
       {"number_past_a_double_in_a_layout",
        [](BrokenPack& p) {
          // Used to escape the linter as an uncaught exception.

@@ -62,6 +62,11 @@ TEST_P(PlaceholderSound, DecodesToItsLengthAndIsAudibleFromEndToEnd) {
   ASSERT_GT(decoded.size(), 2 * k5ms);
   EXPECT_GT(rms(decoded, 0, k5ms), kAudible) << "silent start";
   EXPECT_GT(rms(decoded, decoded.size() - k5ms, k5ms), kAudible) << "silent end";
+  // Yet both ends stand on zero, made and decoded, so that a join or a cut there is no step.
+  EXPECT_EQ(samples.front(), 0.0f);
+  EXPECT_EQ(samples.back(), 0.0f);
+  EXPECT_LE(std::fabs(decoded.front()), 0.02f);
+  EXPECT_LE(std::fabs(decoded.back()), 0.02f);
   // Not silence anywhere in between either, and never clipping.
   constexpr std::size_t k50ms = 2400;
   for (std::size_t i = 0; i + k50ms <= decoded.size(); i += k50ms) {

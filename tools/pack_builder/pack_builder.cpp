@@ -39,9 +39,9 @@ using recitation_import::WrittenSound;
 // Bump one of these when the way that kind of output is made changes, so
 // that existing packs rebuild it.
 constexpr int kVersePictureRecipe = 3;
-constexpr int kArtPictureRecipe = 3;  // 3: a 1 px per unit copy beside each
-constexpr int kPlaceholderRecipe = 2;
-constexpr int kRecordingRecipe = 3;  // 3: resampled by libsoxr
+constexpr int kArtPictureRecipe = 3;   // 3: a 1 px per unit copy beside each
+constexpr int kPlaceholderRecipe = 8;  // 8: both ends on zero
+constexpr int kRecordingRecipe = 7;    // 3: resampled by libsoxr; 7: the encoder drained
 
 enum class Kind { kVersePicture, kArtPicture, kRecitation, kTafsir, kEffect };
 

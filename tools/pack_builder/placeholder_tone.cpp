@@ -9,7 +9,13 @@ namespace lumisa::pack {
 namespace {
 
 constexpr double kRate = kPackSampleRate;
-constexpr double kFadeSeconds = 0.004;  // just enough to avoid a click
+// The edges: a sound that starts or ends on a sample far from zero ticks where it is joined to
+// the next or cut, so both ends come down to zero along a raised cosine. The start's is a
+// millisecond (the sound is audible at once, and verses joined without a gap still sound
+// joined); the end's is 10 ms, because Opus at the placeholders' rate turns a quicker fall to
+// silence into noise of a few hundredths of full scale, right up to the last sample.
+constexpr double kStartEdgeSeconds = 0.001;
+constexpr double kEndEdgeSeconds = 0.010;
 
 // Sine oscillator by rotating a phasor: one multiply-add per sample instead
 // of a sin() call, which matters for an hour and a half of placeholders.
@@ -70,7 +76,7 @@ void add_note(std::vector<float>& out, std::size_t start, double hz, double ampl
   }
 }
 
-// Peak to `peak`, then short raised-cosine fades at both ends.
+// Peak to `peak`, then raised-cosine edges from exactly zero at both ends.
 void finish(std::vector<float>& samples, float peak) {
   float max = 0;
   for (float s : samples) max = std::max(max, std::fabs(s));
@@ -78,14 +84,18 @@ void finish(std::vector<float>& samples, float peak) {
     const float gain = peak / max;
     for (float& s : samples) s *= gain;
   }
-  const std::size_t fade =
-      std::min(samples.size() / 2, static_cast<std::size_t>(kFadeSeconds * kRate));
-  for (std::size_t i = 0; i < fade; ++i) {
-    // Starts at a quarter of full level, not zero, so the very first
-    // milliseconds already register as sound.
-    const double ramp = 0.25 + 0.75 * 0.5 * (1 - std::cos(std::numbers::pi * i / fade));
-    samples[i] = static_cast<float>(samples[i] * ramp);
-    samples[samples.size() - 1 - i] = static_cast<float>(samples[samples.size() - 1 - i] * ramp);
+  const auto edge = [&](double seconds) {
+    return std::min(samples.size() / 2, static_cast<std::size_t>(seconds * kRate));
+  };
+  const auto rise = [](std::size_t i, std::size_t of) {
+    return 0.5 * (1 - std::cos(std::numbers::pi * static_cast<double>(i) / of));
+  };
+  const std::size_t start = edge(kStartEdgeSeconds), end = edge(kEndEdgeSeconds);
+  for (std::size_t i = 0; i < start; ++i)
+    samples[i] = static_cast<float>(samples[i] * rise(i, start));
+  for (std::size_t i = 0; i < end; ++i) {
+    float& s = samples[samples.size() - 1 - i];
+    s = static_cast<float>(s * rise(i, end));
   }
 }
 

@@ -1,13 +1,16 @@
 // Bounds that the parsers cannot see alone: how large a picture is drawn once its scale is
-// applied, and whether a sound's file lasts as long as the manifest says.
+// applied, whether a sound's file lasts as long as the manifest says, and whether it starts and
+// ends on zero.
 
 #include <sndfile.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <functional>
 #include <map>
 #include <set>
+#include <vector>
 
 #include "checks.h"
 
@@ -132,6 +135,47 @@ void check_sound_lengths(Lint& lint) {
     if (std::abs(ms - info.ms) > 1.0)
       lint.problem("sound " + name + ": the manifest says " + whole(info.ms) +
                    " ms, but its file lasts " + whole(ms) + " ms");
+  }
+}
+
+void check_sound_ends(Lint& lint) {
+  for (const std::string& name : lint.pack.sound_names()) {
+    const platform::SoundInfo& info = *lint.pack.sound(name);
+    std::string why;
+    if (!lint.pack.check_file(info.file, why)) continue;  // reported with the pack's files
+    SF_INFO sf{};
+    SNDFILE* file = sf_open(info.file.c_str(), SFM_READ, &sf);
+    if (!file) continue;  // reported with the lengths
+    if (sf.channels <= 0 || sf.frames <= 0 || sf.samplerate <= 0) {
+      sf_close(file);
+      continue;
+    }
+    const auto channels = static_cast<std::size_t>(sf.channels);
+    // The level of a frame: its loudest side.
+    const auto level = [&](const std::vector<float>& frames, std::size_t f) {
+      float most = 0;
+      for (std::size_t c = 0; c < channels; ++c)
+        most = std::max(most, std::fabs(frames[f * channels + c]));
+      return most;
+    };
+    const auto far = [&](float at, const char* which, const char* where) {
+      if (at <= kMaxEndLevel) return;
+      char figures[96];
+      std::snprintf(figures, sizeof figures, "%.3f of full scale, more than %.2f", at,
+                    static_cast<double>(kMaxEndLevel));
+      lint.problem("sound " + name + ": its " + which + " sample stands at " + figures +
+                   " from zero (it ticks where it " + where + ")");
+    };
+    std::vector<float> frames(channels);
+    if (sf_readf_float(file, frames.data(), 1) == 1) far(level(frames, 0), "first", "starts");
+    // The last 100 ms read to their end, so the last frame is the last that decodes.
+    const sf_count_t tail = std::min<sf_count_t>(sf.frames, sf.samplerate / 10);
+    frames.assign(static_cast<std::size_t>(tail) * channels, 0);
+    if (sf_seek(file, sf.frames - tail, SEEK_SET) >= 0) {
+      const sf_count_t got = sf_readf_float(file, frames.data(), tail);
+      if (got > 0) far(level(frames, static_cast<std::size_t>(got - 1)), "last", "ends or is cut");
+    }
+    sf_close(file);
   }
 }
 

@@ -61,6 +61,10 @@ void check_symbol_depth(Lint& lint);
 // (where each file is checked when it is opened).
 void check_files_inside(Lint& lint);
 void check_sound_lengths(Lint& lint);
+// A sound's first and last samples are no further than this from zero (of full scale): one that
+// starts or stops on a larger step is heard as a tick at a join between verses.
+inline constexpr float kMaxEndLevel = 0.02f;
+void check_sound_ends(Lint& lint);
 // Every text field in its colour against the pictures drawn behind it (pixels: the command-line
 // and build checks only).
 void check_text_contrast(Lint& lint);

@@ -41,6 +41,7 @@ std::vector<std::string> lint(const platform::AssetPack& pack, bool in_depth) {
   if (in_depth) {
     run(lint, "the files' places", check_files_inside);
     run(lint, "the sounds' lengths", check_sound_lengths);
+    run(lint, "the sounds' ends", check_sound_ends);
   }
   return std::move(lint.problems);
 }
