@@ -249,6 +249,18 @@ const std::vector<Fault>& faults() {
        },
        "btn_nowhere",
        {"HELP_B shows image btn_nowhere"}},
+      {"layout_without_direction",
+       [](BrokenPack& p) { p.edit_layout("ParentalGate", [](json& l) { l.erase("direction"); }); },
+       "ParentalGate",
+       {"layout ParentalGate does not say how it reads from the right"}},
+      {"mirrored_face_missing",
+       [](BrokenPack& p) {
+         p.edit_layout("HelpScreen", [](json& l) {
+           (*find_element(l, "H_nextFrame"))["mirror_asset"] = "btn_page_nowhere";
+         });
+       },
+       "btn_page_nowhere",
+       {"H_nextFrame shows image btn_page_nowhere when mirrored"}},
       {"exit_panel_without_no",
        [](BrokenPack& p) {
          p.edit_layout("ExitClipe", [](json& l) { remove_element(l, "button_No"); });
@@ -353,6 +365,7 @@ const std::vector<Fault>& faults() {
          for (int i = 0; i < 20; ++i) {
            json l = {{"format", "lumisa-layout/1"},
                      {"name", "Deep" + std::to_string(i)},
+                     {"direction", "free"},
                      {"children", json::array()}};
            if (i < 19)
              l["children"].push_back(

@@ -26,6 +26,8 @@ def all_art(surah_names):
     for step in range(1, ui.TRACK_FILL_STEPS + 1):
         out.append((f"seekbar/track_fill_{step:02d}.svg", ui.track_fill_svg(step)))
         out.append((f"seekbar/track_fill_{step:02d}.reg.json", _reg(0, 0)))
+        out.append((f"seekbar/track_fill_{step:02d}_rtl.svg", ui.track_fill_svg(step, True)))
+        out.append((f"seekbar/track_fill_{step:02d}_rtl.reg.json", _reg(0, 0)))
     out.append(("buttons/btn_lit.svg", ui.lit_ring_svg()))
 
     for kind in ("title", "index", "help", "surah_entry"):
@@ -76,6 +78,7 @@ def all_art(surah_names):
 
     for page in range(9):
         out.append((f"help/help_page_{page + 1}.svg", ui.help_page_svg(page)))
+        out.append((f"help/help_page_{page + 1}_rtl.svg", ui.help_page_svg(page, True)))
 
     out += promo_art.all_promo_art()
     out += translated_art()
