@@ -1,5 +1,6 @@
 #include "shell/title_screen.h"
 
+#include <algorithm>
 #include <memory>
 #include <utility>
 
@@ -71,6 +72,7 @@ std::shared_ptr<platform::TextField> make_note(const std::string& text,
   note->set_text(text);
   return note;
 }
+constexpr const char* kHoldRing = "parentsHoldRing";
 constexpr const char* kHoldTick = "parentsHoldTick";
 constexpr const char* kHoldEnd = "parentsHoldEnd";
 }  // namespace
@@ -135,11 +137,27 @@ void TitleScreen::title_setup(platform::Clip& title) {
     logo->on(EventType::Press, "parentsHold", [this](const PointerEvent&) { start_hold(); });
 }
 
+platform::Clip* TitleScreen::hold_ring() const {
+  auto clip = clip_.lock();
+  return clip ? dynamic_cast<platform::Clip*>(clip->find(kHoldRing)) : nullptr;
+}
+
+void TitleScreen::show_hold(int ticks) const {
+  platform::Clip* ring = hold_ring();
+  if (!ring) return;
+  // Its last step is reached as the hold is: step k of n after k / n of the hold's ticks.
+  const int steps = ring->state_count();
+  ring->goto_and_stop(std::clamp(ticks * steps / catalogue::kParentsHoldTicks, 1, steps));
+  ring->set_visible(true);
+}
+
 void TitleScreen::start_hold() {
   platform::Node& root = c_.services.stage.root();
   held_ticks_ = 0;
+  show_hold(0);
   root.on(EventType::Tick, kHoldTick, [this](const PointerEvent&) {
-    if (++held_ticks_ < catalogue::kParentsHoldTicks) return;
+    show_hold(++held_ticks_);
+    if (held_ticks_ < catalogue::kParentsHoldTicks) return;
     end_hold();
     c_.flow.show_parents();
   });
@@ -156,6 +174,10 @@ void TitleScreen::end_hold() {
   root.off(EventType::Tick, kHoldTick);
   root.off(EventType::Release, kHoldEnd);
   root.off(EventType::Move, kHoldEnd);
+  if (platform::Clip* ring = hold_ring()) {
+    ring->set_visible(false);
+    ring->goto_and_stop(1);
+  }
 }
 
 void TitleScreen::fl_Start() {

@@ -37,6 +37,8 @@ def all_art(surah_names):
                     scenes.surah_background(surah, surah_names[surah])))
 
     out.append(("title/title_logo.svg", ui.title_logo_svg()))
+    for step in range(1, ui.HOLD_RING_STEPS + 1):
+        out.append((f"title/hold_ring_{step:02d}.svg", ui.hold_ring_svg(step)))
     out += ui.button_svgs()
 
     out.append(("index/index_strip.svg", ui.strip_svg()))

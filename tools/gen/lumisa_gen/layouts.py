@@ -249,6 +249,12 @@ def title_screen():
         picture("bg_title", 425, 240),
         # Held for two seconds, it leads a grown-up to the parents' corner.
         picture("title_logo", 425, 128, name="titleLogo"),
+        # Fills around the logo while it is held (the code shows it and moves it on a step each
+        # two ticks); it takes no touches, so the hold stays on the logo.
+        inline_clip("parentsHoldRing", ui.HOLD_RING_STEPS,
+                    [picture(f"hold_ring_{k:02d}", span=(k, k), touchable=False)
+                     for k in range(1, ui.HOLD_RING_STEPS + 1)],
+                    425, 128, visible=False, touchable=False),
         button("button_Start", "btn_start", 425, 300, span=title),
         button("HELP_B", "btn_help", 250, 310, span=title),
         button("ourApps1", "btn_more_apps", 600, 310, span=title),

@@ -254,11 +254,11 @@ def part_button_svg(part, pressed=False, labels_only=False, code=None):
         c, light = darken(c, 0.12), darken(light, 0.12)
     s = PART_BTN
     dy = 2 if pressed else 0
-    labels = (text(s / 2, s / 2 + 4 + dy, str(part), 34, fill="#ffffff")
-              # Under the number, where the ball is still 46 across; Arabic a little larger
-              # still than elsewhere, or its small letters would not read at this size.
-              + word(s / 2, s / 2 + 22 + dy, "part", 12, code, 46, "#ffffff", smallest=9,
-                     arabic_size=16))
+    # The word under the number no smaller than 14 (the least a child reads at 850 x 480), and
+    # the Arabic letters larger still, their bodies being smaller; the ball is 56 across there.
+    labels = (text(s / 2, s / 2 + dy, str(part), 30, fill="#ffffff")
+              + word(s / 2, s / 2 + 18 + dy, "part", 14, code, 56, "#ffffff", smallest=14,
+                     arabic_size=19))
     title = _language_title(f"part button {part}" + (" (pressed)" if pressed else ""), code)
     if labels_only:
         return document(s, s, labels, d, title=title + ", its labels")
@@ -545,6 +545,32 @@ def title_logo_svg():
     body += arabic(260, 152, "جزء عمّ وسورة الفاتحة", 34, fill="#6a4ad0")
     body += sparkle(470, 30, 14, fill="#ffd21f") + sparkle(46, 36, 10, fill="#ff8fc8")
     return document(520, 170, body, d, title="Lumisa logo")
+
+
+HOLD_RING_STEPS = 30  # one step each two ticks of the two-second hold
+HOLD_RING_W, HOLD_RING_H = 590, 214
+HOLD_RING_RX, HOLD_RING_RY = 285, 97
+
+
+def hold_ring_svg(step):
+    """The ring that fills around the title's logo while a grown-up holds it: a faint track and,
+    from the top and clockwise, `step` steps of HOLD_RING_STEPS in a bright arc, so that the
+    hold shows it is counting and how far."""
+    d = Defs()
+    cx, cy = HOLD_RING_W / 2, HOLD_RING_H / 2
+    body = ellipse(cx, cy, HOLD_RING_RX, HOLD_RING_RY, fill="none", stroke="#ffffff",
+                   stroke_width=12, opacity=0.75)
+    body += ellipse(cx, cy, HOLD_RING_RX, HOLD_RING_RY, fill="none", stroke="#c8b8ff",
+                    stroke_width=6)
+    share = step / HOLD_RING_STEPS
+    points = []
+    for k in range(int(240 * share) + 1):
+        a = -math.pi / 2 + 2 * math.pi * share * k / max(int(240 * share), 1)
+        points.append(f"{f(cx + HOLD_RING_RX * math.cos(a))},{f(cy + HOLD_RING_RY * math.sin(a))}")
+    body += path("M" + " L".join(points), fill="none", stroke="#6a4ad0", stroke_width=10,
+                 stroke_linecap="round", stroke_linejoin="round")
+    return document(HOLD_RING_W, HOLD_RING_H, body, d,
+                    title=f"parents' hold {step}/{HOLD_RING_STEPS}")
 
 
 # ---------------------------------------------------------------------------------------------
