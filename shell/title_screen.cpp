@@ -25,20 +25,20 @@ constexpr const char* kPlaceholderNote = "placeholderNote";
 
 // What the note says before the command, in each language; the command stays as it is typed.
 constexpr catalogue::Words kAllTones{{
-    "Verses are placeholder tones. Add recordings: ",
-    "الآيات نغمات مؤقتة. أضف تسجيلات: ",
-    "Les versets sont des sons provisoires. Ajoutez des récitations : ",
-    "آیات ابھی عارضی آوازیں ہیں۔ ریکارڈنگز شامل کریں: ",
-    "Ayetler geçici seslerdir. Kayıt ekleyin: ",
-    "Ayat-ayat masih berupa nada sementara. Tambahkan rekaman: ",
+    "Verses are placeholder tones. Add recordings:",
+    "الآيات نغمات مؤقتة. أضف تسجيلات:",
+    "Les versets sont des sons provisoires. Ajoutez des récitations :",
+    "آیات ابھی عارضی آوازیں ہیں۔ ریکارڈنگز شامل کریں:",
+    "Ayetler geçici seslerdir. Kayıt ekleyin:",
+    "Ayat-ayat masih berupa nada sementara. Tambahkan rekaman:",
 }};
 constexpr catalogue::Words kSomeTones{{
-    "Some verses are placeholder tones. Add recordings: ",
-    "بعض الآيات نغمات مؤقتة. أضف تسجيلات: ",
-    "Des versets sont des sons provisoires. Ajoutez des récitations : ",
-    "کچھ آیات ابھی عارضی آوازیں ہیں۔ ریکارڈنگز شامل کریں: ",
-    "Bazı ayetler geçici seslerdir. Kayıt ekleyin: ",
-    "Sebagian ayat masih nada sementara. Tambahkan rekaman: ",
+    "Some verses are placeholder tones. Add recordings:",
+    "بعض الآيات نغمات مؤقتة. أضف تسجيلات:",
+    "Des versets sont des sons provisoires. Ajoutez des récitations :",
+    "کچھ آیات ابھی عارضی آوازیں ہیں۔ ریکارڈنگز شامل کریں:",
+    "Bazı ayetler geçici seslerdir. Kayıt ekleyin:",
+    "Sebagian ayat masih nada sementara. Tambahkan rekaman:",
 }};
 constexpr const char* kImportCommand = "lumisa --import-recitations FOLDER";
 
@@ -51,7 +51,8 @@ std::string placeholder_note(const platform::AssetPack& pack, const std::string&
     if (const platform::SoundInfo* info = pack.sound(name); info && info->placeholder) ++tones;
   }
   if (tones == 0) return {};
-  return std::string((tones == verses ? kAllTones : kSomeTones)(language)) + kImportCommand;
+  // The command on a line of its own: no language's sentence then runs past the pill.
+  return std::string((tones == verses ? kAllTones : kSomeTones)(language)) + "\n" + kImportCommand;
 }
 
 // The line that tells a parent the verses are tones, and how to hear real recitations instead.
@@ -60,13 +61,15 @@ std::shared_ptr<platform::TextField> make_note(const std::string& text,
   auto note = std::make_shared<platform::TextField>(kPlaceholderNote);
   platform::TextStyle style;
   style.color = 0xffffff;
-  style.size = 12;
+  // 14, the least a child (or a parent) reads at 850 x 480.
+  style.size = 14;
   note->set_base_style(style);
   note->set_align(platform::TextAlign::Center);
-  // Amiri's line is taller than the sans face's.
-  note->set_box(600, layouts.text_font() == "arabic" ? 22 : 20);
+  // Two lines, clear of the exit button and above the logo; Amiri's lines are taller than the
+  // sans face's.
+  note->set_box(560, layouts.text_font() == "arabic" ? 52 : 38);
   note->set_background(0x3b2a5c);
-  note->set_position(125, 6);
+  note->set_position(145, 2);
   note->set_right_to_left(layouts.right_to_left());
   note->set_font(layouts.text_font());
   note->set_text(text);

@@ -725,8 +725,10 @@ ClipPtr LayoutLibrary::make_clip_from(std::shared_ptr<const ClipDef> def, std::s
   return clip;
 }
 
-void LayoutLibrary::set_language(std::string code, bool right_to_left, std::string text_font) {
+void LayoutLibrary::set_language(std::string code, bool right_to_left, std::string text_font,
+                                 double least_text_size) {
   language_ = std::move(code);
+  least_text_size_ = least_text_size;
   right_to_left_ = right_to_left;
   text_font_ = std::move(text_font);
 }
@@ -786,10 +788,10 @@ std::shared_ptr<Node> LayoutLibrary::make_element(const ElementDef& def, bool mi
       break;
     case NodeKind::Text: {
       auto text = std::make_shared<TextField>(def.name);
-      text->set_base_style(def.style);
       const auto translated =
           language_ == "en" ? def.translations.end() : def.translations.find(language_);
       const bool own_words = translated == def.translations.end();
+
       TextAlign align = def.align;
       if (!own_words && right_to_left_) {
         if (align == TextAlign::Left)
@@ -802,6 +804,11 @@ std::shared_ptr<Node> LayoutLibrary::make_element(const ElementDef& def, bool mi
       text->set_box(def.width, def.height);
       const std::string& own = def.html.empty() ? def.text : def.html;
       const std::string& words = own_words ? own : translated->second;
+      // Words in the language's own script are drawn no smaller than its least size; the same
+      // words in every language (a language's own name) keep the layout's.
+      TextStyle style = def.style;
+      if (!own_words && words != own) style.size = std::max(style.size, least_text_size_);
+      text->set_base_style(style);
       // Words the same in every language (a language's own name) keep the layout's face.
       text->set_font(own_words || words == own || def.font != "sans" ? def.font : text_font_);
       if (!def.html.empty())

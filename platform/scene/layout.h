@@ -130,8 +130,10 @@ class LayoutLibrary {
   // where its layout has one (right to left, its left and right alignments swapped, where the
   // language is written so), and a picture or button face NAME shows NAME_CODE where the pack has
   // that image. "en", the layouts' own language, changes nothing. A translated text is set in
-  // `text_font` where its layout names the plain "sans" face (a script that face lacks).
-  void set_language(std::string code, bool right_to_left, std::string text_font = "sans");
+  // `text_font` where its layout names the plain "sans" face (a script that face lacks), and
+  // at `least_text_size` at least (a script whose letters are small for their size).
+  void set_language(std::string code, bool right_to_left, std::string text_font = "sans",
+                    double least_text_size = 0);
   const std::string& language() const { return language_; }
   bool right_to_left() const { return right_to_left_; }
   // The face of the texts the code writes in the current language.
@@ -176,6 +178,7 @@ class LayoutLibrary {
   std::string language_ = "en";
   bool right_to_left_ = false;
   std::string text_font_ = "sans";
+  double least_text_size_ = 0;
   std::map<std::string, std::shared_ptr<const ClipDef>, std::less<>> cache_;
   std::map<std::string, std::vector<std::function<void(Clip&)>>, std::less<>> binders_;
   std::vector<std::string> making_;  // symbols being made, outermost first (cycle guard)

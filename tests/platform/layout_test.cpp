@@ -538,6 +538,37 @@ TEST_F(LayoutLibraryTest, AMirroredLayoutIsReflectedInALanguageReadFromTheRight)
   }
 }
 
+// A language whose letters are small for their size draws its translations no smaller than its
+// least size; larger ones, and words the same in every language, keep the layout's.
+TEST_F(LayoutLibraryTest, TranslationsAreDrawnNoSmallerThanTheLanguagesLeastSize) {
+  add_layout("Sizes", 1, R"([
+    {"kind": "text", "name": "small", "width": 100, "height": 40, "size": 14,
+     "text": "Help", "translations": {"ar": "مساعدة"}},
+    {"kind": "text", "name": "large", "width": 100, "height": 40, "size": 20,
+     "text": "Start", "translations": {"ar": "ابدأ"}},
+    {"kind": "text", "name": "same", "width": 100, "height": 40, "size": 14,
+     "text": "English", "translations": {"ar": "English"}}])");
+  LayoutLibrary& lib = library();
+  struct Case {
+    const char* language;
+    double least;
+    double small, large, same;
+  } cases[] = {{"en", 0, 14, 20, 14}, {"ar", 16, 16, 20, 14}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.language);
+    lib.set_language(c.language, c.least > 0, "sans", c.least);
+    ClipPtr clip = lib.make_clip("Sizes");
+    ASSERT_NE(clip, nullptr);
+    clip->start(1, false);
+    auto size_of = [&](const char* name) {
+      return dynamic_cast<TextField*>(clip->find(name))->base_style().size;
+    };
+    EXPECT_DOUBLE_EQ(size_of("small"), c.small);
+    EXPECT_DOUBLE_EQ(size_of("large"), c.large);
+    EXPECT_DOUBLE_EQ(size_of("same"), c.same);
+  }
+}
+
 TEST_F(LayoutLibraryTest, KeysInterpolateByStateOnAPlayingClip) {
   add_layout("Slide", 5, R"([{"kind": "picture", "name": "p", "asset": "Dot",
       "keys": [{"state": 1, "x": 0, "alpha": 0}, {"state": 5, "x": 400, "alpha": 1}]}])",

@@ -249,6 +249,25 @@ const std::vector<Fault>& faults() {
        },
        "btn_nowhere",
        {"HELP_B shows image btn_nowhere"}},
+      {"text_under_14",
+       [](BrokenPack& p) {
+         p.edit_layout("ParentsScreen",
+                       [](json& l) { (*find_element(l, "repeatTitle"))["size"] = 12; });
+       },
+       "repeatTitle",
+       {"text repeatTitle is set at 12, under 14"}},
+      // Amiri's Latin letters stand smaller than the sans face's at one size.
+      {"letters_small_for_their_face",
+       [](BrokenPack& p) {
+         p.edit_layout("ParentsScreen", [](json& l) {
+           json& title = *find_element(l, "repeatTitle");
+           title["size"] = 14;
+           title["font"] = "arabic";
+           title["height"] = 60;
+         });
+       },
+       "repeatTitle",
+       {"text repeatTitle in en has letters", "less than the 8 of the sans face's x at 14"}},
       {"layout_without_direction",
        [](BrokenPack& p) { p.edit_layout("ParentalGate", [](json& l) { l.erase("direction"); }); },
        "ParentalGate",

@@ -72,6 +72,12 @@ def all_art(surah_names):
     out.append(("hints/hint_bubble.svg", ui.hint_bubble_svg()))
     out.append(("hints/hint_arrows.svg", ui.swipe_arrows_svg()))
 
+    # The grounds of the demo adverts' words, drawn from their top-left corner.
+    for name, (w, h, colour) in (("demo_banner_ground", (320, 50, "#fff3b0")),
+                                 ("demo_fullscreen_ground", (850, 480, "#e8f4ff"))):
+        out.append((f"adverts/{name}.svg", svg.document(w, h, svg.rect(0, 0, w, h, 0, fill=colour),
+                                                        title=name)))
+        out.append((f"adverts/{name}.reg.json", _reg(0, 0)))
     out.append(("wait/wait_card.svg", ui.wait_card_svg()))
     out.append(("wait/wait_spinner.svg", ui.wait_spinner_svg()))
 

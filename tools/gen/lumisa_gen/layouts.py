@@ -444,6 +444,7 @@ def wait_clip():
 HELP_PAGES = 9
 HELP_CARD_LEFT, HELP_CARD_TOP = 85, 97  # the card is 680 x 330, centred at 425, 262
 HELP_TEXT_W = 370
+LEAST_URDU = 18  # the least size Urdu's texts are drawn at (catalogue/languages.h)
 
 
 def help_buttons(buttons, beside_picture, span):
@@ -462,9 +463,9 @@ def help_buttons(buttons, beside_picture, span):
         out.append(picture(asset, x, y, span=span, scale=scale, touchable=False))
         # The caption hangs under the face as drawn, whatever its height.
         half_h = ui.BUTTONS[asset][4] / 2 if asset in ui.BUTTONS else 40
-        out.append(text_field(None, x - 50, y + half_h * scale + 4, 100, one_line(14), size=14,
-                              span=span,
-                              text=caption, touchable=False))
+        # Arabic and Urdu draw it larger (catalogue/languages.h): the box is as high as their line.
+        out.append(text_field(None, x - 50, y + half_h * scale + 4, 100, one_line(LEAST_URDU),
+                              size=14, span=span, text=caption, touchable=False))
     return out
 
 
@@ -704,6 +705,25 @@ def parents_screen():
     return layout("ParentsScreen", children, MIRRORED, labels={"corner": 1}, width=DESIGN_W)
 
 
+DEMO_BANNER = (320, 50)
+
+
+def demo_adverts():
+    """The words of the demo advertising extension's placeholders (the app draws the panels
+    itself, on these grounds): a banner strip at the bottom centre and a full-screen advert."""
+    bw, bh = DEMO_BANNER
+    bx, by = (DESIGN_W - bw) / 2, 480 - bh
+    ink = "#5a2d82"
+    children = [picture("demo_fullscreen_ground", touchable=False),
+                text_field("demoFullscreenWords", 0, 0, DESIGN_W, 480, size=36, color=ink,
+                           bold=True, text="Full-screen advert (demo)\n\nTap to close",
+                           touchable=False),
+                picture("demo_banner_ground", bx, by, touchable=False),
+                text_field("demoBannerWords", bx, by, bw, bh, size=22, color=ink, bold=True,
+                           text="Advert (demo)", touchable=False)]
+    return layout("DemoAdverts", children, FREE)
+
+
 def all_layouts():
     out = gift_layouts() + [group_stars(), celebration()] + seek_bar_layouts()
     out += [title_screen(), index_screen(), surah_screen(), help_screen(), exit_panel(),
@@ -711,4 +731,5 @@ def all_layouts():
     out += banners()
     out.append(parental_gate())
     out.append(parents_screen())
+    out.append(demo_adverts())
     return out

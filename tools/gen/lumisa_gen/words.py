@@ -30,8 +30,9 @@ def languages():
     header = (_ROOT / "catalogue" / "languages.h").read_text(encoding="utf-8")
     table = header[header.index("kLanguages"):]
     table = table[:table.index("};")]
-    # A row may name its texts' face after the direction.
-    row = r'\{\s*"([a-z]{2,3})"\s*,\s*"[^"]*"\s*,\s*(true|false)\s*(?:,\s*"[^"]*"\s*)?\}'
+    # A row may name its texts' face after the direction, and its least text size after that.
+    row = (r'\{\s*"([a-z]{2,3})"\s*,\s*"[^"]*"\s*,\s*(true|false)\s*(?:,\s*"[^"]*"\s*)?'
+           r'(?:,\s*[0-9.]+\s*)?\}')
     found = re.findall(row, table)
     assert found and found[0][0] == "en", "kLanguages starts with English"
     return tuple((code, rtl == "true") for code, rtl in found[1:])
