@@ -19,14 +19,18 @@ struct Language {
   // The face its texts are set in ("sans" or "arabic", as a layout's text names it): Urdu's
   // letters ہ ے and its full stop ۔ are in Amiri, not in the sans face.
   std::string_view text_font = "sans";
+  // The least size its translated texts are drawn at, whatever their layout asks: the bodies of
+  // Arabic letters (in the sans face, and Urdu's in Amiri) are smaller than Latin ones at one
+  // size, and at 14 would read smaller than Latin words at 14.
+  double least_text_size = 14;
 };
 
 // A stored choice is a place in this list: new languages go at its end.
 inline constexpr std::array<Language, 6> kLanguages{{
     {"en", "English", "English", false},
-    {"ar", "العربية", "Arabic", true},
+    {"ar", "العربية", "Arabic", true, "sans", 16},
     {"fr", "Français", "French", false},
-    {"ur", "اردو", "Urdu", true, "arabic"},
+    {"ur", "اردو", "Urdu", true, "arabic", 18},
     {"tr", "Türkçe", "Turkish", false},
     {"id", "Bahasa Indonesia", "Indonesian", false},
 }};

@@ -58,10 +58,23 @@ void SeekBar::stopSound() const {
   c_.state.mySoundChanel1.stop();
 }
 
+bool SeekBar::right_to_left() const {
+  return c_.services.layouts.right_to_left();
+}
+
+double SeekBar::mirrored(double x) const {
+  // The knob's left edge reflected within its travel: right to left, the knob at the track's
+  // right end stands where it stands at the left end left to right.
+  if (!right_to_left() || !c_.state.track_mc) return x;
+  return 2 * c_.state.track_mc->x() + travel() - x;
+}
+
 void SeekBar::dragPressHandler() const {
   state::AppState& s = c_.state;
   if (!s.track_mc || !s.fader_btn) return;
-  const platform::Rect bounds{s.track_mc->x() + 1, s.fader_btn->y(), travel() - 1, 0};
+  // Left to right the knob may not reach the track's very start; right to left, its very end.
+  const double left = right_to_left() ? s.track_mc->x() : s.track_mc->x() + 1;
+  const platform::Rect bounds{left, s.fader_btn->y(), travel() - 1, 0};
   s.dragging = true;
   s.fader_btn->goto_and_stop(catalogue::kSeekBarKnobHeldState);
   c_.services.stage.start_drag(s.fader_btn, bounds);
@@ -77,7 +90,7 @@ void SeekBar::dragReleaseHandler() const {
   const double along = travel();
   // A knob as wide as its track has nowhere to go: it seeks to the start.
   s.mp3Position = along > 0 && s.track_mc && s.fader_btn
-                      ? (s.fader_btn->x() - s.track_mc->x()) / along * length
+                      ? (mirrored(s.fader_btn->x()) - s.track_mc->x()) / along * length
                       : 0;
   stopSound();
   playSound(s.mp3Position);
@@ -92,7 +105,7 @@ void SeekBar::enterFrameHandler() const {
   const double length = sound ? sound->length_ms : 0;
   // A track of no length stays at its start.
   const double played = length > 0 ? s.mySoundChanel1.position() / length : 0;
-  s.fader_btn->set_x(s.track_mc->x() + played * travel() + kTickOffset);
+  s.fader_btn->set_x(mirrored(s.track_mc->x() + played * travel() + kTickOffset));
   if (const int steps = s.track_mc->state_count() - 1; steps > 0)
     s.track_mc->goto_and_stop(1 +
                               static_cast<int>(std::lround(std::clamp(played, 0.0, 1.0) * steps)));

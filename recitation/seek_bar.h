@@ -32,6 +32,12 @@ class SeekBar {
   // How far the knob travels: the track's width less the knob's.
   double travel() const;
 
+  // In a language written right to left the bar runs the other way: it fills from the right and
+  // the knob moves right to left.
+  bool right_to_left() const;
+  // A knob position reflected within the knob's travel (itself left to right).
+  double mirrored(double x) const;
+
  private:
   state::AppContext c_;
 };

@@ -23,7 +23,7 @@ void TafsirPlayer::start() {
     c_.objects.put_on_screen(s.track_mc);
     c_.services.log.write(platform::format_real(s.track_mc->x()));
     if (s.fader_btn) {
-      s.fader_btn->set_position(s.track_mc->x(), s.track_mc->y() - kKnobRise);
+      s.fader_btn->set_position(SeekBar(c_).mirrored(s.track_mc->x()), s.track_mc->y() - kKnobRise);
       c_.objects.put_on_screen(s.fader_btn);
     }
   }
@@ -39,7 +39,7 @@ void TafsirPlayer::Media() {
   if (s.Array_T.empty()) return;
   std::string error;
   s.ST = c_.services.audio.sound(s.Array_T[0], error);
-  // Without its sound the player stays silent: the knob rests at the left, the gifts stay.
+  // Without its sound the player stays silent: the knob rests at the start, the gifts stay.
   if (!s.ST) c_.services.log.write("sound " + s.Array_T[0] + " cannot be played: " + error);
   if (!std::isfinite(s.mp3Index) || s.mp3Index < 0) return;
   const auto index = static_cast<size_t>(s.mp3Index);

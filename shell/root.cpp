@@ -144,7 +144,7 @@ const catalogue::Language& Root::starting_language() {
 
 void Root::apply_language(const catalogue::Language& language) {
   sv_.layouts.set_language(std::string(language.code), language.right_to_left,
-                           std::string(language.text_font));
+                           std::string(language.text_font), language.least_text_size);
 }
 
 void Root::choose_language(std::string_view code) {

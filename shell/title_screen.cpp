@@ -1,5 +1,6 @@
 #include "shell/title_screen.h"
 
+#include <algorithm>
 #include <memory>
 #include <utility>
 
@@ -35,9 +36,10 @@ std::string placeholder_note(const platform::AssetPack& pack, platform::LayoutLi
     if (const platform::SoundInfo* info = pack.sound(name); info && info->placeholder) ++tones;
   }
   if (tones == 0) return {};
+  // The command on a line of its own: no language's sentence then runs past the pill.
   return code_words(layouts,
                     tones == verses ? catalogue::kAllTonesWords : catalogue::kSomeTonesWords) +
-         kImportCommand;
+         "\n" + kImportCommand;
 }
 
 // The line that tells a parent the verses are tones, and how to hear real recitations instead.
@@ -46,18 +48,21 @@ std::shared_ptr<platform::TextField> make_note(const std::string& text,
   auto note = std::make_shared<platform::TextField>(kPlaceholderNote);
   platform::TextStyle style;
   style.color = 0xffffff;
-  style.size = 12;
+  // 14, the least a child (or a parent) reads at 850 x 480.
+  style.size = 14;
   note->set_base_style(style);
   note->set_align(platform::TextAlign::Center);
-  // Amiri's line is taller than the sans face's.
-  note->set_box(600, layouts.text_font() == "arabic" ? 22 : 20);
+  // Two lines, clear of the exit button and above the logo; Amiri's lines are taller than the
+  // sans face's.
+  note->set_box(560, layouts.text_font() == "arabic" ? 52 : 38);
   note->set_background(0x3b2a5c);
-  note->set_position(125, 6);
+  note->set_position(145, 2);
   note->set_right_to_left(layouts.right_to_left());
   note->set_font(layouts.text_font());
   note->set_text(text);
   return note;
 }
+constexpr const char* kHoldRing = "parentsHoldRing";
 constexpr const char* kHoldTick = "parentsHoldTick";
 constexpr const char* kHoldEnd = "parentsHoldEnd";
 }  // namespace
@@ -122,11 +127,27 @@ void TitleScreen::title_setup(platform::Clip& title) {
     logo->on(EventType::Press, "parentsHold", [this](const PointerEvent&) { start_hold(); });
 }
 
+platform::Clip* TitleScreen::hold_ring() const {
+  auto clip = clip_.lock();
+  return clip ? dynamic_cast<platform::Clip*>(clip->find(kHoldRing)) : nullptr;
+}
+
+void TitleScreen::show_hold(int ticks) const {
+  platform::Clip* ring = hold_ring();
+  if (!ring) return;
+  // Its last step is reached as the hold is: step k of n after k / n of the hold's ticks.
+  const int steps = ring->state_count();
+  ring->goto_and_stop(std::clamp(ticks * steps / catalogue::kParentsHoldTicks, 1, steps));
+  ring->set_visible(true);
+}
+
 void TitleScreen::start_hold() {
   platform::Node& root = c_.services.stage.root();
   held_ticks_ = 0;
+  show_hold(0);
   root.on(EventType::Tick, kHoldTick, [this](const PointerEvent&) {
-    if (++held_ticks_ < catalogue::kParentsHoldTicks) return;
+    show_hold(++held_ticks_);
+    if (held_ticks_ < catalogue::kParentsHoldTicks) return;
     end_hold();
     c_.flow.show_parents();
   });
@@ -143,6 +164,10 @@ void TitleScreen::end_hold() {
   root.off(EventType::Tick, kHoldTick);
   root.off(EventType::Release, kHoldEnd);
   root.off(EventType::Move, kHoldEnd);
+  if (platform::Clip* ring = hold_ring()) {
+    ring->set_visible(false);
+    ring->goto_and_stop(1);
+  }
 }
 
 void TitleScreen::fl_Start() {

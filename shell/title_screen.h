@@ -37,6 +37,10 @@ class TitleScreen : public state::Screen {
   // it off the logo before then does nothing.
   void start_hold();
   void end_hold();
+  // The ring around the logo that fills while it is held: shown at the step `ticks` of the hold
+  // reach; hidden again when the hold ends.
+  platform::Clip* hold_ring() const;
+  void show_hold(int ticks) const;
 
   state::AppContext& c_;
   promo::Advertising& ads_;

@@ -29,7 +29,9 @@ class LayoutParser {
  public:
   std::shared_ptr<ClipDef> parse_root(const json& doc) {
     if (!doc.is_object()) fail("", "a layout is a JSON object");
-    allow(doc, "", {"format", "name", "states", "labels", "autoplay", "children", "comment"});
+    allow(doc, "",
+          {"format", "name", "states", "labels", "autoplay", "children", "comment", "direction",
+           "width"});
     const auto format = doc.find("format");
     if (format == doc.end())
       fail("", "\"format\" is missing (it is \"" + std::string(kLayoutFormat) + "\")");
@@ -40,6 +42,16 @@ class LayoutParser {
       fail("name", "the layout's name (a non-empty string) is missing");
     auto def = std::make_shared<ClipDef>();
     def->name = name->get<std::string>();
+    if (const auto it = doc.find("direction"); it != doc.end()) {
+      const std::string d = it->is_string() ? it->get<std::string>() : std::string();
+      if (d == "mirrored")
+        def->direction = LayoutDirection::Mirrored;
+      else if (d == "free")
+        def->direction = LayoutDirection::Free;
+      else
+        fail("direction", "must be \"mirrored\" or \"free\"");
+    }
+    def->width = number(doc, "", "width", 0, 0, kMaxCoordinate);
     clip_body(doc, "", *def);
     return def;
   }
@@ -177,18 +189,18 @@ class LayoutParser {
     if (!kind->is_string()) fail(join(at, "kind"), "must be a string");
     const std::string k = kind->get<std::string>();
     static const std::initializer_list<std::string_view> common = {
-        "kind",  "name",    "x",         "y",      "rotation", "scale",
-        "alpha", "visible", "touchable", "states", "keys",     "comment"};
+        "kind",    "name",      "x",      "y",    "rotation", "scale", "alpha",
+        "visible", "touchable", "states", "keys", "comment",  "mirror"};
     std::vector<std::string_view> fields(common);
     auto with = [&](std::initializer_list<std::string_view> more) {
       fields.insert(fields.end(), more.begin(), more.end());
     };
     if (k == "picture") {
       def.kind = NodeKind::Picture;
-      with({"asset"});
+      with({"asset", "mirror_asset"});
     } else if (k == "button") {
       def.kind = NodeKind::Button;
-      with({"asset", "down", "hit"});
+      with({"asset", "down", "hit", "mirror_asset", "mirror_down"});
     } else if (k == "clip") {
       def.kind = NodeKind::Clip;
       with({"symbol", "clip", "start", "autoplay"});
@@ -218,6 +230,17 @@ class LayoutParser {
     def.visible = boolean(e, at, "visible", true);
     def.touchable = boolean(e, at, "touchable", def.kind != NodeKind::Marker);
     if (def.kind == NodeKind::Marker) def.touchable = false;  // never touched
+    if (e.contains("mirror")) {
+      const std::string m = string(e, at, "mirror");
+      if (m == "box")
+        def.mirror = MirrorRule::Box;
+      else if (m == "point")
+        def.mirror = MirrorRule::Point;
+      else if (m == "keep")
+        def.mirror = MirrorRule::Keep;
+      else
+        fail(join(at, "mirror"), "must be \"box\", \"point\" or \"keep\"");
+    }
 
     def.from = from;
     def.to = to;
@@ -237,9 +260,11 @@ class LayoutParser {
     if (def.kind == NodeKind::Picture || def.kind == NodeKind::Button) {
       def.asset = string(e, at, "asset");
       if (def.asset.empty()) fail(at, "a " + k + " needs an \"asset\"");
+      def.mirror_asset = string(e, at, "mirror_asset");
     }
     if (def.kind == NodeKind::Button) {
       def.down_asset = string(e, at, "down");
+      def.mirror_down = string(e, at, "mirror_down");
       if (const auto it = e.find("hit"); it != e.end()) {
         const std::string hat = join(at, "hit");
         if (!it->is_array() || it->size() != 4) fail(hat, "must be [x, y, w, h]");
@@ -486,8 +511,8 @@ Keyframe keyframe_at(const std::vector<Keyframe>& keys, int state) {
 
 class LayoutContent : public ClipContent {
  public:
-  LayoutContent(LayoutLibrary& library, std::shared_ptr<const ClipDef> def)
-      : library_(library), def_(std::move(def)) {}
+  LayoutContent(LayoutLibrary& library, std::shared_ptr<const ClipDef> def, bool mirrored)
+      : library_(library), def_(std::move(def)), top_{mirrored, def_->width} {}
 
   void enter_state(Clip& clip, int /*from*/, int to) override {
     if (!built_) {
@@ -504,7 +529,7 @@ class LayoutContent : public ClipContent {
     library_.making_.push_back(def_->name);
     int state = to;
     while (true) {
-      update(slots_, clip, state);
+      update(slots_, clip, state, top_);
       if (again_ == 0) break;
       state = std::exchange(again_, 0);
     }
@@ -518,7 +543,27 @@ class LayoutContent : public ClipContent {
     const ElementDef* def;
     std::shared_ptr<Node> node;
     std::vector<Slot> children;  // groups
+    double span = 0;             // the sum of its box's left and right edges (mirrored only)
   };
+
+  // The reflection the elements of one list take: across `axis` when on (a layout's top level
+  // across its width, a group's or an inline clip's children about their registration point).
+  struct Mirror {
+    bool on = false;
+    double axis = 0;
+  };
+
+  static bool reflected(const ElementDef& def, Mirror m) {
+    return m.on && def.mirror != MirrorRule::Keep;
+  }
+
+  // Where an element given at `x` stands in the mirrored form: its box reflected (so it covers
+  // the mirror image of what it covered), or its registration point alone.
+  static double mirrored_x(const Slot& slot, double x, Mirror m) {
+    if (!reflected(*slot.def, m)) return x;
+    if (slot.def->mirror == MirrorRule::Point) return m.axis - x;
+    return m.axis - x - slot.span;
+  }
 
   static std::vector<Slot> slots_of(const std::vector<ElementDef>& defs) {
     std::vector<Slot> out;
@@ -527,10 +572,11 @@ class LayoutContent : public ClipContent {
     return out;
   }
 
-  static void apply_keys(const ElementDef& def, Node& node, int state) {
+  static void apply_keys(const Slot& slot, Node& node, int state, Mirror m) {
+    const ElementDef& def = *slot.def;
     if (def.keys.empty()) return;
     const Keyframe k = keyframe_at(def.keys, state);
-    if (k.x) node.set_x(*k.x);
+    if (k.x) node.set_x(mirrored_x(slot, *k.x, m));
     if (k.y) node.set_y(*k.y);
     if (k.rotation) node.set_rotation(*k.rotation);
     if (k.scale) node.set_scale(*k.scale);
@@ -553,7 +599,7 @@ class LayoutContent : public ClipContent {
     return 0;
   }
 
-  void update(std::vector<Slot>& slots, Node& container, int state) {
+  void update(std::vector<Slot>& slots, Node& container, int state, Mirror m) {
     for (size_t i = 0; i < slots.size(); ++i) {
       Slot& slot = slots[i];
       const ElementDef& def = *slot.def;
@@ -566,23 +612,30 @@ class LayoutContent : public ClipContent {
         }
         continue;
       }
+      const bool mirrored = reflected(def, m);
       if (!slot.node) {
-        std::shared_ptr<Node> node = library_.make_element(def);
+        std::shared_ptr<Node> node = library_.make_element(def, mirrored);
         if (!node) continue;
-        apply_keys(def, *node, state);
+        if (mirrored) {
+          slot.span = library_.mirror_span(def, *node);
+          node->set_x(mirrored_x(slot, def.x, m));
+        }
+        apply_keys(slot, *node, state, m);
         container.add_child_at(node, place_of(slots, i, container));
         slot.node = node;
         if (def.kind == NodeKind::Group) slot.children = slots_of(def.children);
         if (def.kind == NodeKind::Clip) static_cast<Clip&>(*node).start(def.start_state);
       } else {
-        apply_keys(def, *slot.node, state);
+        apply_keys(slot, *slot.node, state, m);
       }
-      if (def.kind == NodeKind::Group) update(slot.children, *slot.node, state);
+      if (def.kind == NodeKind::Group)
+        update(slot.children, *slot.node, state, Mirror{mirrored, 0});
     }
   }
 
   LayoutLibrary& library_;
   std::shared_ptr<const ClipDef> def_;
+  Mirror top_;
   std::vector<Slot> slots_;
   bool built_ = false;
   bool updating_ = false;
@@ -625,11 +678,40 @@ ClipPtr LayoutLibrary::make_clip(std::string_view symbol, std::string name) {
                         std::nullopt);
 }
 
+bool LayoutLibrary::mirrors(const ClipDef& def) const {
+  return right_to_left_ && def.direction == LayoutDirection::Mirrored;
+}
+
+double LayoutLibrary::mirror_span(const ElementDef& def, const Node& node) {
+  switch (def.kind) {
+    case NodeKind::Picture:
+    case NodeKind::Button: {
+      // The face as drawn, whatever a button's hit area.
+      const ImageInfo* info = pack_.image(node.asset());
+      if (!info) return 0;
+      const Rect r = info->bounds();
+      return 2 * r.x + r.w;
+    }
+    case NodeKind::Text:
+      return def.width;
+    case NodeKind::Clip:
+      // A symbol's box spans its declared width from its registration point.
+      if (!def.clip)
+        if (const auto symbol = layout(def.symbol)) return symbol->width;
+      return 0;
+    case NodeKind::Marker:
+    case NodeKind::Group:
+      return 0;
+  }
+  return 0;
+}
+
 ClipPtr LayoutLibrary::make_clip_from(std::shared_ptr<const ClipDef> def, std::string name,
-                                      std::optional<bool> autoplay) {
+                                      std::optional<bool> autoplay, bool mirrored_inside) {
   const ClipDef& d = *def;
+  const bool mirrored = d.name.empty() ? mirrored_inside : mirrors(d);
   auto clip = std::make_shared<Clip>(queue_, std::move(name), d.states,
-                                     std::make_shared<LayoutContent>(*this, def));
+                                     std::make_shared<LayoutContent>(*this, def, mirrored));
   clip->set_symbol(d.name);
   for (const auto& [label, state] : d.labels) clip->add_label(label, state);
   if (autoplay.value_or(d.autoplay)) clip->play();
@@ -643,8 +725,10 @@ ClipPtr LayoutLibrary::make_clip_from(std::shared_ptr<const ClipDef> def, std::s
   return clip;
 }
 
-void LayoutLibrary::set_language(std::string code, bool right_to_left, std::string text_font) {
+void LayoutLibrary::set_language(std::string code, bool right_to_left, std::string text_font,
+                                 double least_text_size) {
   language_ = std::move(code);
+  least_text_size_ = least_text_size;
   right_to_left_ = right_to_left;
   text_font_ = std::move(text_font);
 }
@@ -671,7 +755,7 @@ void LayoutLibrary::bind_symbol(std::string symbol, std::function<void(Clip&)> b
   binders_[std::move(symbol)].push_back(std::move(binder));
 }
 
-std::shared_ptr<Node> LayoutLibrary::make_element(const ElementDef& def) {
+std::shared_ptr<Node> LayoutLibrary::make_element(const ElementDef& def, bool mirrored) {
   std::shared_ptr<Node> node;
   auto bounds_of = [&](const std::string& asset) {
     const ImageInfo* info = pack_.image(asset);
@@ -680,16 +764,18 @@ std::shared_ptr<Node> LayoutLibrary::make_element(const ElementDef& def) {
   switch (def.kind) {
     case NodeKind::Picture: {
       node = std::make_shared<Picture>(def.name);
-      const std::string asset = localised(def.asset);
+      const std::string asset =
+          localised(mirrored && !def.mirror_asset.empty() ? def.mirror_asset : def.asset);
       node->set_asset(asset);
       node->set_own_bounds(bounds_of(asset));
       break;
     }
     case NodeKind::Button: {
       auto button = std::make_shared<Button>(def.name);
-      const std::string asset = localised(def.asset);
+      const bool swap = mirrored && !def.mirror_asset.empty();
+      const std::string asset = localised(swap ? def.mirror_asset : def.asset);
       button->set_asset(asset);
-      button->set_down_asset(localised(def.down_asset));
+      button->set_down_asset(localised(swap ? def.mirror_down : def.down_asset));
       button->set_own_bounds(def.hit ? *def.hit : bounds_of(asset));
       node = button;
       break;
@@ -702,10 +788,10 @@ std::shared_ptr<Node> LayoutLibrary::make_element(const ElementDef& def) {
       break;
     case NodeKind::Text: {
       auto text = std::make_shared<TextField>(def.name);
-      text->set_base_style(def.style);
       const auto translated =
           language_ == "en" ? def.translations.end() : def.translations.find(language_);
       const bool own_words = translated == def.translations.end();
+
       TextAlign align = def.align;
       if (!own_words && right_to_left_) {
         if (align == TextAlign::Left)
@@ -718,6 +804,11 @@ std::shared_ptr<Node> LayoutLibrary::make_element(const ElementDef& def) {
       text->set_box(def.width, def.height);
       const std::string& own = def.html.empty() ? def.text : def.html;
       const std::string& words = own_words ? own : translated->second;
+      // Words in the language's own script are drawn no smaller than its least size; the same
+      // words in every language (a language's own name) keep the layout's.
+      TextStyle style = def.style;
+      if (!own_words && words != own) style.size = std::max(style.size, least_text_size_);
+      text->set_base_style(style);
       // Words the same in every language (a language's own name) keep the layout's face.
       text->set_font(own_words || words == own || def.font != "sans" ? def.font : text_font_);
       if (!def.html.empty())
@@ -750,7 +841,7 @@ std::shared_ptr<Node> LayoutLibrary::make_element(const ElementDef& def) {
                       "; the inner one is left out";
         return nullptr;
       }
-      auto clip = make_clip_from(clip_def, def.name, def.autoplay);
+      auto clip = make_clip_from(clip_def, def.name, def.autoplay, mirrored);
       node = clip;
       break;
     }

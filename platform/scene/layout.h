@@ -30,9 +30,22 @@ struct Keyframe {
 
 struct ElementDef;
 
+// How a layout answers a language written right to left: `Mirrored` reflects its elements across
+// its box, `Free` keeps them where they are; `Unstated` is a layout that does not say (kept, and
+// reported by the pack linter).
+enum class LayoutDirection { Unstated, Mirrored, Free };
+
+// How one element of a mirrored layout is reflected: its box (the artwork's bounds, a text's
+// box), its registration point alone (a hand placed by its fingertip), or not at all.
+enum class MirrorRule { Box, Point, Keep };
+
 struct ClipDef {
   std::string name;  // the symbol name ("" for an inline clip)
   int states = 1;
+  LayoutDirection direction = LayoutDirection::Unstated;
+  // The layout's box spans x 0..width from its registration point (0: a point, for a layout
+  // drawn around its registration point); a mirrored layout reflects across its middle.
+  double width = 0;
   std::map<std::string, int, std::less<>> labels;
   bool autoplay = false;
   std::vector<ElementDef> children;  // back to front
@@ -44,6 +57,10 @@ struct ElementDef {
   std::string asset;        // picture or button face
   std::string down_asset;   // button
   std::optional<Rect> hit;  // button hit area override, in its own coordinates
+  // In the mirrored form: the faces to show instead (an arrow that must point the other way),
+  // and how the element is reflected.
+  std::string mirror_asset, mirror_down;
+  MirrorRule mirror = MirrorRule::Box;
   double x = 0, y = 0, rotation = 0, scale = 1, alpha = 1;
   bool visible = true;
   bool touchable = true;
@@ -113,8 +130,10 @@ class LayoutLibrary {
   // where its layout has one (right to left, its left and right alignments swapped, where the
   // language is written so), and a picture or button face NAME shows NAME_CODE where the pack has
   // that image. "en", the layouts' own language, changes nothing. A translated text is set in
-  // `text_font` where its layout names the plain "sans" face (a script that face lacks).
-  void set_language(std::string code, bool right_to_left, std::string text_font = "sans");
+  // `text_font` where its layout names the plain "sans" face (a script that face lacks), and
+  // at `least_text_size` at least (a script whose letters are small for their size).
+  void set_language(std::string code, bool right_to_left, std::string text_font = "sans",
+                    double least_text_size = 0);
   const std::string& language() const { return language_; }
   bool right_to_left() const { return right_to_left_; }
   // The face of the texts the code writes in the current language.
@@ -140,9 +159,16 @@ class LayoutLibrary {
   friend class LayoutContent;
   // A new object of `def` with its base values (keys not yet applied); nullptr when it cannot be
   // made. Nested clips come back made and bound, not started.
-  std::shared_ptr<Node> make_element(const ElementDef& def);
+  std::shared_ptr<Node> make_element(const ElementDef& def, bool mirrored);
+  // `mirrored_inside`: the clip is an inline clip of a layout shown mirrored (its contents are
+  // reflected about its registration point).
   ClipPtr make_clip_from(std::shared_ptr<const ClipDef> def, std::string name,
-                         std::optional<bool> autoplay);
+                         std::optional<bool> autoplay, bool mirrored_inside = false);
+  // Whether a layout is shown mirrored in the current language.
+  bool mirrors(const ClipDef& def) const;
+  // The sum of the left and right edges of the box an element of a mirrored layout reflects:
+  // its face's bounds, a text's box, a symbol's declared width.
+  double mirror_span(const ElementDef& def, const Node& node);
 
   // The pack image that shows `asset` in the current language.
   std::string localised(const std::string& asset) const;
@@ -152,6 +178,7 @@ class LayoutLibrary {
   std::string language_ = "en";
   bool right_to_left_ = false;
   std::string text_font_ = "sans";
+  double least_text_size_ = 0;
   std::map<std::string, std::shared_ptr<const ClipDef>, std::less<>> cache_;
   std::map<std::string, std::vector<std::function<void(Clip&)>>, std::less<>> binders_;
   std::vector<std::string> making_;  // symbols being made, outermost first (cycle guard)

@@ -17,14 +17,15 @@ namespace {
 // that a tap closes.
 class DemoAdPlaceholders {
  public:
-  explicit DemoAdPlaceholders(Stage& stage) : stage_(stage) {}
+  DemoAdPlaceholders(Stage& stage, LayoutLibrary& layouts) : stage_(stage), layouts_(layouts) {}
   void attach(DemoAds* ads) { ads_ = ads; }
 
   void banner(bool visible) {
     if (!banner_) {
-      banner_ = make_panel("demo_banner", "Advert (demo)", kBannerW, kBannerH, 0xfff3b0);
+      banner_ = make_panel("demo_banner", kBannerW, kBannerH, 0xfff3b0);
       banner_->set_position((kDesignWidth - kBannerW) / 2, kDesignHeight - kBannerH);
     }
+    if (visible) say(*banner_, kBannerWords, "Advert (demo)", "");
     show(banner_, visible);
     // A full-screen advert covers everything, the banner too.
     if (fullscreen_ && fullscreen_->parent()) stage_.overlay().add_child(fullscreen_);
@@ -32,21 +33,50 @@ class DemoAdPlaceholders {
 
   void fullscreen(bool visible) {
     if (!fullscreen_) {
-      fullscreen_ = make_panel("demo_fullscreen", "\n\n\nFull-screen advert (demo)\n\nTap to close",
-                               kDesignWidth, kDesignHeight, 0xe8f4ff);
+      fullscreen_ = make_panel("demo_fullscreen", kDesignWidth, kDesignHeight, 0xe8f4ff);
       fullscreen_->on(EventType::Click, "demo_fullscreen_close", [this](const PointerEvent&) {
         if (ads_) ads_->dismiss_fullscreen();
       });
     }
+    // Lower than the middle, as the words of an advert are.
+    if (visible)
+      say(*fullscreen_, kFullscreenWords, "Full-screen advert (demo)\n\nTap to close", "\n\n\n");
     show(fullscreen_, visible);
   }
 
  private:
   static constexpr double kBannerW = 320;
   static constexpr double kBannerH = 50;
+  // The placeholders' words in every language are the texts of this layout (where the pack has
+  // it), so that they are translated as every other word is.
+  static constexpr std::string_view kWordsLayout = "DemoAdverts";
+  static constexpr std::string_view kBannerWords = "demoBannerWords";
+  static constexpr std::string_view kFullscreenWords = "demoFullscreenWords";
 
-  static std::shared_ptr<TextField> make_panel(std::string name, std::string_view text, double w,
-                                               double h, uint32_t background) {
+  // Sets `panel` to the words of the layout's text `name` in the language spoken now, after
+  // `lead`; to `english` where the pack has no such text.
+  void say(TextField& panel, std::string_view name, std::string_view english,
+           std::string_view lead) const {
+    std::string words(english);
+    bool translated = false;
+    if (const auto def = layouts_.layout(kWordsLayout)) {
+      for (const ElementDef& e : def->children) {
+        if (e.kind != NodeKind::Text || e.name != name) continue;
+        words = e.text;
+        if (const auto it = e.translations.find(layouts_.language());
+            layouts_.language() != "en" && it != e.translations.end()) {
+          words = it->second;
+          translated = true;
+        }
+      }
+    }
+    panel.set_font(translated ? layouts_.text_font() : "sans");
+    panel.set_right_to_left(translated && layouts_.right_to_left());
+    panel.set_text(std::string(lead) + words);
+  }
+
+  static std::shared_ptr<TextField> make_panel(std::string name, double w, double h,
+                                               uint32_t background) {
     auto panel = std::make_shared<TextField>(std::move(name));
     TextStyle style;
     style.bold = true;
@@ -56,7 +86,6 @@ class DemoAdPlaceholders {
     panel->set_align(TextAlign::Center);
     panel->set_box(w, h);
     panel->set_background(background);
-    panel->set_text(text);
     return panel;
   }
 
@@ -70,6 +99,7 @@ class DemoAdPlaceholders {
   }
 
   Stage& stage_;
+  LayoutLibrary& layouts_;
   DemoAds* ads_ = nullptr;
   std::shared_ptr<TextField> banner_, fullscreen_;
 };
@@ -122,7 +152,7 @@ struct Runtime::Run {
         links(make_links(options.open_links, backend, trace, *log)),
         keys(std::make_unique<KeyHandlers>()),
         random(std::make_unique<RandomSource>(options.seed)),
-        ad_placeholders(std::make_unique<DemoAdPlaceholders>(*stage)),
+        ad_placeholders(std::make_unique<DemoAdPlaceholders>(*stage, *layouts)),
         ads(make_ads(options.ads, *ad_placeholders, trace, fake_ads)),
         application(std::make_unique<Application>()),
         images(std::make_unique<DownloadedImages>(

@@ -53,6 +53,14 @@ INSTANTIATE_TEST_SUITE_P(
         BadLayout{"unknown top-level field", layout_json("[]", 1, R"(, "colour": 1)"),
                   "unknown field \"colour\""},
         BadLayout{"states 0", layout_json("[]", 0), "states: must be 1..10000"},
+        BadLayout{"a direction of its own", layout_json("[]", 1, R"(, "direction": "upward")"),
+                  "direction: must be \"mirrored\" or \"free\""},
+        BadLayout{"a mirror rule of its own",
+                  layout_json(R"([{"kind": "marker", "name": "m", "mirror": "flip"}])"),
+                  "children[0] \"m\".mirror: must be \"box\", \"point\" or \"keep\""},
+        BadLayout{"a mirrored face on a marker",
+                  layout_json(R"([{"kind": "marker", "name": "m", "mirror_asset": "Dot"}])"),
+                  "unknown field \"mirror_asset\" for a marker"},
         BadLayout{"label outside the states", layout_json("[]", 3, R"(, "labels": {"end": 4})"),
                   "labels.end: points to state 4, outside 1..3"},
         BadLayout{"unknown kind", layout_json(R"([{"kind": "sprite", "name": "s"}])"),
@@ -453,6 +461,111 @@ TEST_F(LayoutLibraryTest, ALanguageShowsItsTranslationsAndItsOwnDrawings) {
     EXPECT_EQ(static_cast<Button*>(ok)->down_asset(), c.face);
     EXPECT_EQ(ok->own_bounds().w, std::string(c.face) == "Face_ar" ? 120 : 100);
     EXPECT_EQ(clip->find("dot")->asset(), "Dot") << "no Dot_ar in the pack";
+  }
+}
+
+// A mirrored layout, in a language read from the right, reflects its elements across its box;
+// the figures are worked out by hand from the layout (850 wide) and the pictures' bounds (Dot:
+// 40 wide from its left edge; Face: 100 wide about its middle). Left to right, and a free
+// layout in any language, keep every place.
+TEST_F(LayoutLibraryTest, AMirroredLayoutIsReflectedInALanguageReadFromTheRight) {
+  const std::string children = R"([
+    {"kind": "picture", "name": "dot", "asset": "Dot", "x": 100},
+    {"kind": "picture", "name": "face", "asset": "Face", "x": 200},
+    {"kind": "button", "name": "next", "asset": "Face", "down": "Face", "x": 800,
+     "mirror_asset": "Dot", "mirror_down": "Dot"},
+    {"kind": "text", "name": "words", "x": 50, "width": 300, "height": 20, "align": "left",
+     "text": "Hello", "translations": {"ar": "مرحبا"}},
+    {"kind": "marker", "name": "kept", "x": 30, "mirror": "keep"},
+    {"kind": "marker", "name": "tip", "x": 30, "mirror": "point"},
+    {"kind": "group", "name": "row", "x": 300, "children": [
+      {"kind": "picture", "name": "rowFace", "asset": "Face", "x": -60},
+      {"kind": "picture", "name": "rowDot", "asset": "Dot", "x": 10}]},
+    {"kind": "picture", "name": "slide", "asset": "Face",
+     "keys": [{"state": 1, "x": 100}, {"state": 3, "x": 300}]},
+    {"kind": "clip", "name": "sub", "symbol": "Sub", "x": 100},
+    {"kind": "clip", "name": "inner", "x": 400, "clip": {"children": [
+      {"kind": "picture", "name": "innerFace", "asset": "Face", "x": 30}]}}])";
+  add_layout("Mirror", 3, children, R"(, "direction": "mirrored", "width": 850)");
+  add_layout("Kept", 3, children, R"(, "direction": "free", "width": 850)");
+  add_layout("Sub", 1, R"([{"kind": "picture", "name": "subFace", "asset": "Face", "x": 20}])",
+             R"(, "direction": "free", "width": 200)");
+  LayoutLibrary& lib = library();
+  struct Place {
+    const char* name;
+    double x;
+  };
+  struct Case {
+    const char* language;
+    bool rtl;
+    const char* layout;
+    std::vector<Place> at_state_2;
+    double slide_at_3;
+    const char* next_face;
+    TextAlign words_align;
+  };
+  const std::vector<Place> as_given = {
+      {"dot", 100}, {"face", 200},   {"next", 800},    {"words", 50},    {"kept", 30},
+      {"tip", 30},  {"row", 300},    {"rowFace", -60}, {"rowDot", 10},   {"slide", 200},
+      {"sub", 100}, {"subFace", 20}, {"inner", 400},   {"innerFace", 30}};
+  const std::vector<Place> mirrored = {
+      {"dot", 710}, {"face", 650},   {"next", 10},    {"words", 500},    {"kept", 30},
+      {"tip", 820}, {"row", 550},    {"rowFace", 60}, {"rowDot", -50},   {"slide", 650},
+      {"sub", 550}, {"subFace", 20}, {"inner", 450},  {"innerFace", -30}};
+  const Case cases[] = {
+      {"en", false, "Mirror", as_given, 300, "Face", TextAlign::Left},
+      {"ar", true, "Mirror", mirrored, 550, "Dot", TextAlign::Right},
+      // Face_ar: the pack's Arabic drawing of Face.
+      {"ar", true, "Kept", as_given, 300, "Face_ar", TextAlign::Right},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.language) + " " + c.layout);
+    lib.set_language(c.language, c.rtl);
+    ClipPtr clip = lib.make_clip(c.layout);
+    ASSERT_NE(clip, nullptr) << lib.last_error();
+    clip->start(2, false);
+    for (const Place& p : c.at_state_2) {
+      const Node* node = clip->find(p.name);
+      ASSERT_NE(node, nullptr) << p.name;
+      EXPECT_DOUBLE_EQ(node->x(), p.x) << p.name;
+    }
+    auto* next = static_cast<Button*>(clip->find("next"));
+    EXPECT_EQ(next->asset(), c.next_face);
+    EXPECT_EQ(next->down_asset(), c.next_face);
+    EXPECT_EQ(dynamic_cast<TextField*>(clip->find("words"))->align(), c.words_align);
+    clip->goto_and_stop(3);
+    EXPECT_DOUBLE_EQ(clip->find("slide")->x(), c.slide_at_3);
+  }
+}
+
+// A language whose letters are small for their size draws its translations no smaller than its
+// least size; larger ones, and words the same in every language, keep the layout's.
+TEST_F(LayoutLibraryTest, TranslationsAreDrawnNoSmallerThanTheLanguagesLeastSize) {
+  add_layout("Sizes", 1, R"([
+    {"kind": "text", "name": "small", "width": 100, "height": 40, "size": 14,
+     "text": "Help", "translations": {"ar": "مساعدة"}},
+    {"kind": "text", "name": "large", "width": 100, "height": 40, "size": 20,
+     "text": "Start", "translations": {"ar": "ابدأ"}},
+    {"kind": "text", "name": "same", "width": 100, "height": 40, "size": 14,
+     "text": "English", "translations": {"ar": "English"}}])");
+  LayoutLibrary& lib = library();
+  struct Case {
+    const char* language;
+    double least;
+    double small, large, same;
+  } cases[] = {{"en", 0, 14, 20, 14}, {"ar", 16, 16, 20, 14}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.language);
+    lib.set_language(c.language, c.least > 0, "sans", c.least);
+    ClipPtr clip = lib.make_clip("Sizes");
+    ASSERT_NE(clip, nullptr);
+    clip->start(1, false);
+    auto size_of = [&](const char* name) {
+      return dynamic_cast<TextField*>(clip->find(name))->base_style().size;
+    };
+    EXPECT_DOUBLE_EQ(size_of("small"), c.small);
+    EXPECT_DOUBLE_EQ(size_of("large"), c.large);
+    EXPECT_DOUBLE_EQ(size_of("same"), c.same);
   }
 }
 

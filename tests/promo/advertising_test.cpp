@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/scene/clip.h"
+#include "platform/scene/text_field.h"
 #include "platform/services/ads_fake.h"
 #include "tests/support/app_fixture.h"
 
@@ -290,6 +291,37 @@ TEST(AdvertErrors, ShowAndHideFailuresAreReportedAndTheAppGoesOn) {
   EXPECT_TRUE(AppFixture::contains(lines, kNoAd));
   EXPECT_FALSE(app.quit_requested());
   EXPECT_NE(app.control("BL"), nullptr);
+}
+
+// The demo placeholders speak the child's language, right to left where it is written so, as
+// every other word does: the full-screen advert that the second visit to the index shows.
+TEST(DemoAdverts, TheFullScreenPlaceholderIsInTheAppsLanguage) {
+  struct Case {
+    const char* language;
+    const char* words;
+    bool rtl;
+  } cases[] = {{"en", "\n\n\nFull-screen advert (demo)\n\nTap to close", false},
+               {"ar", "\n\n\nإعلان بملء الشاشة (تجريبي)\n\nالمس للإغلاق", true},
+               {"id", "\n\n\nIklan layar penuh (demo)\n\nKetuk untuk menutup", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.language);
+    testing::AppSetup setup;
+    setup.ads = "demo";
+    setup.configure = [&c](platform::RunOptions& o) { o.settings.language = c.language; };
+    AppFixture app(setup);
+    app.turns(2);
+    for (const char* control : {"button_Start", "button_Return", "button_Start"}) {
+      app.tap(control);
+      app.turns(2);
+    }
+    const platform::TextField* advert = nullptr;
+    for (const auto& child : app.stage().overlay().children())
+      if (child->name() == "demo_fullscreen")
+        advert = dynamic_cast<const platform::TextField*>(child.get());
+    ASSERT_NE(advert, nullptr);
+    EXPECT_EQ(advert->plain_text(), c.words);
+    EXPECT_EQ(advert->right_to_left(), c.rtl);
+  }
 }
 
 TEST(DemoAdverts, FullScreenAdvertTakesEveryTouchUntilATapClosesIt) {

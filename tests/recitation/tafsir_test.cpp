@@ -292,6 +292,65 @@ TEST(Tafsir, AfterTheEndTheKnobRestsAtTheRightAndADragPlaysAgain) {
   EXPECT_LT(app.knob().x(), right);
 }
 
+// Read from the right (Arabic), the bar runs the other way: the knob starts at the track's right
+// end (x + W - w), settles 3 right of where the position puts it, moves right to left as the
+// sound plays, the groove fills from the right, and a drag seeks to the share measured from the
+// right end. Worked out from the left-to-right figures reflected within the knob's travel.
+TEST(TafsirRightToLeft, TheKnobRunsFromTheRightAndASeekCountsFromTheRightEnd) {
+  const testing::AppSetup arabic{1, std::nullopt,
+                                 [](platform::RunOptions& o) { o.settings.language = "ar"; }};
+  TafsirApp app(arabic);
+  app.enter(78, 2);
+  app.tap("B_Tafser");
+  const double travel = app.W() - app.w();
+  const double right_end = app.track_x() + travel;
+  EXPECT_DOUBLE_EQ(app.knob().x(), right_end + 3) << "the tick at 0 of the track";
+  EXPECT_DOUBLE_EQ(app.knob().y(), 44);
+
+  const double length = app.sound_ms("T_078_02");
+  app.advance_time_ms(length / 2);
+  app.turns(1);
+  EXPECT_NEAR(app.knob().x(), right_end - travel / 2 + 3, travel * 2 * platform::kTickMs / length);
+  // Half the 33 steps (16.5, rounded away from zero: 17) filled from the right: state 18.
+  platform::Clip& track = *app.state().track_mc;
+  EXPECT_EQ(track.current_state(), 18);
+  ASSERT_EQ(track.children().size(), 2u);
+  EXPECT_EQ(track.children()[1]->asset(), "track_fill_17_rtl");
+
+  struct Seek {
+    const char* name;
+    double to_x;   // where the knob is let go, from the track's x
+    double share;  // of the track, where the play resumes
+  };
+  // A quarter of the travel in from the right end is a quarter of the track; the left bound
+  // (the track's x) is its end; the right bound stops 1 short of the right end: 1/travel in.
+  const Seek seeks[] = {{"a quarter", travel * 3 / 4, 0.25},
+                        {"the left bound", -600, 1},
+                        {"the right bound", travel + 600, 1 / travel}};
+  for (const Seek& c : seeks) {
+    SCOPED_TRACE(c.name);
+    app.take_trace();
+    app.drag_knob_by(app.track_x() + c.to_x - app.knob().x());
+    EXPECT_NEAR(app.state().mp3Position, c.share * length, 1e-6);
+    const auto lines = sound_lines(app.take_trace());
+    const std::string played = "sound-play T_078_02 " + platform::format_real(c.share * length);
+    EXPECT_NE(std::find(lines.begin(), lines.end(), played), lines.end()) << played;
+  }
+}
+
+// Left to right the groove fills from the left, in the pictures it always had.
+TEST(Tafsir, TheGrooveFillsFromTheLeftInEnglish) {
+  TafsirApp app;
+  app.enter(78, 2);
+  app.tap("B_Tafser");
+  app.advance_time_ms(app.sound_ms("T_078_02") / 2);
+  app.turns(1);
+  platform::Clip& track = *app.state().track_mc;
+  EXPECT_EQ(track.current_state(), 18);
+  ASSERT_EQ(track.children().size(), 2u);
+  EXPECT_EQ(track.children()[1]->asset(), "track_fill_17");
+}
+
 TEST(Tafsir, TafsirTwiceLeavesOneSetOfGiftsAndOneTrackFromZero) {
   TafsirApp app;
   app.enter(78, 1);

@@ -80,6 +80,30 @@ INSTANTIATE_TEST_SUITE_P(Holds, LogoHold,
                                            HoldCase{"slid_off_first", 90, true, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// While the logo is held a ring fills around it, a step of its 30 each two ticks of the 60-tick
+// hold (15 after one second); it is gone once the finger lets go, and at rest.
+TEST(ParentsCorner, ARingFillsAroundTheLogoWhileItIsHeldAndGoesOnRelease) {
+  CornerApp app;
+  auto* ring = dynamic_cast<platform::Clip*>(app.control("parentsHoldRing"));
+  ASSERT_NE(ring, nullptr);
+  EXPECT_FALSE(ring->visible()) << "at rest";
+  const platform::Point logo = app.centre("titleLogo");
+  app.press(logo);
+  app.turns(1);
+  EXPECT_TRUE(ring->visible());
+  EXPECT_EQ(ring->current_state(), 1);
+  app.turns(29);
+  EXPECT_TRUE(ring->visible());
+  EXPECT_EQ(ring->current_state(), 15) << "one second into the hold";
+  ASSERT_EQ(ring->children().size(), 1u);
+  EXPECT_EQ(ring->children()[0]->asset(), "hold_ring_15");
+  app.release(logo);
+  app.turns(1);
+  EXPECT_FALSE(ring->visible());
+  EXPECT_EQ(ring->current_state(), 1);
+  EXPECT_FALSE(app.root().parents_gate().is_open());
+}
+
 TEST(ParentsCorner, AWrongAnswerKeepsTheTitleAndTheRightOneOpensTheCorner) {
   CornerApp app;
   app.take_trace();

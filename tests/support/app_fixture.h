@@ -27,6 +27,7 @@ struct AppSetup {
   uint64_t seed = 1;
   std::optional<std::filesystem::path> data_dir;
   std::function<void(platform::RunOptions&)> configure;
+  std::string ads = "none";  // the advertising extension, as --ads names it
 };
 
 class AppFixture : public HeadlessApp {
@@ -37,7 +38,7 @@ class AppFixture : public HeadlessApp {
     start();
   }
   explicit AppFixture(const AppSetup& setup)
-      : HeadlessApp(setup.seed, LUMISA_TEST_PACK, setup.data_dir, "none",
+      : HeadlessApp(setup.seed, LUMISA_TEST_PACK, setup.data_dir, setup.ads,
                     [&setup](platform::RunOptions& o) {
                       if (setup.configure) setup.configure(o);
                       if (setup.data_dir) o.settings.data_dir = setup.data_dir;

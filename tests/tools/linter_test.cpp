@@ -282,6 +282,37 @@ const std::vector<Fault>& faults() {
        },
        "btn_nowhere",
        {"HELP_B shows image btn_nowhere"}},
+      {"text_under_14",
+       [](BrokenPack& p) {
+         p.edit_layout("ParentsScreen",
+                       [](json& l) { (*find_element(l, "repeatTitle"))["size"] = 12; });
+       },
+       "repeatTitle",
+       {"text repeatTitle is set at 12, under 14"}},
+      // Amiri's Latin letters stand smaller than the sans face's at one size.
+      {"letters_small_for_their_face",
+       [](BrokenPack& p) {
+         p.edit_layout("ParentsScreen", [](json& l) {
+           json& title = *find_element(l, "repeatTitle");
+           title["size"] = 14;
+           title["font"] = "arabic";
+           title["height"] = 60;
+         });
+       },
+       "repeatTitle",
+       {"text repeatTitle in en has letters", "less than the 8 of the sans face's x at 14"}},
+      {"layout_without_direction",
+       [](BrokenPack& p) { p.edit_layout("ParentalGate", [](json& l) { l.erase("direction"); }); },
+       "ParentalGate",
+       {"layout ParentalGate does not say how it reads from the right"}},
+      {"mirrored_face_missing",
+       [](BrokenPack& p) {
+         p.edit_layout("HelpScreen", [](json& l) {
+           (*find_element(l, "H_nextFrame"))["mirror_asset"] = "btn_page_nowhere";
+         });
+       },
+       "btn_page_nowhere",
+       {"H_nextFrame shows image btn_page_nowhere when mirrored"}},
       {"exit_panel_without_no",
        [](BrokenPack& p) {
          p.edit_layout("ExitClipe", [](json& l) { remove_element(l, "button_No"); });
@@ -394,6 +425,7 @@ const std::vector<Fault>& faults() {
          for (int i = 0; i < 20; ++i) {
            json l = {{"format", "lumisa-layout/1"},
                      {"name", "Deep" + std::to_string(i)},
+                     {"direction", "free"},
                      {"children", json::array()}};
            if (i < 19)
              l["children"].push_back(

@@ -198,6 +198,15 @@ void load_layouts(Lint& lint) {
   }
 }
 
+void check_directions(Lint& lint) {
+  // A layout that does not say is kept as it is in a language read from the right: that must be
+  // a choice, not an oversight.
+  for (const auto& [name, def] : lint.layouts)
+    if (def->direction == platform::LayoutDirection::Unstated)
+      lint.problem("layout " + name + " does not say how it reads from the right: give it " +
+                   "\"direction\": \"mirrored\" or \"free\"");
+}
+
 void check_layout_references(Lint& lint) {
   for (const auto& [name, def] : lint.layouts) {
     const std::string where = "layout " + name + ": ";
@@ -208,6 +217,10 @@ void check_layout_references(Lint& lint) {
       if (e.kind == NodeKind::Button && !e.down_asset.empty() && !lint.pack.image(e.down_asset))
         lint.problem(where + path + " shows image " + e.down_asset + " when held, which the " +
                      "pack lacks");
+      for (const std::string* mirrored : {&e.mirror_asset, &e.mirror_down})
+        if (!mirrored->empty() && !lint.pack.image(*mirrored))
+          lint.problem(where + path + " shows image " + *mirrored + " when mirrored, which the " +
+                       "pack lacks");
       if (e.kind == NodeKind::Clip && !e.symbol.empty() && !lint.pack.layout_file(e.symbol))
         lint.problem(where + path + " makes symbol " + e.symbol + ", which the pack lacks");
     });

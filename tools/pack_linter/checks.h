@@ -37,6 +37,8 @@ void check_pack_files(Lint& lint);
 void check_catalogue_assets(Lint& lint);
 void load_layouts(Lint& lint);
 void check_layout_references(Lint& lint);
+// Every layout says whether it is mirrored for a language read from the right, or free.
+void check_directions(Lint& lint);
 void check_animations(Lint& lint);
 void check_seek_bar(Lint& lint);
 void check_title_screen(Lint& lint);

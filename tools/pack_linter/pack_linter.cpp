@@ -26,6 +26,7 @@ std::vector<std::string> lint(const platform::AssetPack& pack, bool in_depth) {
   run(lint, "the catalogue's assets", check_catalogue_assets);
   run(lint, "the layouts", load_layouts);
   run(lint, "the layouts' references", check_layout_references);
+  run(lint, "the layouts' directions", check_directions);
   run(lint, "the animations", check_animations);
   run(lint, "the seek bar", check_seek_bar);
   run(lint, "the title screen", check_title_screen);

@@ -5,9 +5,11 @@
 
 #include <pango/pangocairo.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "catalogue/languages.h"
 #include "checks.h"
@@ -15,6 +17,9 @@
 namespace lumisa::lint {
 
 namespace {
+
+// The least size of a text a child reads at 850 x 480, in design units (one to a pixel there).
+constexpr double kLeastTextSize = 14;
 
 struct ObjectDeleter {
   void operator()(void* p) const { g_object_unref(p); }
@@ -44,11 +49,50 @@ std::string plain_words(const ElementDef& e, const std::string& source) {
   return out;
 }
 
+// How tall a text's letters stand, in design units: the middle of its glyphs' ink heights (a
+// stray full stop or tall alif does not decide). The faces differ: the same size draws Arabic
+// letters in the sans face, or Urdu's in Amiri, smaller than Latin ones.
+std::string figure(double v) {
+  std::string s = std::to_string(v);
+  s.erase(s.find_last_not_of('0') + 1);
+  if (s.back() == '.') s.pop_back();
+  return s;
+}
+
+double letter_height(PangoLayout* layout) {
+  std::vector<double> heights;
+  PangoLayoutIter* iter = pango_layout_get_iter(layout);
+  do {
+    PangoLayoutRun* run = pango_layout_iter_get_run_readonly(iter);
+    if (!run) continue;
+    for (int i = 0; i < run->glyphs->num_glyphs; ++i) {
+      PangoRectangle ink;
+      pango_font_get_glyph_extents(run->item->analysis.font, run->glyphs->glyphs[i].glyph, &ink,
+                                   nullptr);
+      if (ink.height > 0) heights.push_back(double(ink.height) / PANGO_SCALE);
+    }
+  } while (pango_layout_iter_next_run(iter));
+  pango_layout_iter_free(iter);
+  if (heights.empty()) return 0;
+  std::nth_element(heights.begin(), heights.begin() + heights.size() / 2, heights.end());
+  return heights[heights.size() / 2];
+}
+
 }  // namespace
 
 void check_text_fit(Lint& lint) {
   PangoFontMap* fonts = pango_cairo_font_map_get_default();
   std::unique_ptr<PangoContext, ObjectDeleter> context(pango_font_map_create_context(fonts));
+  // The least a letter stands: the sans face's x at the least size, 14.
+  const double least = [&] {
+    std::unique_ptr<PangoLayout, ObjectDeleter> layout(pango_layout_new(context.get()));
+    PangoFontDescription* desc = pango_font_description_from_string("DejaVu Sans,Sans");
+    pango_font_description_set_absolute_size(desc, kLeastTextSize * PANGO_SCALE);
+    pango_layout_set_font_description(layout.get(), desc);
+    pango_font_description_free(desc);
+    pango_layout_set_text(layout.get(), "x", 1);
+    return letter_height(layout.get());
+  }();
   for (const auto& [name, def] : lint.layouts) {
     each_text(def->children, "", [&](const ElementDef& e, const std::string& path) {
       auto measure = [&](const std::string& language, const std::string& source) {
@@ -62,7 +106,11 @@ void check_text_fit(Lint& lint) {
         const bool arabic = e.font == "arabic" || (own && own->text_font == "arabic" &&
                                                    source != (e.html.empty() ? e.text : e.html));
         pango_font_description_set_family(desc, arabic ? "Amiri" : "DejaVu Sans,Sans");
-        pango_font_description_set_absolute_size(desc, e.style.size * PANGO_SCALE);
+        const bool own_words = source == (e.html.empty() ? e.text : e.html);
+        // No smaller than its language's least size, as the app draws a translation.
+        const double size =
+            own && !own_words ? std::max(e.style.size, own->least_text_size) : e.style.size;
+        pango_font_description_set_absolute_size(desc, size * PANGO_SCALE);
         if (e.style.bold) pango_font_description_set_weight(desc, PANGO_WEIGHT_BOLD);
         pango_layout_set_font_description(layout.get(), desc);
         pango_font_description_free(desc);
@@ -71,6 +119,13 @@ void check_text_fit(Lint& lint) {
         pango_layout_set_text(layout.get(), words.data(), static_cast<int>(words.size()));
         int w = 0, h = 0;
         pango_layout_get_pixel_size(layout.get(), &w, &h);
+        if (e.style.size < kLeastTextSize)
+          lint.problem("layout " + name + ": text " + path + " is set at " +
+                       std::to_string(static_cast<int>(e.style.size)) + ", under 14");
+        if (const double tall = letter_height(layout.get()); tall < least)
+          lint.problem("layout " + name + ": text " + path + " in " + language + " has letters " +
+                       figure(tall) + " units tall, less than the " + figure(least) +
+                       " of the sans face's x at 14");
         // Half a unit of slack: the app rounds the box to whole pixels.
         if (h > e.height + 0.5)
           lint.problem("layout " + name + ": text " + path + " in " + language + " needs " +

@@ -26,6 +26,8 @@ def all_art(surah_names):
     for step in range(1, ui.TRACK_FILL_STEPS + 1):
         out.append((f"seekbar/track_fill_{step:02d}.svg", ui.track_fill_svg(step)))
         out.append((f"seekbar/track_fill_{step:02d}.reg.json", _reg(0, 0)))
+        out.append((f"seekbar/track_fill_{step:02d}_rtl.svg", ui.track_fill_svg(step, True)))
+        out.append((f"seekbar/track_fill_{step:02d}_rtl.reg.json", _reg(0, 0)))
     out.append(("buttons/btn_lit.svg", ui.lit_ring_svg()))
 
     for kind in ("title", "index", "help", "surah_entry"):
@@ -35,6 +37,8 @@ def all_art(surah_names):
                     scenes.surah_background(surah, surah_names[surah])))
 
     out.append(("title/title_logo.svg", ui.title_logo_svg()))
+    for step in range(1, ui.HOLD_RING_STEPS + 1):
+        out.append((f"title/hold_ring_{step:02d}.svg", ui.hold_ring_svg(step)))
     out += ui.button_svgs()
 
     out.append(("index/index_strip.svg", ui.strip_svg()))
@@ -68,6 +72,12 @@ def all_art(surah_names):
     out.append(("hints/hint_bubble.svg", ui.hint_bubble_svg()))
     out.append(("hints/hint_arrows.svg", ui.swipe_arrows_svg()))
 
+    # The grounds of the demo adverts' words, drawn from their top-left corner.
+    for name, (w, h, colour) in (("demo_banner_ground", (320, 50, "#fff3b0")),
+                                 ("demo_fullscreen_ground", (850, 480, "#e8f4ff"))):
+        out.append((f"adverts/{name}.svg", svg.document(w, h, svg.rect(0, 0, w, h, 0, fill=colour),
+                                                        title=name)))
+        out.append((f"adverts/{name}.reg.json", _reg(0, 0)))
     out.append(("wait/wait_card.svg", ui.wait_card_svg()))
     out.append(("wait/wait_spinner.svg", ui.wait_spinner_svg()))
 
@@ -76,6 +86,7 @@ def all_art(surah_names):
 
     for page in range(9):
         out.append((f"help/help_page_{page + 1}.svg", ui.help_page_svg(page)))
+        out.append((f"help/help_page_{page + 1}_rtl.svg", ui.help_page_svg(page, True)))
 
     out += promo_art.all_promo_art()
     out += translated_art()

@@ -8,11 +8,24 @@ from .gift_art import CONFETTI_COLOURS, GIFT_HOLD, STAR_COLOURS
 from .scenes import PICTURE_CENTRE, SLOT0_105
 
 FORMAT = "lumisa-layout/1"
+DESIGN_W = 850
+# The way back of a mirrored screen stands at its right and points right.
+RETURN_MIRRORED = {"mirror_asset": "btn_return_rtl", "mirror_down": "btn_return_rtl_down"}
 
 
-def layout(name, children, states=1, labels=None, autoplay=False):
-    return {"format": FORMAT, "name": name, "states": states, "labels": labels or {},
-            "autoplay": autoplay, "children": children}
+MIRRORED, FREE = "mirrored", "free"
+
+
+def layout(name, children, direction, states=1, labels=None, autoplay=False, width=None):
+    """`direction`: how the layout answers a language read from the right. MIRRORED reflects it
+    across its box (`width` wide from its registration point; 0, a point, when not given) where
+    direction means something (an order, an arrow, a fill); FREE keeps it as it is."""
+    out = {"format": FORMAT, "name": name, "direction": direction}
+    if width:
+        out["width"] = width
+    out.update({"states": states, "labels": labels or {}, "autoplay": autoplay,
+                "children": children})
+    return out
 
 
 def _el(kind, name=None, x=0, y=0, span=None, keys=None, **fields):
@@ -123,7 +136,7 @@ def gift_layouts():
             children.append(inline_clip(
                 "FLOWER", states, frames([f"G111001_flower_{i + 1}" for i in range(gifts.FRAMES)],
                                          GIFT_HOLD), keys=follow, touchable=False))
-        out.append(layout(name, children, states=states))
+        out.append(layout(name, children, FREE, states=states))
     return out
 
 
@@ -169,7 +182,7 @@ def group_stars():
         children.append(picture("stars_twinkle", x, y, touchable=False,
                                 keys=[key(s, alpha=a, scale=sc)
                                       for s, (a, sc) in sorted(keys.items())]))
-    return layout("GroupStars", children, states=STAR_STATES, autoplay=True)
+    return layout("GroupStars", children, FREE, states=STAR_STATES, autoplay=True)
 
 
 CELEBRATION_STATES = 75
@@ -208,19 +221,22 @@ def celebration():
                                 keys=[key(1, alpha=0.0, scale=0.4), key(on, alpha=0.0, scale=0.4),
                                       key(on + 5, alpha=1.0, scale=1.0),
                                       key(on + 10, alpha=0.0, scale=0.4)]))
-    return layout("Celebration", children, states=CELEBRATION_STATES)
+    return layout("Celebration", children, FREE, states=CELEBRATION_STATES)
 
 
 def seek_bar_layouts():
     # The pictures carry the top-left registration; the player makes clips of these layouts.
     # Track_mc: state 1 is the bare track, state k + 1 the groove filled k steps of 33 (the part
     # already played). Fader_btn: state 1 at rest, state 2 held.
+    # Read from the right, the groove fills from its right end (the player moves the knob).
     steps = ui.TRACK_FILL_STEPS
     track = [picture("Track_mc")] + [
-        picture(f"track_fill_{k:02d}", span=(k + 1, k + 1), touchable=False)
+        picture(f"track_fill_{k:02d}", span=(k + 1, k + 1), touchable=False,
+                mirror_asset=f"track_fill_{k:02d}_rtl")
         for k in range(1, steps + 1)]
     knob = [picture("Fader_btn", span=(1, 1)), picture("Fader_btn_down", span=(2, 2))]
-    return [layout("Track_mc", track, states=steps + 1), layout("Fader_btn", knob, states=2)]
+    return [layout("Track_mc", track, MIRRORED, states=steps + 1, width=ui.TRACK_W),
+            layout("Fader_btn", knob, FREE, states=2)]
 
 
 # ---------------------------------------------------------------------------------------------
@@ -233,6 +249,12 @@ def title_screen():
         picture("bg_title", 425, 240),
         # Held for two seconds, it leads a grown-up to the parents' corner.
         picture("title_logo", 425, 128, name="titleLogo"),
+        # Fills around the logo while it is held (the code shows it and moves it on a step each
+        # two ticks); it takes no touches, so the hold stays on the logo.
+        inline_clip("parentsHoldRing", ui.HOLD_RING_STEPS,
+                    [picture(f"hold_ring_{k:02d}", span=(k, k), touchable=False)
+                     for k in range(1, ui.HOLD_RING_STEPS + 1)],
+                    425, 128, visible=False, touchable=False),
         button("button_Start", "btn_start", 425, 300, span=title),
         button("HELP_B", "btn_help", 250, 310, span=title),
         button("ourApps1", "btn_more_apps", 600, 310, span=title),
@@ -240,7 +262,7 @@ def title_screen():
         symbol_clip("banner1", "ADRandom1_145", 22, 398),
         symbol_clip("banner5", "ADRandom5_149", 608, 398),
     ]
-    return layout("TitleScreen", children, states=2, labels={"startup": 1, "title": 2})
+    return layout("TitleScreen", children, FREE, states=2, labels={"startup": 1, "title": 2})
 
 
 # ---------------------------------------------------------------------------------------------
@@ -304,7 +326,8 @@ def index_screen():
         symbol_clip("hintLead", "Symbol33bnjjj_279", 0, 0, touchable=False),
         symbol_clip("ExitClipe", "ExitClipe", 0, 0),
     ]
-    return layout("IndexScreen", children, states=1, labels={"index": 1, "EXitPanel": 1})
+    # The strip already runs right to left, in the Quran's order, whatever the language.
+    return layout("IndexScreen", children, FREE, states=1, labels={"index": 1, "EXitPanel": 1})
 
 
 # ---------------------------------------------------------------------------------------------
@@ -326,10 +349,10 @@ def exit_panel():
                     span=s),
         button("button_No", "btn_no", *NO_BUTTON, span=s),
         button("button_yes", "btn_yes", *YES_BUTTON, span=s),
-        inline_clip("playHand", 24, [picture("hint_hand", scale=0.75, keys=[
+        inline_clip("playHand", 24, [picture("hint_hand", scale=0.75, mirror="point", keys=[
             key(1, x=0, y=0), key(7, x=-6, y=-8), key(13, x=0, y=0), key(19, x=-6, y=-8),
             key(24, x=0, y=0)])], NO_BUTTON[0] - 62, NO_BUTTON[1] + 22, autoplay=True, span=s,
-            touchable=False),
+            touchable=False, mirror="point"),
         button("ourApps1m1", "btn_more_apps", *MORE_APPS, span=s),
         button("h1nt12", "hint_bubble", MORE_APPS[0] - 8, MORE_APPS[1] + 76, down=False, span=s),
     ]
@@ -343,7 +366,9 @@ def exit_panel():
     children.append(text_field("infoBox", 150, 426, 550, 36, size=14, color="#6a4ad0", span=s))
     children.append(symbol_clip("h1nt1xxx2", "Symbol33hintsxxx_280", 0, 0, span=s,
                                 touchable=False))
-    return layout("ExitClipe", children, states=2, labels={"start": 1, "panel": 2}, autoplay=True)
+    # Read from the right, No and Yes change sides with everything else on the card.
+    return layout("ExitClipe", children, MIRRORED, states=2, labels={"start": 1, "panel": 2},
+                  autoplay=True, width=DESIGN_W)
 
 
 LEAD_HINT_STATES = 240
@@ -370,7 +395,7 @@ def lead_hint():
               key(150, alpha=0.0), key(165, alpha=0.9), key(220, alpha=0.9), key(236, alpha=0.0),
               key(LEAD_HINT_STATES, alpha=0.0)]
     children = [picture("hint_arrows", 535, 448, keys=arrows), picture("hint_hand", keys=hand)]
-    return layout("Symbol33bnjjj_279", children, states=LEAD_HINT_STATES,
+    return layout("Symbol33bnjjj_279", children, FREE, states=LEAD_HINT_STATES,
                   labels={"start": 1, "rest": 74, "home": 237}, autoplay=True)
 
 
@@ -389,8 +414,11 @@ def follow_hint():
         key(185, x=t[0] + 30, y=t[1] + 40, alpha=0.0), key(FOLLOW_HINT_STATES, x=560, y=330,
                                                           alpha=0.0),
     ]
-    return layout("Symbol33hintsxxx_280", [picture("hint_hand", keys=hand)],
-                  states=FOLLOW_HINT_STATES, labels={"start": 1, "play": 2, "bubble": 200})
+    # It follows the exit panel's more-apps button to whichever side the panel puts it; the
+    # hand is placed by its fingertip.
+    return layout("Symbol33hintsxxx_280", [picture("hint_hand", keys=hand, mirror="point")],
+                  MIRRORED, states=FOLLOW_HINT_STATES,
+                  labels={"start": 1, "play": 2, "bubble": 200}, width=DESIGN_W)
 
 
 WAIT_STATES = 28
@@ -405,7 +433,7 @@ def wait_clip():
         picture("wait_spinner", -88, 0, span=shown,
                 keys=[key(2, rotation=0.0), key(26, rotation=720.0)]),
     ]
-    return layout("waitPanelS", children, states=WAIT_STATES,
+    return layout("waitPanelS", children, FREE, states=WAIT_STATES,
                   labels={"startWait": 2, "banner": 27, "EXitPanelWait": WAIT_STATES})
 
 
@@ -416,6 +444,7 @@ def wait_clip():
 HELP_PAGES = 9
 HELP_CARD_LEFT, HELP_CARD_TOP = 85, 97  # the card is 680 x 330, centred at 425, 262
 HELP_TEXT_W = 370
+LEAST_URDU = 18  # the least size Urdu's texts are drawn at (catalogue/languages.h)
 
 
 def help_buttons(buttons, beside_picture, span):
@@ -434,9 +463,9 @@ def help_buttons(buttons, beside_picture, span):
         out.append(picture(asset, x, y, span=span, scale=scale, touchable=False))
         # The caption hangs under the face as drawn, whatever its height.
         half_h = ui.BUTTONS[asset][4] / 2 if asset in ui.BUTTONS else 40
-        out.append(text_field(None, x - 50, y + half_h * scale + 4, 100, one_line(14), size=14,
-                              span=span,
-                              text=caption, touchable=False))
+        # Arabic and Urdu draw it larger (catalogue/languages.h): the box is as high as their line.
+        out.append(text_field(None, x - 50, y + half_h * scale + 4, 100, one_line(LEAST_URDU),
+                              size=14, span=span, text=caption, touchable=False))
     return out
 
 
@@ -447,7 +476,8 @@ def help_screen():
     children = [picture("bg_help", 425, 240)]
     for k, page in enumerate(words, start=1):
         span = (k, k)
-        children.append(picture(f"help_page_{k}", 425, 262, span=span))
+        children.append(picture(f"help_page_{k}", 425, 262, span=span,
+                                mirror_asset=f"help_page_{k}_rtl"))
         children.append(text_field(f"help_title_{k}", HELP_CARD_LEFT + 34, HELP_CARD_TOP + 26,
                                    HELP_TEXT_W, one_line(28), size=28, color="#6a4ad0",
                                    align="left",
@@ -459,14 +489,18 @@ def help_screen():
                                    text=page["text"], touchable=False))
         children += help_buttons(page["buttons"], beside, span)
     children += [
-        button("button_Return4", "btn_return", 50, 50, span=pages),
-        button("H_prevFrame", "btn_page_prev", 45, 262, span=pages),
-        button("H_nextFrame", "btn_page_next", 805, 262, span=pages),
+        button("button_Return4", "btn_return", 50, 50, span=pages, **RETURN_MIRRORED),
+        # Read from the right, the next page is to the left: the arrows change sides and turn.
+        button("H_prevFrame", "btn_page_prev", 45, 262, span=pages,
+               mirror_asset="btn_page_next", mirror_down="btn_page_next_down"),
+        button("H_nextFrame", "btn_page_next", 805, 262, span=pages,
+               mirror_asset="btn_page_prev", mirror_down="btn_page_prev_down"),
         symbol_clip("banner4", "ADRandom4_147", 612, 14, span=pages),
     ]
     labels = {f"page-{k}": k for k in range(1, 10)}
     labels["past-last"] = HELP_PAGES + 1
-    return layout("HelpScreen", children, states=HELP_PAGES + 1, labels=labels)
+    return layout("HelpScreen", children, MIRRORED, states=HELP_PAGES + 1, labels=labels,
+                  width=DESIGN_W)
 
 
 # ---------------------------------------------------------------------------------------------
@@ -491,7 +525,7 @@ def banners():
         children = [picture(promo_art.promo_asset(first + k), cx, cy, span=(k + 1, k + 1))
                     for k in range(entries[symbol])]
         children.append(button(control, "promo_frame", cx, cy, down=False))
-        out.append(layout(symbol, children, states=entries[symbol]))
+        out.append(layout(symbol, children, FREE, states=entries[symbol], width=promo_art.PROMO_W))
     return out
 
 
@@ -520,7 +554,7 @@ def parental_gate():
         label["touchable"] = False
         children.append(_el("group", f"gateKey{digit}", x, y, children=[
             button(None, "gate_key", 0, 0), label]))
-    return layout("ParentalGate", children)
+    return layout("ParentalGate", children, FREE)
 
 
 # ---------------------------------------------------------------------------------------------
@@ -600,7 +634,9 @@ def surah_screen():
         state = i + 2
         labels[f"surah-{surah}"] = state
         children += surah_state_children(surah, state)
-    return layout("SurahScreen", children, states=len(data.surahs()) + 1, labels=labels)
+    # The gifts and the part arrows follow the Quran's order, read from the right in every
+    # language: nothing here turns with the language.
+    return layout("SurahScreen", children, FREE, states=len(data.surahs()) + 1, labels=labels)
 
 
 def parents_screen():
@@ -665,8 +701,27 @@ def parents_screen():
                     wide("resetNo", cx + 135, top + 386, "No, keep")):
         element["visible"] = False
         children.append(element)
-    children.append(button("button_ReturnParents", "btn_return", 50, 50))
-    return layout("ParentsScreen", children, labels={"corner": 1})
+    children.append(button("button_ReturnParents", "btn_return", 50, 50, **RETURN_MIRRORED))
+    return layout("ParentsScreen", children, MIRRORED, labels={"corner": 1}, width=DESIGN_W)
+
+
+DEMO_BANNER = (320, 50)
+
+
+def demo_adverts():
+    """The words of the demo advertising extension's placeholders (the app draws the panels
+    itself, on these grounds): a banner strip at the bottom centre and a full-screen advert."""
+    bw, bh = DEMO_BANNER
+    bx, by = (DESIGN_W - bw) / 2, 480 - bh
+    ink = "#5a2d82"
+    children = [picture("demo_fullscreen_ground", touchable=False),
+                text_field("demoFullscreenWords", 0, 0, DESIGN_W, 480, size=36, color=ink,
+                           bold=True, text="Full-screen advert (demo)\n\nTap to close",
+                           touchable=False),
+                picture("demo_banner_ground", bx, by, touchable=False),
+                text_field("demoBannerWords", bx, by, bw, bh, size=22, color=ink, bold=True,
+                           text="Advert (demo)", touchable=False)]
+    return layout("DemoAdverts", children, FREE)
 
 
 def code_words():
@@ -683,8 +738,8 @@ def code_words():
         return text_field(key, 0, 0, 230, height, size=size, color="#ffffff", bold=True,
                           text=words)
 
-    def note(key, words):  # the title's placeholder note, before the import command
-        return text_field(key, 0, 0, 600, 22, size=12, color="#ffffff", text=words)
+    def note(key, words):  # the title's placeholder note, on the line above the import command
+        return text_field(key, 0, 0, 560, 52, size=14, color="#ffffff", text=words)
 
     children = [
         message("resetAskFirst", "Forget every finished part? The stars on the index go too."),
@@ -696,7 +751,7 @@ def code_words():
         note("allTones", "Verses are placeholder tones. Add recordings: "),
         note("someTones", "Some verses are placeholder tones. Add recordings: "),
     ]
-    return layout("CodeWords", children)
+    return layout("CodeWords", children, FREE)
 
 
 def all_layouts():
@@ -707,4 +762,5 @@ def all_layouts():
     out.append(parental_gate())
     out.append(parents_screen())
     out.append(code_words())
+    out.append(demo_adverts())
     return out

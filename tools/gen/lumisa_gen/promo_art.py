@@ -92,9 +92,10 @@ def promo_app_svg(index):
     return document(PROMO_W, PROMO_H, body, d, title=f"Lumisa {name}")
 
 
-# A longer word than "Get" widens its tag to the left, no further than 134, where the entry's
-# "Lumisa" ends.
-TAG_ROOM = 60
+# A longer word than "Get" widens its tag to the left, no nearer than 6 to 133, where the
+# entry's "Lumisa" ends: the tag ends 10 in from the right, its word 5 in from each end.
+TAG_PAD = 10
+TAG_ROOM = PROMO_W - 10 - (133 + 6) - TAG_PAD
 
 
 def promo_frame_svg(code=None):
@@ -104,17 +105,19 @@ def promo_frame_svg(code=None):
                 stroke="#ffffff", stroke_width=4)
     tag = deepen_until("#ff6f91", "#ffffff")
     if code is None:
-        body += rect(PROMO_W - 54, 9, 44, 20, 10, fill=tag)
-        body += text(PROMO_W - 32, 24, "Get", 13, fill="#ffffff")
+        body += rect(PROMO_W - 54, 8, 44, 22, 11, fill=tag)
+        body += text(PROMO_W - 32, 24, "Get", 14, fill="#ffffff")
     else:
         words = translation("Get", code)
-        family, size = (FONT_ARABIC, 13 * ARABIC_SCALE) if right_to_left(code) else (FONT_SANS, 13)
-        size = fitted_size(words, size, TAG_ROOM, family, smallest=10)
-        tag_w = max(44, width(words, size, family) + 16)
+        rtl = right_to_left(code)
+        family, size = (FONT_ARABIC, 14 * ARABIC_SCALE) if rtl else (FONT_SANS, 14)
+        # Never below 14, the least a child reads: a word that needs less is a shorter word.
+        size = fitted_size(words, size, TAG_ROOM, family, smallest=14)
+        tag_w = max(44, width(words, size, family) + TAG_PAD)
         mid = PROMO_W - 10 - tag_w / 2
-        body += rect(PROMO_W - 10 - tag_w, 9, tag_w, 20, 10, fill=tag)
-        body += (arabic(mid, 23, words, size, fill="#ffffff") if right_to_left(code)
-                 else text(mid, 24 - (13 - size) * 0.36, words, size, fill="#ffffff"))
+        body += rect(PROMO_W - 10 - tag_w, 8, tag_w, 22, 11, fill=tag)
+        body += (arabic(mid, 23, words, size, fill="#ffffff") if rtl
+                 else text(mid, 24 - (14 - size) * 0.36, words, size, fill="#ffffff"))
     return document(PROMO_W, PROMO_H, group(body, filter=d.shadow(2, 1.5, 0.3)), d,
                     title="promotion banner frame" + (f" ({code})" if code else ""))
 

@@ -51,6 +51,10 @@ def _icon(kind, cx, cy, s=1.0):
     if kind == "close":
         return (line(cx - 11 * s, cy - 11 * s, cx + 11 * s, cy + 11 * s, **st)
                 + line(cx + 11 * s, cy - 11 * s, cx - 11 * s, cy + 11 * s, **st))
+    if kind == "back_rtl":
+        # The way back, pointing right: the mirror image of "back", for a screen read from the
+        # right, where it stands at the right.
+        return group(_icon("back", cx, cy, s), transform=f"translate({f(2 * cx)},0) scale(-1,1)")
     if kind == "back":
         return path(f"M{f(cx - 14 * s)},{f(cy - 2 * s)} l{f(10 * s)},{f(-10 * s)} "
                     f"M{f(cx - 14 * s)},{f(cy - 2 * s)} l{f(10 * s)},{f(10 * s)} "
@@ -114,6 +118,7 @@ BUTTONS = {
     "btn_more_apps": ("apps", "#9b6aff", None, BUTTON + 16, BUTTON + 16),
     "btn_exit": ("close", "#ff8a5c", None, BUTTON, BUTTON),
     "btn_return": ("back", "#ffb020", None, BUTTON, BUTTON),
+    "btn_return_rtl": ("back_rtl", "#ffb020", None, BUTTON, BUTTON),
     "btn_again": ("again", "#55c96a", None, BUTTON, BUTTON),
     "btn_next": ("left", "#4fb6ff", None, BUTTON, BUTTON),
     "btn_prev": ("right", "#4fb6ff", None, BUTTON, BUTTON),
@@ -249,11 +254,11 @@ def part_button_svg(part, pressed=False, labels_only=False, code=None):
         c, light = darken(c, 0.12), darken(light, 0.12)
     s = PART_BTN
     dy = 2 if pressed else 0
-    labels = (text(s / 2, s / 2 + 4 + dy, str(part), 34, fill="#ffffff")
-              # Under the number, where the ball is still 46 across; Arabic a little larger
-              # still than elsewhere, or its small letters would not read at this size.
-              + word(s / 2, s / 2 + 22 + dy, "part", 12, code, 46, "#ffffff", smallest=9,
-                     arabic_size=16))
+    # The word under the number no smaller than 14 (the least a child reads at 850 x 480), and
+    # the Arabic letters larger still, their bodies being smaller; the ball is 56 across there.
+    labels = (text(s / 2, s / 2 + dy, str(part), 30, fill="#ffffff")
+              + word(s / 2, s / 2 + 18 + dy, "part", 14, code, 56, "#ffffff", smallest=14,
+                     arabic_size=19))
     title = _language_title(f"part button {part}" + (" (pressed)" if pressed else ""), code)
     if labels_only:
         return document(s, s, labels, d, title=title + ", its labels")
@@ -337,13 +342,17 @@ def knob_svg(pressed=False):
 TRACK_FILL_STEPS = 33
 
 
-def track_fill_svg(step):
+def track_fill_svg(step, from_right=False):
+    """The groove filled `step` steps: from its left end, or from its right end (the bar of a
+    language read from the right)."""
     d = Defs()
     gy, gh = TRACK_MID - 7.5, 13
     w = (TRACK_W - 20) * step / TRACK_FILL_STEPS
-    body = rect(10, gy, w, gh, gh / 2, fill=d.lin(["#ff9ab4", "#e0406a"]))
-    body += rect(12, gy + 2, max(w - 4, 1), 3, 1.5, fill="#ffffff", opacity=0.5)
-    return document(TRACK_W, TRACK_H, body, d, title=f"played {step}/{TRACK_FILL_STEPS}")
+    x = TRACK_W - 10 - w if from_right else 10
+    body = rect(x, gy, w, gh, gh / 2, fill=d.lin(["#ff9ab4", "#e0406a"]))
+    body += rect(x + 2, gy + 2, max(w - 4, 1), 3, 1.5, fill="#ffffff", opacity=0.5)
+    title = f"played {step}/{TRACK_FILL_STEPS}" + (" from the right" if from_right else "")
+    return document(TRACK_W, TRACK_H, body, d, title=title)
 
 
 def lit_ring_svg():
@@ -538,6 +547,32 @@ def title_logo_svg():
     return document(520, 170, body, d, title="Lumisa logo")
 
 
+HOLD_RING_STEPS = 30  # one step each two ticks of the two-second hold
+HOLD_RING_W, HOLD_RING_H = 590, 214
+HOLD_RING_RX, HOLD_RING_RY = 285, 97
+
+
+def hold_ring_svg(step):
+    """The ring that fills around the title's logo while a grown-up holds it: a faint track and,
+    from the top and clockwise, `step` steps of HOLD_RING_STEPS in a bright arc, so that the
+    hold shows it is counting and how far."""
+    d = Defs()
+    cx, cy = HOLD_RING_W / 2, HOLD_RING_H / 2
+    body = ellipse(cx, cy, HOLD_RING_RX, HOLD_RING_RY, fill="none", stroke="#ffffff",
+                   stroke_width=12, opacity=0.75)
+    body += ellipse(cx, cy, HOLD_RING_RX, HOLD_RING_RY, fill="none", stroke="#c8b8ff",
+                    stroke_width=6)
+    share = step / HOLD_RING_STEPS
+    points = []
+    for k in range(int(240 * share) + 1):
+        a = -math.pi / 2 + 2 * math.pi * share * k / max(int(240 * share), 1)
+        points.append(f"{f(cx + HOLD_RING_RX * math.cos(a))},{f(cy + HOLD_RING_RY * math.sin(a))}")
+    body += path("M" + " L".join(points), fill="none", stroke="#6a4ad0", stroke_width=10,
+                 stroke_linecap="round", stroke_linejoin="round")
+    return document(HOLD_RING_W, HOLD_RING_H, body, d,
+                    title=f"parents' hold {step}/{HOLD_RING_STEPS}")
+
+
 # ---------------------------------------------------------------------------------------------
 # Help pages: simple words for a grown-up, with a picture on each page.
 
@@ -614,8 +649,10 @@ def _hand_markup():
                 fill=skin, stroke=darken(skin, 0.45), stroke_width=2.5)
 
 
-def help_page_svg(index):
-    """The card of a help page and its picture; the words are the layout's text fields."""
+def help_page_svg(index, from_right=False):
+    """The card of a help page and its picture; the words are the layout's text fields. Read
+    from the right, the picture stands at the left (the words take the right) and the page dots
+    count from the right."""
     from .data import help_pages
 
     pic = help_pages()[index]["picture"]
@@ -625,11 +662,14 @@ def help_page_svg(index):
     body += rect(0, 0, w, h - 8, 34, fill=d.lin(["#fffdf6", "#f6f0ff"]), stroke="#c8b8ff",
                  stroke_width=5)
     if pic:
-        body += group(_mini(pic, d), transform=f"translate({w - 258},{70})")
-    dots = "".join(circle(w / 2 - 80 + i * 20, h - 32, 6 if i == index else 4.5,
-                          fill="#ff6f91" if i == index else "#d8c8ff") for i in range(9))
+        # The picture's box is 240 wide, 18 in from the card's edge.
+        body += group(_mini(pic, d), transform=f"translate({18 if from_right else w - 258},{70})")
+    here = 8 - index if from_right else index
+    dots = "".join(circle(w / 2 - 80 + i * 20, h - 32, 6 if i == here else 4.5,
+                          fill="#ff6f91" if i == here else "#d8c8ff") for i in range(9))
     body += dots
-    return document(w, h, body, d, title=f"help page {index + 1}")
+    title = f"help page {index + 1}" + (" (read from the right)" if from_right else "")
+    return document(w, h, body, d, title=title)
 
 
 DONE_STAR = 24
