@@ -7,6 +7,7 @@
 #include <cmath>
 #include <functional>
 #include <map>
+#include <memory>
 #include <set>
 #include <sstream>
 
@@ -317,7 +318,7 @@ class ArtworkLint {
     double rx = 0, ry = 0, w = 0, h = 0;  // the box, design units
     int px_w = 0, px_h = 0;
     std::vector<std::string> names;
-    std::vector<int> verse;  // px_w * px_h
+    std::shared_ptr<const std::vector<int>> verse;  // px_w * px_h
   };
 
   // Made once a surah: the stars and the opening gift both ask for it.
@@ -333,23 +334,14 @@ class ArtworkLint {
       const platform::ImageInfo* info = lint_.pack.image(name);
       const InkMask* px = images_.ink(name);
       if (!info || !px || px->w <= 0 || px->h <= 0) continue;
-      if (ink.verse.empty()) {
+      if (ink.names.empty() && ink.px_w == 0) {
         ink.rx = info->rx, ink.ry = info->ry, ink.w = info->w, ink.h = info->h;
         ink.px_w = px->w, ink.px_h = px->h;
-        ink.verse.assign(static_cast<std::size_t>(px->w) * px->h, -1);
       }
       if (px->w != ink.px_w || px->h != ink.px_h) continue;
-      const int index = static_cast<int>(ink.names.size());
       ink.names.push_back(name);
-      if (!px->box) continue;
-      const auto [x0, y0, x1, y1] = *px->box;
-      for (int y = y0; y <= y1; ++y)
-        for (int x = x0; x <= x1; ++x)
-          if (px->at(x, y)) {
-            int& v = ink.verse[static_cast<std::size_t>(y) * px->w + x];
-            if (v < 0) v = index;
-          }
     }
+    if (ink.px_w > 0) ink.verse = images_.first_ink(ink.names);
     return ink;
   }
 
@@ -360,7 +352,7 @@ class ArtworkLint {
   std::pair<std::string, double> ink_on_verses(const ClipDef& clip, const Transform& t,
                                                const VerseInk& ink,
                                                const std::vector<int>& states) {
-    if (ink.verse.empty()) return {"", 0};
+    if (!ink.verse || ink.verse->empty()) return {"", 0};
     std::vector<double> hidden(ink.names.size(), 0);
     std::set<std::tuple<std::string, long, long, long, long>> counted;
     for (int s : states) {
@@ -389,8 +381,8 @@ class ArtworkLint {
             const double vx = (q.x - ink.anchor.x + ink.rx) * ink.px_w / ink.w;
             const double vy = (q.y - ink.anchor.y + ink.ry) * ink.px_h / ink.h;
             if (vx < 0 || vy < 0 || vx >= ink.px_w || vy >= ink.px_h) continue;
-            const int v =
-                ink.verse[static_cast<std::size_t>(vy) * ink.px_w + static_cast<std::size_t>(vx)];
+            const int v = (*ink.verse)[static_cast<std::size_t>(vy) * ink.px_w +
+                                       static_cast<std::size_t>(vx)];
             if (v >= 0) hidden[static_cast<std::size_t>(v)] += area;
           }
       }

@@ -189,4 +189,37 @@ std::optional<LabelFigures> ImageCache::label(const std::string& face, const std
   return it->second;
 }
 
+std::shared_ptr<const std::vector<int>> ImageCache::first_ink(
+    const std::vector<std::string>& names) {
+  std::vector<PictureMemo::Key> key;
+  std::vector<const InkMask*> masks;
+  for (const std::string& name : names) {
+    const auto* f = file(name);
+    const InkMask* m = ink(name);
+    if (!f || !m) return nullptr;
+    key.push_back(f->first);
+    masks.push_back(m);
+  }
+  auto it = memo_.first_inks.find(key);
+  if (it == memo_.first_inks.end()) {
+    auto owners = std::make_shared<std::vector<int>>();
+    if (!masks.empty()) {
+      const int w = masks[0]->w, h = masks[0]->h;
+      owners->assign(static_cast<std::size_t>(w) * h, -1);
+      for (std::size_t i = 0; i < masks.size(); ++i) {
+        const InkMask& m = *masks[i];
+        if (m.w != w || m.h != h || !m.box) continue;
+        const auto [x0, y0, x1, y1] = *m.box;
+        for (int y = y0; y <= y1; ++y)
+          for (int x = x0; x <= x1; ++x) {
+            int& v = (*owners)[static_cast<std::size_t>(y) * w + x];
+            if (v < 0 && m.at(x, y)) v = static_cast<int>(i);
+          }
+      }
+    }
+    it = memo_.first_inks.emplace(std::move(key), std::move(owners)).first;
+  }
+  return it->second;
+}
+
 }  // namespace lumisa::lint

@@ -68,6 +68,7 @@ class PictureMemo {
   std::map<Key, std::shared_ptr<const InkMask>> masks;  // nullptr: does not decode
   std::map<Key, std::shared_ptr<const Pixels>> pixels;
   std::map<std::pair<Key, Key>, std::optional<LabelFigures>> labels;
+  std::map<std::vector<Key>, std::shared_ptr<const std::vector<int>>> first_inks;
 };
 
 // Pictures of one pack by name, through a memo (its own unless one is given).
@@ -85,6 +86,9 @@ class ImageCache {
   std::optional<platform::Rect> ink_box(const std::string& name);
   // The figures of FACE's words in TWIN; none when either does not decode.
   std::optional<LabelFigures> label(const std::string& face, const std::string& twin);
+  // Pictures of one size laid on each other: at each pixel, row by row, the index in `names` of
+  // the first that inks it, -1 where none does; nullptr when one of them does not decode.
+  std::shared_ptr<const std::vector<int>> first_ink(const std::vector<std::string>& names);
 
  private:
   // The file's bytes (read once a run) and their key; none when the pack has no such image or
