@@ -159,7 +159,7 @@ step() {
 
 # The headless program compiled to wasm: the journeys run it under node beside the native one.
 progress=build_progress step "wasm build" build-web/headless.log bash scripts/web.sh headless
-cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DLUMISA_WERROR=ON "${launcher[@]}" \
+cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DLUMISA_WERROR=ON -DLUMISA_UNITY=ON "${launcher[@]}" \
   -DLUMISA_BUILD_TESTS=ON -DLUMISA_BUILD_BENCH=ON -DLUMISA_WASM_LUMISA="$PWD/build-web/app/lumisa-node" \
   -DLUMISA_WEB_SITE_DIR="$PWD/build-web/site" >/dev/null
 build build
@@ -169,8 +169,8 @@ step "browser test packages" build-web/npm.log bash -c "cd web && npm ci --no-au
 run_tests build
 
 # The sanitizer build reuses the normal build's asset pack rather than building it again.
-cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DLUMISA_SANITIZE=ON -DLUMISA_WERROR=ON "${launcher[@]}" \
-  -DLUMISA_BUILD_BENCH=OFF -DLUMISA_PREBUILT_PACK="$PWD/build/pack" >/dev/null
+cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DLUMISA_SANITIZE=ON -DLUMISA_WERROR=ON \
+  -DLUMISA_UNITY=ON "${launcher[@]}" -DLUMISA_BUILD_BENCH=OFF -DLUMISA_PREBUILT_PACK="$PWD/build/pack" >/dev/null
 build build-asan
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   run_tests build-asan
