@@ -99,9 +99,11 @@ class TestRoot : public AppRoot {
 class DriverTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::path(::testing::TempDir()) /
-           ("driver_test_" +
-            std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    // A parameterised case is NAME/PARAM: one folder, not a folder in a folder that TearDown
+    // would leave behind.
+    std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    std::replace(name.begin(), name.end(), '/', '_');
+    dir_ = fs::path(::testing::TempDir()) / ("driver_test_" + name);
     std::string error;
     pack_ = make_tiny_pack(dir_, error);
     ASSERT_TRUE(pack_) << error;

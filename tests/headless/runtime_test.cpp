@@ -18,11 +18,14 @@ class RuntimeTest : public ::testing::Test {
  protected:
   void SetUp() override {
     std::string error;
-    pack_ = make_tiny_pack(std::filesystem::path(::testing::TempDir()) /
-                               ("runtime_test_pack_" + std::to_string(getpid())),
-                           error);
+    pack_ = make_tiny_pack(dir_, error);
     ASSERT_TRUE(pack_) << error;
     backend_ = std::make_unique<HeadlessBackend>(*pack_, trace_);
+  }
+  void TearDown() override {
+    backend_.reset();
+    pack_.reset();
+    std::filesystem::remove_all(dir_);
   }
   void tick(Runtime& runtime) {
     backend_->wait_until(runtime.next_tick_ms());
@@ -30,6 +33,8 @@ class RuntimeTest : public ::testing::Test {
   }
   bool traced(std::string_view text) const { return out_.str().find(text) != std::string::npos; }
 
+  const std::filesystem::path dir_ = std::filesystem::path(::testing::TempDir()) /
+                                     ("runtime_test_pack_" + std::to_string(getpid()));
   std::unique_ptr<AssetPack> pack_;
   std::ostringstream out_;
   Trace trace_{&out_};

@@ -9,6 +9,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 
 namespace lumisa::platform {
 namespace {
@@ -68,6 +69,11 @@ TEST(ScriptTest, ReadsEveryCommandWithCommentsBlankLinesAndCrlf) {
   const auto dir = std::filesystem::path(::testing::TempDir()) /
                    ("script_test_answers_" + std::to_string(getpid()));
   std::filesystem::create_directories(dir);
+  // Removed however the test ends.
+  const std::shared_ptr<void> remove_dir(nullptr, [&dir](void*) {
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+  });
   std::ofstream(dir / "1.txt") << "hello";
   const char* text =
       "\xef\xbb\xbf# a journey\r\n"

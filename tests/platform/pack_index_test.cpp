@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -46,9 +47,11 @@ constexpr const char* kManifest = R"({"format": 1,
 class PackIndexTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::path(::testing::TempDir()) /
-           ("pack_index_test_" +
-            std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    // A parameterised case is NAME/PARAM: one folder, not a folder in a folder that TearDown
+    // would leave behind.
+    std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    std::replace(name.begin(), name.end(), '/', '_');
+    dir_ = fs::path(::testing::TempDir()) / ("pack_index_test_" + name);
     fs::remove_all(dir_);
     for (const char* sub : {"images/1x", "sounds", "layouts", ".stamps"})
       fs::create_directories(dir_ / sub);

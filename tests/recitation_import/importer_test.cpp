@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 #include <zip.h>
+#include <algorithm>
 
 #include <algorithm>
 #include <chrono>
@@ -217,10 +218,17 @@ double crossings_per_second(const fs::path& file) {
 
 class ImportTest : public ::testing::Test {
  protected:
+  // The case's name as one folder: a parameterised case's (NAME/PARAM) would make two, and
+  // TearDown would leave the outer one behind.
+  static std::string folder_name() {
+    std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    std::replace(name.begin(), name.end(), '/', '_');
+    return name;
+  }
+
   void SetUp() override {
     root_ = fs::temp_directory_path() /
-            ("lumisa_import_" + std::to_string(getpid()) + "_" +
-             ::testing::UnitTest::GetInstance()->current_test_info()->name());
+            ("lumisa_import_" + std::to_string(getpid()) + "_" + folder_name());
     fs::remove_all(root_);
     fs::create_directories(root_);
     data_ = root_ / "data";

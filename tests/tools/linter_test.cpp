@@ -15,10 +15,12 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
+#include "image_pixels.h"
 #include "pack_linter.h"
 
 namespace {
@@ -764,13 +766,22 @@ const std::vector<ArtCase>& art_cases() {
   return kCases;
 }
 
-class ArtworkLint : public ::testing::TestWithParam<ArtCase> {};
+// The cases run in one process (see CMakeLists.txt) and share what the linter learns from the
+// pictures they do not change: only the first decodes the whole pack.
+class ArtworkLint : public ::testing::TestWithParam<ArtCase> {
+ protected:
+  // Both sets of cases below (each a suite of its own to gtest) share it.
+  static void SetUpTestSuite() {
+    if (!memo_) memo_ = std::make_unique<lumisa::lint::PictureMemo>();
+  }
+  static inline std::unique_ptr<lumisa::lint::PictureMemo> memo_;
+};
 
 TEST_P(ArtworkLint, ReportsTheFaultByNameOrStaysClean) {
   const ArtCase& c = GetParam();
   BrokenPack pack(std::string("art_") + c.name);
   c.make(pack);
-  const std::vector<std::string> problems = lumisa::lint::lint_artwork(pack.dir());
+  const std::vector<std::string> problems = lumisa::lint::lint_artwork(pack.dir(), *memo_);
   if (c.mentions.empty()) {
     EXPECT_TRUE(problems.empty()) << joined(problems);
     return;

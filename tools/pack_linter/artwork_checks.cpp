@@ -7,6 +7,7 @@
 #include <cmath>
 #include <functional>
 #include <map>
+#include <memory>
 #include <set>
 #include <sstream>
 
@@ -120,7 +121,7 @@ using DrawnVisit = std::function<void(const Drawn&)>;
 
 class ArtworkLint {
  public:
-  explicit ArtworkLint(Lint& lint) : lint_(lint), images_(lint.pack) {}
+  ArtworkLint(Lint& lint, PictureMemo& memo) : lint_(lint), images_(lint.pack, memo) {}
 
   void run() {
     check_stage();
@@ -317,32 +318,30 @@ class ArtworkLint {
     double rx = 0, ry = 0, w = 0, h = 0;  // the box, design units
     int px_w = 0, px_h = 0;
     std::vector<std::string> names;
-    std::vector<int> verse;  // px_w * px_h
+    std::shared_ptr<const std::vector<int>> verse;  // px_w * px_h
   };
 
-  VerseInk verse_ink(const catalogue::SurahEntry& surah, Point anchor) {
-    VerseInk ink;
+  // Made once a surah: the stars and the opening gift both ask for it.
+  const VerseInk& verse_ink(const catalogue::SurahEntry& surah, Point anchor) {
+    const auto made = verse_inks_.find(surah.number);
+    if (made != verse_inks_.end() && made->second.anchor.x == anchor.x &&
+        made->second.anchor.y == anchor.y)
+      return made->second;
+    VerseInk& ink = verse_inks_[surah.number];
+    ink = VerseInk{};
     ink.anchor = anchor;
     for (const std::string& name : verses_of(surah)) {
       const platform::ImageInfo* info = lint_.pack.image(name);
-      const Pixels* px = images_.pixels(name);
+      const InkMask* px = images_.ink(name);
       if (!info || !px || px->w <= 0 || px->h <= 0) continue;
-      if (ink.verse.empty()) {
+      if (ink.names.empty() && ink.px_w == 0) {
         ink.rx = info->rx, ink.ry = info->ry, ink.w = info->w, ink.h = info->h;
         ink.px_w = px->w, ink.px_h = px->h;
-        ink.verse.assign(static_cast<std::size_t>(px->w) * px->h, -1);
       }
       if (px->w != ink.px_w || px->h != ink.px_h) continue;
-      const int index = static_cast<int>(ink.names.size());
       ink.names.push_back(name);
-      for (int y = 0; y < px->h; ++y)
-        for (int x = 0; x < px->w; ++x)
-          if (px->at(x, y)[3] >= 16) {
-            int& v = ink.verse[static_cast<std::size_t>(y) * px->w + x];
-            if (v < 0) v = index;
-          }
-      images_.forget(name);
     }
+    if (ink.px_w > 0) ink.verse = images_.first_ink(ink.names);
     return ink;
   }
 
@@ -353,7 +352,7 @@ class ArtworkLint {
   std::pair<std::string, double> ink_on_verses(const ClipDef& clip, const Transform& t,
                                                const VerseInk& ink,
                                                const std::vector<int>& states) {
-    if (ink.verse.empty()) return {"", 0};
+    if (!ink.verse || ink.verse->empty()) return {"", 0};
     std::vector<double> hidden(ink.names.size(), 0);
     std::set<std::tuple<std::string, long, long, long, long>> counted;
     for (int s : states) {
@@ -369,20 +368,21 @@ class ArtworkLint {
                  .second)
           continue;
         const platform::ImageInfo* info = lint_.pack.image(p.def->asset);
-        const Pixels* px = images_.pixels(p.def->asset);
-        if (!info || !px || px->w == 0) continue;
+        const InkMask* px = images_.ink(p.def->asset);
+        if (!info || !px || px->w == 0 || !px->box) continue;
         const double per_px = info->w / px->w;
         const double area = per_px * per_px * std::abs(whole.a * whole.d - whole.b * whole.c);
-        for (int y = 0; y < px->h; ++y)
-          for (int x = 0; x < px->w; ++x) {
-            if (px->at(x, y)[3] < 16) continue;
+        const auto [x0, y0, x1, y1] = *px->box;
+        for (int y = y0; y <= y1; ++y)
+          for (int x = x0; x <= x1; ++x) {
+            if (!px->at(x, y)) continue;
             const Point q =
                 whole.apply({(x + 0.5) * per_px - info->rx, (y + 0.5) * per_px - info->ry});
             const double vx = (q.x - ink.anchor.x + ink.rx) * ink.px_w / ink.w;
             const double vy = (q.y - ink.anchor.y + ink.ry) * ink.px_h / ink.h;
             if (vx < 0 || vy < 0 || vx >= ink.px_w || vy >= ink.px_h) continue;
-            const int v =
-                ink.verse[static_cast<std::size_t>(vy) * ink.px_w + static_cast<std::size_t>(vx)];
+            const int v = (*ink.verse)[static_cast<std::size_t>(vy) * ink.px_w +
+                                       static_cast<std::size_t>(vx)];
             if (v >= 0) hidden[static_cast<std::size_t>(v)] += area;
           }
       }
@@ -502,7 +502,7 @@ class ArtworkLint {
       std::vector<std::pair<std::string, Rect>> gifts;
     };
     const double scale = table.scale;
-    std::optional<VerseInk> ink;
+    const VerseInk* ink = nullptr;
     std::vector<Slot> slots;
     const std::vector<std::string> markers = catalogue::slot_marker_names(row);
     for (int k = 0; k < static_cast<int>(markers.size()); ++k) {
@@ -522,7 +522,7 @@ class ArtworkLint {
                         " reaches " + units(past) + " past the " + std::string(edge) +
                         " edge of the stage");
         if (k == 0 && anchor) {
-          if (!ink) ink = verse_ink(surah, *anchor);
+          if (!ink) ink = &verse_ink(surah, *anchor);
           const auto [verse, units] = ink_on_verses(*gift, t, *ink, all_states(*gift));
           if (units > 0)
             lint_.problem(where + ": the gift " + c.asset + " at " + slot.marker + " " +
@@ -649,81 +649,67 @@ class ArtworkLint {
         continue;
       }
       check_words(where + " in " + std::string(language.code), variant);
-      images_.forget(variant);
-      images_.forget(variant + "-label");
     }
   }
 
   // A face or picture that carries words or numbers comes with a twin, FACE-label, that draws
-  // only them in their places. Every pixel the twin covers fully is label; the face's own pixels
-  // just around it (where the twin draws nothing) are what the label is read against. Where the
-  // twin draws and the face does not, the words have run off their picture.
+  // only them in their places (measure_label says how they read).
   void check_words(const std::string& where, const std::string& face) {
     const std::string twin_name = face + "-label";
     if (!lint_.pack.image(twin_name)) return;
-    const Pixels* f = images_.pixels(face);
-    const Pixels* twin = images_.pixels(twin_name);
-    if (!f || !twin) return;  // an unreadable picture is the pack files' check's
-    if (f->w != twin->w || f->h != twin->h) {
-      lint_.problem(where + ": " + twin_name + " is " + std::to_string(twin->w) + " x " +
-                    std::to_string(twin->h) + " px, but the face " + face + " it labels is " +
-                    std::to_string(f->w) + " x " + std::to_string(f->h));
+    const std::optional<LabelFigures> m = images_.label(face, twin_name);
+    if (!m) return;  // an unreadable picture is the pack files' check's
+    if (m->face_w != m->twin_w || m->face_h != m->twin_h) {
+      lint_.problem(where + ": " + twin_name + " is " + std::to_string(m->twin_w) + " x " +
+                    std::to_string(m->twin_h) + " px, but the face " + face + " it labels is " +
+                    std::to_string(m->face_w) + " x " + std::to_string(m->face_h));
       return;
     }
-    constexpr int kRing = 3;  // px
-    std::vector<double> ratios;
-    int off = 0;
-    for (int y = 0; y < f->h; ++y)
-      for (int x = 0; x < f->w; ++x) {
-        if (twin->at(x, y)[3] >= 128 && f->at(x, y)[3] < 128) ++off;
-        if (twin->at(x, y)[3] < 250 || f->at(x, y)[3] < 250) continue;
-        const double label = relative_luminance(f->at(x, y));
-        for (int dy = -kRing; dy <= kRing; ++dy)
-          for (int dx = -kRing; dx <= kRing; ++dx) {
-            const int qx = x + dx, qy = y + dy;
-            if (qx < 0 || qy < 0 || qx >= f->w || qy >= f->h) continue;
-            if (twin->at(qx, qy)[3] != 0 || f->at(qx, qy)[3] < 250) continue;
-            ratios.push_back(contrast_ratio(label, relative_luminance(f->at(qx, qy))));
-          }
-      }
-    if (off > 0)
-      lint_.problem(where + ": the words of " + face + " run off it: " + std::to_string(off) +
+    if (m->off > 0)
+      lint_.problem(where + ": the words of " + face + " run off it: " + std::to_string(m->off) +
                     " px of them lie where it draws nothing");
-    if (ratios.empty()) {
+    if (!m->ratio) {
       lint_.problem(where + ": the words of " + face +
                     " lie on nothing of the picture's own, so what they are read against is " +
                     "not known; draw them on a ground of their own");
       return;
     }
-    // The worst few pixels around the letters decide; a stray one does not.
-    const std::size_t k = ratios.size() / 50;
-    std::nth_element(ratios.begin(), ratios.begin() + k, ratios.end());
-    const double ratio = ratios[k];
-    if (ratio < kMinContrast)
-      lint_.problem(where + ": the label of " + face + " stands out only " + figure(ratio) +
+    if (*m->ratio < kMinContrast)
+      lint_.problem(where + ": the label of " + face + " stands out only " + figure(*m->ratio) +
                     " : 1 from the face around it; it needs 4.5 : 1");
   }
 
   Lint& lint_;
   ImageCache images_;
+  std::map<int, VerseInk> verse_inks_;
 };
 
 }  // namespace
 
-std::vector<std::string> lint_artwork(const platform::AssetPack& pack) {
+std::vector<std::string> lint_artwork(const platform::AssetPack& pack, PictureMemo& memo) {
   Lint lint(pack);
   load_layouts(lint);
   lint.problems.clear();  // a layout that does not parse is lint_pack's to report
-  ArtworkLint(lint).run();
-  check_text_contrast(lint);
+  ArtworkLint(lint, memo).run();
+  check_text_contrast(lint, memo);
   return std::move(lint.problems);
 }
 
-std::vector<std::string> lint_artwork(const std::filesystem::path& pack_dir) {
+std::vector<std::string> lint_artwork(const platform::AssetPack& pack) {
+  PictureMemo memo;
+  return lint_artwork(pack, memo);
+}
+
+std::vector<std::string> lint_artwork(const std::filesystem::path& pack_dir, PictureMemo& memo) {
   std::string error;
   const std::unique_ptr<platform::AssetPack> pack = platform::AssetPack::open(pack_dir, error);
   if (!pack) return {error};
-  return lint_artwork(*pack);
+  return lint_artwork(*pack, memo);
+}
+
+std::vector<std::string> lint_artwork(const std::filesystem::path& pack_dir) {
+  PictureMemo memo;
+  return lint_artwork(pack_dir, memo);
 }
 
 }  // namespace lumisa::lint

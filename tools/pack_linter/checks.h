@@ -14,6 +14,8 @@
 
 namespace lumisa::lint {
 
+class PictureMemo;
+
 struct Lint {
   explicit Lint(const platform::AssetPack& p) : pack(p) {}
 
@@ -69,7 +71,7 @@ inline constexpr float kMaxEndLevel = 0.02f;
 void check_sound_ends(Lint& lint);
 // Every text field in its colour against the pictures drawn behind it (pixels: the command-line
 // and build checks only).
-void check_text_contrast(Lint& lint);
+void check_text_contrast(Lint& lint, PictureMemo& memo);
 
 // The exit panel and what lives in it; the wait clip; run by the index screen's check, which
 // places them.

@@ -29,5 +29,10 @@ std::vector<std::string> lint_pack(const platform::AssetPack& pack);
 // layout, the object and the figure.
 std::vector<std::string> lint_artwork(const std::filesystem::path& pack);
 std::vector<std::string> lint_artwork(const platform::AssetPack& pack);
+// The same, learning from the pictures into `memo` and from what it holds already: lints of
+// copies of one pack (a test's broken copies) decode each shared picture once.
+class PictureMemo;
+std::vector<std::string> lint_artwork(const std::filesystem::path& pack, PictureMemo& memo);
+std::vector<std::string> lint_artwork(const platform::AssetPack& pack, PictureMemo& memo);
 
 }  // namespace lumisa::lint

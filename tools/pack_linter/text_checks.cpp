@@ -81,8 +81,8 @@ std::string state_name(const ClipDef& clip, int state) {
 
 }  // namespace
 
-void check_text_contrast(Lint& lint) {
-  ImageCache images(lint.pack);
+void check_text_contrast(Lint& lint, PictureMemo& memo) {
+  ImageCache images(lint.pack, memo);
   for (const auto& [name, def] : lint.layouts) {
     if (!has_text(def->children)) continue;
     // The code's words are never shown where they stand: the code writes them into a field of
