@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs every test: once in an optimised build (as a user or a distribution
 # makes one: an -O3 build warns where the others do not), once under AddressSanitizer and
-# UndefinedBehaviorSanitizer; then runs the fuzz targets over their corpora, and (as root) builds
-# and checks the Debian package.
+# UndefinedBehaviorSanitizer; then runs the fuzz targets over their corpora, and builds and checks
+# the Debian package.
 # It prints a line per step and per folder of tests; whatever fails, in full. The whole output of
 # each step is kept in its build folder (build.log, ctest.log).
 set -euo pipefail
@@ -185,11 +185,8 @@ else
 fi
 stop_ticker
 
-# The Debian package, built from a clean clone of this commit and installed: as root only (CI).
-if [ "$(id -u)" -eq 0 ]; then
-  start_ticker "package" package_progress
-  bash scripts/check-package.sh
-  stop_ticker
-else
-  say "package: not checked (dpkg -i needs root; run bash scripts/check-package.sh as root)"
-fi
+# The Debian package, built from a clean clone of this commit and unpacked into a folder of its
+# own (nothing is installed on the machine, so no root is needed).
+start_ticker "package" package_progress
+bash scripts/check-package.sh
+stop_ticker
