@@ -29,6 +29,7 @@
 #include "platform/store.h"
 #if LUMISA_HAVE_IMPORT
 #include "recitation_import/importer.h"
+#include "recitation_import/in_app_import.h"
 #endif
 #if LUMISA_HAVE_SDL_BACKEND
 #include "platform/sdl/sdl_backend.h"
@@ -140,9 +141,16 @@ int import_recordings(const app::Options& options) {
 
 int list_reciters(const app::Options& options) {
   const std::optional<fs::path> data_dir = data_folder(options);
-  if (!data_dir) return kExitOk;  // no home folder: no reciter was ever imported
+  if (!data_dir) {
+    // No home folder: no reciter was ever imported.
+    std::cout << "no reciter imported yet; add one with lumisa --import-recitations FOLDER\n";
+    return kExitOk;
+  }
   const platform::ReciterLibrary library(*data_dir);
-  for (const platform::ReciterSummary& r : library.list()) {
+  const std::vector<platform::ReciterSummary> reciters = library.list();
+  if (reciters.empty())
+    std::cout << "no reciter imported yet; add one with lumisa --import-recitations FOLDER\n";
+  for (const platform::ReciterSummary& r : reciters) {
     if (!r.problem.empty()) {
       std::cout << r.name << "  (damaged: " << r.problem << ")\n";
       continue;
@@ -315,6 +323,13 @@ int run(const app::Options& options) {
       }
     }
   }
+#if LUMISA_HAVE_IMPORT
+  // A scripted run's import moves one step a loop turn, so that its waits count the same on
+  // every machine.
+  run_options.make_imports = [in_step = options.script.has_value()] {
+    return std::make_unique<recitation_import::BackgroundImports>(in_step);
+  };
+#endif
   // A person sees the title answer at once; scripts keep the tick grid their waits count on.
   run_options.first_tick_at_launch = !options.script;
 

@@ -146,6 +146,14 @@ void ParentsScreen::show_reciter() {
                       : std::string(kVoicePrefix(c_.services.layouts.language())) + reciter_);
 }
 
+void ParentsScreen::reciter_changed() {
+  if (const auto& dir = c_.services.settings.data_dir) {
+    const platform::ReciterLibrary library(*dir);
+    reciter_ = library.remembered(c_.services.stores.open(platform::kReciterStore)).value_or("");
+  }
+  show_reciter();
+}
+
 void ParentsScreen::show_language() {
   const std::string& now = c_.services.layouts.language();
   for (size_t k = 0; k < cat::kLanguages.size(); ++k)

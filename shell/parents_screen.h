@@ -6,6 +6,7 @@
 // cannot be undone. It is reached only past the parental gate (shell/root.cpp), whatever the build
 // says of links.
 
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -56,6 +57,144 @@ inline constexpr catalogue::Words kReciterRefused{{
     "Rekaman pembaca ini berubah: impor ulang.",
 }};
 
+// Adding a reciter: the words of the corner's add button, of the import's progress and of its
+// summary. {name}-like marks are filled in by fill_words(), so that each language puts them
+// where its sentence wants them.
+inline constexpr catalogue::Words kAddReciterHint{{
+    "Drop a folder or a .zip of recordings (SSSVVV.mp3, e.g. 078001.mp3) onto this window.",
+    "أفلت مجلدًا أو ملف zip من التسجيلات (SSSVVV.mp3، مثل 078001.mp3) على هذه النافذة.",
+    "Déposez un dossier ou un .zip d'enregistrements (SSSVVV.mp3, ex. 078001.mp3) sur cette "
+    "fenêtre.",
+    "ریکارڈنگز کا فولڈر یا zip فائل (SSSVVV.mp3، مثلاً 078001.mp3) اس ونڈو پر چھوڑیں۔",
+    "Kayıtların olduğu bir klasörü ya da .zip dosyasını (SSSVVV.mp3, ör. 078001.mp3) bu "
+    "pencereye bırakın.",
+    "Jatuhkan folder atau .zip berisi rekaman (SSSVVV.mp3, mis. 078001.mp3) ke jendela ini.",
+}};
+inline constexpr catalogue::Words kVoiceAllReal{{
+    "{name}: {verses} of {total} verses",
+    "{name}: {verses} من {total} آية",
+    "{name} : {verses} versets sur {total}",
+    "{name}: {total} میں سے {verses} آیات",
+    "{name}: {total} ayetin {verses} tanesi",
+    "{name}: {verses} dari {total} ayat",
+}};
+inline constexpr catalogue::Words kVoicePartlyReal{{
+    "{name}: {verses} of {total}; the others are tones",
+    "{name}: {verses} من {total}؛ والباقي نغمات",
+    "{name} : {verses} sur {total} ; les autres sont des tonalités",
+    "{name}: {total} میں سے {verses}؛ باقی صرف سُر ہیں",
+    "{name}: {total} ayetin {verses} tanesi; diğerleri yalnızca ton",
+    "{name}: {verses} dari {total}; sisanya nada",
+}};
+inline constexpr catalogue::Words kOwnVoiceTones{{
+    "The app's own voice: every verse is a tone",
+    "صوت التطبيق: كل آية نغمة",
+    "La voix de l'application : chaque verset est une tonalité",
+    "ایپ کی اپنی آواز: ہر آیت صرف ایک سُر ہے",
+    "Uygulamanın sesi: her ayet bir ton",
+    "Suara aplikasi: setiap ayat berupa nada",
+}};
+inline constexpr catalogue::Words kImportReading{{
+    "Reading what was dropped…",
+    "جارٍ قراءة ما أُفلت…",
+    "Lecture de ce qui a été déposé…",
+    "چھوڑی گئی فائلیں پڑھی جا رہی ہیں…",
+    "Bırakılanlar okunuyor…",
+    "Membaca yang dijatuhkan…",
+}};
+inline constexpr catalogue::Words kImportProgressWords{{
+    "Adding the recordings: {done} of {total} files ({percent} %)",
+    "جارٍ إضافة التسجيلات: {done} من {total} ملفًا ({percent}٪)",
+    "Ajout des enregistrements : {done} fichiers sur {total} ({percent} %)",
+    "ریکارڈنگز شامل ہو رہی ہیں: {total} میں سے {done} فائلیں ({percent}٪)",
+    "Kayıtlar ekleniyor: {total} dosyadan {done} tanesi (%{percent})",
+    "Menambahkan rekaman: {done} dari {total} berkas ({percent}%)",
+}};
+inline constexpr catalogue::Words kImportAdded{{
+    "Reciter \"{name}\": recordings added: {added}",
+    "القارئ «{name}»: التسجيلات المضافة: {added}",
+    "Récitant « {name} » : enregistrements ajoutés : {added}",
+    "قاری «{name}»: شامل کی گئی ریکارڈنگز: {added}",
+    "Okuyucu \"{name}\": eklenen kayıt: {added}",
+    "Pembaca \"{name}\": rekaman ditambahkan: {added}",
+}};
+inline constexpr catalogue::Words kImportMissing{{
+    "Verses still missing: {count} (add files named SSSVVV.mp3): {ranges}",
+    "آيات ما زالت ناقصة: {count} (أضف ملفات باسم SSSVVV.mp3): {ranges}",
+    "Versets encore manquants : {count} (ajoutez des fichiers nommés SSSVVV.mp3) : {ranges}",
+    "ابھی باقی آیات: {count} (SSSVVV.mp3 نام کی فائلیں شامل کریں): {ranges}",
+    "Hâlâ eksik ayet: {count} (SSSVVV.mp3 adlı dosyalar ekleyin): {ranges}",
+    "Ayat yang masih kurang: {count} (tambahkan berkas bernama SSSVVV.mp3): {ranges}",
+}};
+inline constexpr catalogue::Words kImportNoneMissing{{
+    "Every verse has its recording.",
+    "لكل آية تسجيلها.",
+    "Chaque verset a son enregistrement.",
+    "ہر آیت کی ریکارڈنگ موجود ہے۔",
+    "Her ayetin kaydı var.",
+    "Setiap ayat sudah punya rekaman.",
+}};
+inline constexpr catalogue::Words kImportMore{{
+    "and {count} more",
+    "و{count} غيرها",
+    "et {count} de plus",
+    "اور مزید {count}",
+    "ve {count} tane daha",
+    "dan {count} lagi",
+}};
+inline constexpr catalogue::Words kImportRefused{{
+    "Files not used: {count}",
+    "ملفات لم تُستعمل: {count}",
+    "Fichiers non utilisés : {count}",
+    "استعمال نہ ہونے والی فائلیں: {count}",
+    "Kullanılmayan dosya: {count}",
+    "Berkas tidak dipakai: {count}",
+}};
+inline constexpr catalogue::Words kImportFailed{{
+    "Nothing was added: {error}",
+    "لم يُضف شيء: {error}",
+    "Rien n'a été ajouté : {error}",
+    "کچھ شامل نہیں ہوا: {error}",
+    "Hiçbir şey eklenmedi: {error}",
+    "Tidak ada yang ditambahkan: {error}",
+}};
+inline constexpr catalogue::Words kImportNoFolder{{
+    "This run keeps nothing: there is no data folder to add a reciter to.",
+    "لا يحفظ هذا التشغيل شيئًا: لا يوجد مجلد بيانات لإضافة قارئ إليه.",
+    "Cette session ne garde rien : aucun dossier de données où ajouter un récitant.",
+    "یہ سیشن کچھ محفوظ نہیں کرتا: قاری شامل کرنے کے لیے کوئی ڈیٹا فولڈر نہیں۔",
+    "Bu oturum hiçbir şey saklamıyor: okuyucu eklenecek veri klasörü yok.",
+    "Sesi ini tidak menyimpan apa pun: tidak ada folder data untuk menambah pembaca.",
+}};
+inline constexpr catalogue::Words kImportBusy{{
+    "Recordings are being added; drop the next ones when this is done.",
+    "تُضاف التسجيلات الآن؛ أفلت التالية بعد انتهائها.",
+    "Ajout en cours ; déposez les suivants quand il sera fini.",
+    "ریکارڈنگز شامل ہو رہی ہیں؛ اگلی اس کے بعد چھوڑیں۔",
+    "Kayıtlar ekleniyor; sonrakileri bu bitince bırakın.",
+    "Rekaman sedang ditambahkan; jatuhkan yang berikut setelah selesai.",
+}};
+inline constexpr catalogue::Words kImportUnavailable{{
+    "This version of the app cannot add recordings.",
+    "لا يمكن لهذه النسخة من التطبيق إضافة تسجيلات.",
+    "Cette version de l'application ne peut pas ajouter d'enregistrements.",
+    "ایپ کا یہ ورژن ریکارڈنگز شامل نہیں کر سکتا۔",
+    "Uygulamanın bu sürümü kayıt ekleyemez.",
+    "Versi aplikasi ini tidak bisa menambah rekaman.",
+}};
+inline constexpr catalogue::Words kImportClose{{
+    "Tap to close.",
+    "انقر للإغلاق.",
+    "Touchez pour fermer.",
+    "بند کرنے کے لیے چھوئیں۔",
+    "Kapatmak için dokunun.",
+    "Ketuk untuk menutup.",
+}};
+
+// `words` with each "{mark}" replaced by its value.
+std::string fill_words(std::string_view words,
+                       std::initializer_list<std::pair<std::string_view, std::string>> values);
+
 class ParentsScreen : public state::Screen {
  public:
   explicit ParentsScreen(state::AppContext& context) : c_(context) {}
@@ -65,6 +204,8 @@ class ParentsScreen : public state::Screen {
   platform::ClipPtr make_clip() override;
   int first_state(const platform::Clip& clip) const override;
   void back_key() override;
+  // A reciter was imported while the corner is shown: it is the chosen voice now.
+  void reciter_changed();
 
  private:
   void setup(platform::Clip& corner);
