@@ -324,7 +324,7 @@ std::string describe(const ImportReport& report, RecordingKind kind) {
   if (!report.missing.empty()) {
     // In runs, a screen at most: every other verse missing is still a few lines.
     out << "  still missing, " << report.missing.size() << " " << what << " (add files named "
-        << expected_form(kind) << " and import again):\n";
+        << (verses ? "SSSVVV" : "T_SSS_PP") << ".mp3 and import again):\n";
     for (const std::string& line : wrap_ranges(missing_ranges(report.missing, kind), 90, 12))
       out << "    " << line << "\n";
   }

@@ -8,7 +8,7 @@ namespace lumisa::shell {
 
 namespace {
 constexpr double kPanelW = 760;
-constexpr double kPanelH = 420;
+constexpr double kPanelH = 330;
 // A screen or less: so many runs of missing verses and files not used are listed.
 constexpr size_t kRangesShown = 24;
 constexpr size_t kRefusedShown = 6;
@@ -87,7 +87,7 @@ void ImportPanel::show_progress(size_t done, size_t total) {
 }
 
 void ImportPanel::show_message(std::string_view text) {
-  show(std::string(text) + "\n\n" + std::string(kImportClose(language())), true);
+  show("\n" + std::string(text) + "\n\n" + std::string(kImportClose(language())), true);
 }
 
 void ImportPanel::show_summary(const platform::ImportOutcome& outcome) {

@@ -56,6 +56,7 @@ void ParentsScreen::setup(platform::Clip& corner) {
     on_click(numbered(cat::kLanguageButtonPrefix, static_cast<int>(k + 1)), "chooseLanguage",
              [this, code = cat::kLanguages[k].code] { c_.flow.choose_language(code); });
   on_click(cat::kReciterButton, "nextReciter", [this] { next_reciter(); });
+  on_click(cat::kAddReciterButton, "addReciter", [this] { add_reciter(); });
   on_click(cat::kSoundLevelButton, "nextSoundLevel", [this] { next_sound_level(); });
   on_click(cat::kEffectsButton, "switchEffects", [this] { switch_effects(); });
   on_click(cat::kResetButton, "askReset", [this] { ask_reset(); });
@@ -136,6 +137,33 @@ void ParentsScreen::next_reciter() {
   show_reciter();
 }
 
+void ParentsScreen::add_reciter() {
+  // On the desktop the recordings come by a drop onto the window (Root::dropped).
+  show_question(&kAddReciterHint, false);
+}
+
+void ParentsScreen::show_voice_real() {
+  platform::TextField* label = words_field(cat::kVoiceRealLabel);
+  if (!label) return;
+  const std::string& language = c_.services.layouts.language();
+  int verses = 0, real = 0;
+  for (const std::string& name : c_.services.pack.sound_names()) {
+    if (!name.starts_with('_')) continue;
+    ++verses;
+    if (const platform::SoundInfo* info = c_.services.pack.sound(name); info && !info->placeholder)
+      ++real;
+  }
+  if (reciter_.empty() && real == 0) {
+    label->set_text(kOwnVoiceTones(language));
+    return;
+  }
+  const std::string name = reciter_.empty() ? std::string(kOwnVoiceName(language)) : reciter_;
+  const catalogue::Words& words = real == verses ? kVoiceAllReal : kVoicePartlyReal;
+  label->set_text(fill_words(
+      words(language),
+      {{"name", name}, {"verses", std::to_string(real)}, {"total", std::to_string(verses)}}));
+}
+
 void ParentsScreen::show_reciter() {
   // The app's own sounds have the layout's words; a reciter is named as the family named it.
   platform::TextField* label = words_field(cat::kReciterLabel);
@@ -144,6 +172,7 @@ void ParentsScreen::show_reciter() {
   label->set_text(reciter_.empty()
                       ? own_voice_words_
                       : std::string(kVoicePrefix(c_.services.layouts.language())) + reciter_);
+  show_voice_real();
 }
 
 void ParentsScreen::reciter_changed() {

@@ -61,14 +61,12 @@ inline constexpr catalogue::Words kReciterRefused{{
 // summary. {name}-like marks are filled in by fill_words(), so that each language puts them
 // where its sentence wants them.
 inline constexpr catalogue::Words kAddReciterHint{{
-    "Drop a folder or a .zip of recordings (SSSVVV.mp3, e.g. 078001.mp3) onto this window.",
-    "أفلت مجلدًا أو ملف zip من التسجيلات (SSSVVV.mp3، مثل 078001.mp3) على هذه النافذة.",
-    "Déposez un dossier ou un .zip d'enregistrements (SSSVVV.mp3, ex. 078001.mp3) sur cette "
-    "fenêtre.",
-    "ریکارڈنگز کا فولڈر یا zip فائل (SSSVVV.mp3، مثلاً 078001.mp3) اس ونڈو پر چھوڑیں۔",
-    "Kayıtların olduğu bir klasörü ya da .zip dosyasını (SSSVVV.mp3, ör. 078001.mp3) bu "
-    "pencereye bırakın.",
-    "Jatuhkan folder atau .zip berisi rekaman (SSSVVV.mp3, mis. 078001.mp3) ke jendela ini.",
+    "Drop a folder or a .zip of recordings onto this window.",
+    "أفلت مجلدًا أو ملف zip من التسجيلات على هذه النافذة.",
+    "Déposez un dossier ou un .zip d'enregistrements sur cette fenêtre.",
+    "ریکارڈنگز کا فولڈر یا zip فائل اس ونڈو پر چھوڑیں۔",
+    "Kayıtların klasörünü ya da .zip dosyasını bu pencereye bırakın.",
+    "Jatuhkan folder atau .zip berisi rekaman ke jendela ini.",
 }};
 inline constexpr catalogue::Words kVoiceAllReal{{
     "{name}: {verses} of {total} verses",
@@ -85,6 +83,14 @@ inline constexpr catalogue::Words kVoicePartlyReal{{
     "{name}: {total} میں سے {verses}؛ باقی صرف سُر ہیں",
     "{name}: {total} ayetin {verses} tanesi; diğerleri yalnızca ton",
     "{name}: {verses} dari {total}; sisanya nada",
+}};
+inline constexpr catalogue::Words kOwnVoiceName{{
+    "The app's own voice",
+    "صوت التطبيق",
+    "La voix de l'application",
+    "ایپ کی اپنی آواز",
+    "Uygulamanın sesi",
+    "Suara aplikasi",
 }};
 inline constexpr catalogue::Words kOwnVoiceTones{{
     "The app's own voice: every verse is a tone",
@@ -218,6 +224,9 @@ class ParentsScreen : public state::Screen {
   void next_sound_level();
   void show_sound_level();
   void show_reciter();
+  // How much of the voice chosen now is real recordings.
+  void show_voice_real();
+  void add_reciter();
   void switch_effects();
   void show_effects();
   // A field the code writes into: in the language's direction and face.

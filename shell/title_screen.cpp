@@ -22,24 +22,26 @@ constexpr const char* kStartupToTitle = "startupToTitle";
 // The line that tells a parent the verses are tones, and how to hear real recitations instead.
 constexpr const char* kPlaceholderNote = "placeholderNote";
 
-// What the note says before the command, in each language; the command stays as it is typed.
+// What the note says, in each language: that the verses are tones until a grown-up adds a
+// reciter, and the way into the parents' corner, where that is done.
 constexpr catalogue::Words kAllTones{{
-    "Verses are placeholder tones. Add recordings: ",
-    "الآيات نغمات مؤقتة. أضف تسجيلات: ",
-    "Les versets sont des sons provisoires. Ajoutez des récitations : ",
-    "آیات ابھی عارضی آوازیں ہیں۔ ریکارڈنگز شامل کریں: ",
-    "Ayetler geçici seslerdir. Kayıt ekleyin: ",
-    "Ayat-ayat masih berupa nada sementara. Tambahkan rekaman: ",
+    "Verses are tones until a parent adds a reciter: hold the logo, answer the sum.",
+    "الآيات نغمات حتى يضيف أحد الوالدين قارئًا: اضغط مطوّلًا على الشعار وأجب عن الجمع.",
+    "Les versets sont des tonalités jusqu'à l'ajout d'un récitant : maintenez le logo, "
+    "répondez à l'addition.",
+    "جب تک والدین قاری شامل نہ کریں، آیات صرف سُر ہیں: لوگو دبائے رکھیں، جمع کا جواب دیں۔",
+    "Bir ebeveyn okuyucu ekleyene kadar ayetler tondur: logoya basılı tutun, toplamı yanıtlayın.",
+    "Ayat berupa nada sampai orang tua menambah pembaca: tahan logo, jawab penjumlahannya.",
 }};
 constexpr catalogue::Words kSomeTones{{
-    "Some verses are placeholder tones. Add recordings: ",
-    "بعض الآيات نغمات مؤقتة. أضف تسجيلات: ",
-    "Des versets sont des sons provisoires. Ajoutez des récitations : ",
-    "کچھ آیات ابھی عارضی آوازیں ہیں۔ ریکارڈنگز شامل کریں: ",
-    "Bazı ayetler geçici seslerdir. Kayıt ekleyin: ",
-    "Sebagian ayat masih nada sementara. Tambahkan rekaman: ",
+    "Some verses are tones: to add recordings, hold the logo and answer the sum.",
+    "بعض الآيات نغمات: لإضافة تسجيلات اضغط مطوّلًا على الشعار وأجب عن الجمع.",
+    "Des versets sont des tonalités : pour ajouter des enregistrements, maintenez le logo et "
+    "répondez à l'addition.",
+    "کچھ آیات صرف سُر ہیں: ریکارڈنگز شامل کرنے کے لیے لوگو دبائے رکھیں اور جمع کا جواب دیں۔",
+    "Bazı ayetler tondur: kayıt eklemek için logoya basılı tutun ve toplamı yanıtlayın.",
+    "Sebagian ayat berupa nada: untuk menambah rekaman, tahan logo dan jawab penjumlahannya.",
 }};
-constexpr const char* kImportCommand = "lumisa --import-recitations FOLDER";
 
 // What the note says, or nothing when every verse has a recording.
 std::string placeholder_note(const platform::AssetPack& pack, const std::string& language) {
@@ -50,7 +52,7 @@ std::string placeholder_note(const platform::AssetPack& pack, const std::string&
     if (const platform::SoundInfo* info = pack.sound(name); info && info->placeholder) ++tones;
   }
   if (tones == 0) return {};
-  return std::string((tones == verses ? kAllTones : kSomeTones)(language)) + kImportCommand;
+  return std::string((tones == verses ? kAllTones : kSomeTones)(language));
 }
 
 // The line that tells a parent the verses are tones, and how to hear real recitations instead.
