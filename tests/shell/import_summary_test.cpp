@@ -1,0 +1,62 @@
+// The summary a grown-up reads after a drop: in the child's language, what was added, how much of
+// the voice is real, the verses still missing as runs and the files not used, a screen at most.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "shell/import_panel.h"
+
+namespace lumisa::shell {
+namespace {
+
+platform::ImportOutcome four_verses() {
+  platform::ImportOutcome o;
+  o.reciter = "Test";
+  o.added = 4;
+  o.verses = 4;
+  o.missing = 567;
+  o.missing_ranges = {"001001-001007", "078004", "078006-114006"};
+  o.refused = {{"078004.wav", "is not audio in a format the import reads"}};
+  return o;
+}
+
+TEST(ImportSummary, SaysWhatWasAddedWhatIsMissingAndWhatWasNotUsed) {
+  EXPECT_EQ(import_summary(four_verses(), "en"),
+            "Reciter \"Test\": recordings added: 4\n"
+            "Test: 4 of 571; the others are tones\n"
+            "Verses still missing: 567 (add files named SSSVVV.mp3): 001001-001007, 078004, "
+            "078006-114006\n"
+            "Files not used: 1\n"
+            "  078004.wav: is not audio in a format the import reads");
+  const std::string french = import_summary(four_verses(), "fr");
+  EXPECT_TRUE(
+      french.starts_with("Récitant « Test » : enregistrements ajoutés : 4\n"
+                         "Test : 4 sur 571 ; les autres sont des tonalités\n"))
+      << french;
+  platform::ImportOutcome whole = four_verses();
+  whole.verses = 571;
+  whole.missing = 0;
+  whole.missing_ranges.clear();
+  whole.refused.clear();
+  EXPECT_EQ(import_summary(whole, "en"),
+            "Reciter \"Test\": recordings added: 4\nTest: 571 of 571 verses\n"
+            "Every verse has its recording.");
+  platform::ImportOutcome failed;
+  failed.error = "Nobody: does not exist";
+  EXPECT_EQ(import_summary(failed, "en"), "Nothing was added: Nobody: does not exist");
+}
+
+TEST(ImportSummary, PastAFewRunsAndFilesOnlyTheirNumberIsSaid) {
+  platform::ImportOutcome o = four_verses();
+  o.missing_ranges.assign(30, "078001");
+  o.refused.assign(9, {"x.mp3", "damaged"});
+  const std::string text = import_summary(o, "en");
+  EXPECT_NE(text.find("078001, 078001 and 6 more\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("  x.mp3: damaged\n  and 3 more"), std::string::npos) << text;
+  size_t lines = 1;
+  for (char c : text) lines += c == '\n';
+  EXPECT_EQ(lines, 4u + 6u + 1u) << "three lines, the heading of the files, six files and the rest";
+}
+
+}  // namespace
+}  // namespace lumisa::shell
