@@ -45,6 +45,12 @@ class RecordingImports {
   // Main thread, once a loop turn: delivers progress and the end, through `deliver`.
   virtual void poll(const std::function<void(const std::function<void()>&)>& deliver) = 0;
   virtual bool busy() const = 0;
+  // Opens the desktop's own folder chooser where there is one, for a person; what is chosen
+  // comes to `on_chosen` from poll(), as a drop would. False when there is none (or it is open).
+  virtual bool choose(std::function<void(std::vector<std::filesystem::path>)> on_chosen) {
+    (void)on_chosen;
+    return false;
+  }
 };
 
 class NoRecordingImports : public RecordingImports {

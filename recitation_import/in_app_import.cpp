@@ -1,6 +1,11 @@
 #include "recitation_import/in_app_import.h"
 
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
 #include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <stdexcept>
@@ -158,7 +163,64 @@ BackgroundImports::BackgroundImports(bool in_step) : in_step_(in_step) {}
 
 BackgroundImports::~BackgroundImports() {
   cancelled_ = true;
+  // The chooser we started goes with the app.
+  if (const int pid = chooser_pid_.load(); pid > 0) ::kill(pid, SIGTERM);
+  if (chooser_.joinable()) chooser_.join();
   if (worker_.joinable()) worker_.join();
+}
+
+bool BackgroundImports::choose(std::function<void(std::vector<fs::path>)> on_chosen) {
+  // A script has nobody to answer a dialog.
+  if (in_step_ || choosing_) return false;
+  if (chooser_.joinable()) chooser_.join();
+  choosing_ = true;
+  on_chosen_ = std::move(on_chosen);
+  chosen_.reset();
+  chooser_ = std::thread([this] { run_chooser(); });
+  return true;
+}
+
+void BackgroundImports::run_chooser() {
+  const std::vector<std::vector<std::string>> choosers{
+      {"zenity", "--file-selection", "--directory",
+       "--title=Lumisa: the folder of a reciter's recordings"},
+      {"kdialog", "--getexistingdirectory", ".", "--title",
+       "Lumisa: the folder of a reciter's recordings"},
+  };
+  std::vector<fs::path> picked;
+  for (const std::vector<std::string>& words : choosers) {
+    int out[2];
+    if (::pipe2(out, O_CLOEXEC) != 0) break;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+    std::vector<char*> argv;
+    for (const std::string& w : words) argv.push_back(const_cast<char*>(w.c_str()));
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    const int failed = ::posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), ::environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(out[1]);
+    if (failed != 0) {
+      ::close(out[0]);
+      continue;  // not installed: the next one
+    }
+    chooser_pid_ = pid;
+    std::string text;
+    char buffer[4096];
+    for (ssize_t got; (got = ::read(out[0], buffer, sizeof buffer)) > 0;)
+      text.append(buffer, static_cast<size_t>(got));
+    ::close(out[0]);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    chooser_pid_ = 0;
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 0 && !text.empty()) picked.push_back(text);
+    break;
+  }
+  std::lock_guard lock(chooser_mutex_);
+  chosen_ = std::move(picked);
 }
 
 bool BackgroundImports::start(const std::vector<fs::path>& dropped, const fs::path& data_dir,
@@ -197,6 +259,21 @@ void BackgroundImports::work(std::vector<fs::path> dropped, fs::path data_dir) {
 }
 
 void BackgroundImports::poll(const std::function<void(const std::function<void()>&)>& deliver) {
+  if (choosing_) {
+    std::optional<std::vector<fs::path>> chosen;
+    {
+      std::lock_guard lock(chooser_mutex_);
+      chosen.swap(chosen_);
+    }
+    if (chosen) {
+      choosing_ = false;
+      chooser_.join();
+      const auto on_chosen = std::move(on_chosen_);
+      on_chosen_ = {};
+      // Closed with nothing chosen: nothing to say.
+      if (!chosen->empty() && on_chosen) deliver([&] { on_chosen(*chosen); });
+    }
+  }
   if (!running_) return;
   std::deque<Event> taken;
   {

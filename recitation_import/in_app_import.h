@@ -35,7 +35,9 @@ class BackgroundImports : public platform::RecordingImports {
   bool start(const std::vector<std::filesystem::path>& dropped,
              const std::filesystem::path& data_dir, platform::ImportCallbacks callbacks) override;
   void poll(const std::function<void(const std::function<void()>&)>& deliver) override;
-  bool busy() const override { return running_; }
+  bool busy() const override { return running_ || choosing_; }
+  // zenity or kdialog, the first found on the PATH, run without a shell; never in a scripted run.
+  bool choose(std::function<void(std::vector<std::filesystem::path>)> on_chosen) override;
 
  private:
   struct Event {
@@ -54,6 +56,15 @@ class BackgroundImports : public platform::RecordingImports {
   std::deque<Event> events_;
   std::atomic<bool> cancelled_{false};
   std::thread worker_;
+
+  // The folder chooser: a process of its own, read on a thread until it ends.
+  void run_chooser();
+  std::function<void(std::vector<std::filesystem::path>)> on_chosen_;
+  std::mutex chooser_mutex_;
+  std::optional<std::vector<std::filesystem::path>> chosen_;  // nullopt: still open
+  std::atomic<int> chooser_pid_{0};
+  bool choosing_ = false;
+  std::thread chooser_;
 };
 
 // What the app's summary says of one import of dropped recordings: both kinds, in one outcome.

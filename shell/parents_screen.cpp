@@ -138,8 +138,11 @@ void ParentsScreen::next_reciter() {
 }
 
 void ParentsScreen::add_reciter() {
-  // On the desktop the recordings come by a drop onto the window (Root::dropped).
+  // On the desktop the recordings come by a drop onto the window (Root::dropped), or from the
+  // desktop's folder chooser where it has one.
   show_question(&kAddReciterHint, false);
+  c_.services.imports.choose(
+      [flow = &c_.flow](std::vector<std::filesystem::path> paths) { flow->add_recordings(paths); });
 }
 
 void ParentsScreen::show_voice_real() {

@@ -43,6 +43,7 @@ class Root : public platform::AppRoot, public state::ScreenFlow {
   void show_help_first_page() override;
   void show_parents() override;
   void choose_language(std::string_view code) override;
+  void add_recordings(const std::vector<std::filesystem::path>& paths) override { dropped(paths); }
 
   state::AppState& state() { return state_; }
   promo::Advertising& advertising() { return ads_; }

@@ -294,4 +294,44 @@ TEST(BackgroundImports, RunsAwayFromTheLoopAndLeavesNothingWhenTheAppEnds) {
   }
 }
 
+// The corner's folder chooser: the desktop's own (here a stand-in on the PATH) is run without a
+// shell, and the folder it names comes back as a drop; closed with nothing chosen, nothing comes.
+TEST(BackgroundImports, TheDesktopsFolderChooserNamesTheFolderToImport) {
+  lumisa::testing::TempDir dir;
+  const fs::path bin = dir.path() / "bin";
+  const std::string old_path = std::getenv("PATH") ? std::getenv("PATH") : "";
+  struct PathBack {
+    std::string path;
+    ~PathBack() { ::setenv("PATH", path.c_str(), 1); }
+  } path_back{old_path};
+  ::setenv("PATH", bin.c_str(), 1);
+  const auto chosen_by = [&](const std::string& zenity) {
+    fs::remove_all(bin);
+    fs::create_directories(bin);
+    if (!zenity.empty()) {
+      write_text(bin / "zenity", "#!/bin/sh\n" + zenity);
+      fs::permissions(bin / "zenity", fs::perms::owner_all);
+    }
+    ri::BackgroundImports imports(false);
+    std::vector<fs::path> got{"(nothing)"};
+    EXPECT_TRUE(imports.choose([&](std::vector<fs::path> paths) { got = std::move(paths); }));
+    EXPECT_FALSE(imports.choose({})) << "one chooser at once";
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (imports.busy() && std::chrono::steady_clock::now() < give_up) {
+      imports.poll([](const std::function<void()>& fn) { fn(); });
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_FALSE(imports.busy());
+    return got;
+  };
+  EXPECT_EQ(chosen_by("[ \"$1 $2\" = \"--file-selection --directory\" ] || exit 3\n"
+                      "echo \"/home/a/My Reciter\"\n"),
+            std::vector<fs::path>{"/home/a/My Reciter"})
+      << "a name with a space is one folder: no shell splits it";
+  EXPECT_EQ(chosen_by("exit 1\n"), std::vector<fs::path>{"(nothing)"}) << "cancelled";
+  EXPECT_EQ(chosen_by(""), std::vector<fs::path>{"(nothing)"}) << "no chooser on this desktop";
+  ri::BackgroundImports scripted(true);
+  EXPECT_FALSE(scripted.choose({})) << "a script has nobody to answer a dialog";
+}
+
 }  // namespace
