@@ -12,6 +12,12 @@ constexpr double kPanelH = 330;
 // A screen or less: so many runs of missing verses and files not used are listed.
 constexpr size_t kRangesShown = 24;
 constexpr size_t kRefusedShown = 6;
+
+// File names, runs and the import's own words read left to right, also inside a sentence of a
+// right-to-left language (a left-to-right isolate).
+std::string left_to_right(const std::string& text) {
+  return "\u2066" + text + "\u2069";
+}
 }  // namespace
 
 std::string fill_words(std::string_view words,
@@ -45,6 +51,7 @@ std::string import_summary(const platform::ImportOutcome& outcome, std::string_v
       std::string ranges;
       const size_t shown = std::min(outcome.missing_ranges.size(), kRangesShown);
       for (size_t i = 0; i < shown; ++i) ranges += (i ? ", " : "") + outcome.missing_ranges[i];
+      ranges = left_to_right(ranges);
       if (shown < outcome.missing_ranges.size())
         ranges += " " + fill_words(kImportMore(language),
                                    {{"count", n(outcome.missing_ranges.size() - shown)}});
@@ -57,7 +64,7 @@ std::string import_summary(const platform::ImportOutcome& outcome, std::string_v
     text += "\n" + fill_words(kImportRefused(language), {{"count", n(outcome.refused.size())}});
     const size_t shown = std::min(outcome.refused.size(), kRefusedShown);
     for (size_t i = 0; i < shown; ++i)
-      text += "\n  " + outcome.refused[i].file + ": " + outcome.refused[i].reason;
+      text += "\n  " + left_to_right(outcome.refused[i].file + ": " + outcome.refused[i].reason);
     if (shown < outcome.refused.size())
       text += "\n  " +
               fill_words(kImportMore(language), {{"count", n(outcome.refused.size() - shown)}});

@@ -24,10 +24,10 @@ TEST(ImportSummary, SaysWhatWasAddedWhatIsMissingAndWhatWasNotUsed) {
   EXPECT_EQ(import_summary(four_verses(), "en"),
             "Reciter \"Test\": recordings added: 4\n"
             "Test: 4 of 571; the others are tones\n"
-            "Verses still missing: 567 (add files named SSSVVV.mp3): 001001-001007, 078004, "
-            "078006-114006\n"
+            "Verses still missing: 567 (add files named SSSVVV.mp3): \u2066001001-001007, 078004, "
+            "078006-114006\u2069\n"
             "Files not used: 1\n"
-            "  078004.wav: is not audio in a format the import reads");
+            "  \u2066078004.wav: is not audio in a format the import reads\u2069");
   const std::string french = import_summary(four_verses(), "fr");
   EXPECT_TRUE(
       french.starts_with("Récitant « Test » : enregistrements ajoutés : 4\n"
@@ -46,13 +46,15 @@ TEST(ImportSummary, SaysWhatWasAddedWhatIsMissingAndWhatWasNotUsed) {
   EXPECT_EQ(import_summary(failed, "en"), "Nothing was added: Nobody: does not exist");
 }
 
+// File names, runs and the import's reasons are kept left to right (an isolate), so that a
+// right-to-left sentence does not turn "078004.wav" into ".078004wav".
 TEST(ImportSummary, PastAFewRunsAndFilesOnlyTheirNumberIsSaid) {
   platform::ImportOutcome o = four_verses();
   o.missing_ranges.assign(30, "078001");
   o.refused.assign(9, {"x.mp3", "damaged"});
   const std::string text = import_summary(o, "en");
-  EXPECT_NE(text.find("078001, 078001 and 6 more\n"), std::string::npos) << text;
-  EXPECT_NE(text.find("  x.mp3: damaged\n  and 3 more"), std::string::npos) << text;
+  EXPECT_NE(text.find("078001, 078001\u2069 and 6 more\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("  \u2066x.mp3: damaged\u2069\n  and 3 more"), std::string::npos) << text;
   size_t lines = 1;
   for (char c : text) lines += c == '\n';
   EXPECT_EQ(lines, 4u + 6u + 1u) << "three lines, the heading of the files, six files and the rest";
