@@ -23,9 +23,6 @@ constexpr const char* kStartupToTitle = "startupToTitle";
 // The line that tells a parent the verses are tones, and how to hear real recitations instead.
 constexpr const char* kPlaceholderNote = "placeholderNote";
 
-// After the note's words (the CodeWords layout's, in each language) the command stays as typed.
-constexpr const char* kImportCommand = "lumisa --import-recitations FOLDER";
-
 // What the note says, or nothing when every verse has a recording.
 std::string placeholder_note(const platform::AssetPack& pack, platform::LayoutLibrary& layouts) {
   int verses = 0, tones = 0;
@@ -35,9 +32,9 @@ std::string placeholder_note(const platform::AssetPack& pack, platform::LayoutLi
     if (const platform::SoundInfo* info = pack.sound(name); info && info->placeholder) ++tones;
   }
   if (tones == 0) return {};
+  // The note's words (the CodeWords layout's) say how a grown-up adds a reciter.
   return code_words(layouts,
-                    tones == verses ? catalogue::kAllTonesWords : catalogue::kSomeTonesWords) +
-         kImportCommand;
+                    tones == verses ? catalogue::kAllTonesWords : catalogue::kSomeTonesWords);
 }
 
 // The line that tells a parent the verses are tones, and how to hear real recitations instead.
