@@ -30,8 +30,12 @@
 #include "platform/storage/store.h"
 #if LUMISA_HAVE_IMPORT
 #include "recitation_import/importer.h"
+#include "recitation_import/in_app_import.h"
+#include "recitation_import/verse_address.h"
+#include "recitation_import/verse_download.h"
 #endif
 #if LUMISA_HAVE_SDL_BACKEND
+#include "platform/sdl/curl_http_client.h"
 #include "platform/sdl/sdl_backend.h"
 #endif
 
@@ -127,8 +131,52 @@ int import_recordings(const app::Options& options) {
   }
   request.data_dir = *data_dir;
   ri::TerminalProgress terminal(std::cerr);
-  const ri::ImportReport report =
-      ri::import_recordings(request, ::isatty(STDERR_FILENO) ? &terminal : nullptr);
+  // From an address: the verses are fetched into a folder of their own, then imported as it.
+  std::optional<ri::DownloadReport> fetched;
+  fs::path fetched_into;
+  if (!options.import_tafsir && ri::looks_like_web_address(request.source.string())) {
+#if !LUMISA_HAVE_SDL_BACKEND
+    std::cerr << "lumisa: this build fetches nothing from the web\n";
+    return kExitCannotStart;
+#else
+    std::string why;
+    const std::optional<ri::VerseAddress> address =
+        ri::parse_verse_address(request.source.string(), why);
+    if (!address) {
+      std::cerr << "lumisa: import: " << request.source.string() << ": " << why << "\n";
+      return kExitCannotStart;
+    }
+    if (!request.name) request.name = ri::name_from_address(*address);
+    if (!platform::is_reciter_name(*request.name, why)) {
+      std::cerr << "lumisa: import: \"" << *request.name << "\": " << why
+                << " (give one with --reciter NAME)\n";
+      return kExitCannotStart;
+    }
+    // A verse of the longest length at a high bit rate is far under this.
+    platform::HttpLimits limits;
+    limits.max_image_bytes = 16u << 20;
+    limits.timeout_seconds = 120;
+    platform::Trace quiet;
+    platform::sdl::CurlHttpClient http(quiet, limits);
+    fetched_into = ri::download_folder(*data_dir, *request.name);
+    std::cerr << "lumisa: fetching the verses from " << address->host << "\n";
+    fetched = ri::download_verses(http, *address, fetched_into, 4,
+                                  ::isatty(STDERR_FILENO) ? &terminal : nullptr);
+    request.source = fetched_into;
+#endif
+  }
+  ri::TerminalProgress converting(std::cerr);
+  ri::ImportReport report =
+      ri::import_recordings(request, ::isatty(STDERR_FILENO) ? &converting : nullptr);
+  if (fetched) {
+    for (const ri::FileProblem& p : fetched->failed) report.refused.push_back(p);
+    std::cout << "fetched " << fetched->fetched << " verses (" << fetched->already
+              << " were there from before; " << fetched->absent.size()
+              << " the server does not have)\n";
+    // Kept until every verse is there, so that a run again fetches only what is still lacking.
+    std::error_code ec;
+    if (report.error.empty() && report.missing.empty()) fs::remove_all(fetched_into, ec);
+  }
   std::cout << ri::describe(report, request.kind);
   if (!report.error.empty()) {
     std::cerr << "lumisa: import: " << report.error << "\n";
@@ -141,9 +189,16 @@ int import_recordings(const app::Options& options) {
 
 int list_reciters(const app::Options& options) {
   const std::optional<fs::path> data_dir = data_folder(options);
-  if (!data_dir) return kExitOk;  // no home folder: no reciter was ever imported
+  if (!data_dir) {
+    // No home folder: no reciter was ever imported.
+    std::cout << "no reciter imported yet; add one with lumisa --import-recitations FOLDER\n";
+    return kExitOk;
+  }
   const platform::ReciterLibrary library(*data_dir);
-  for (const platform::ReciterSummary& r : library.list()) {
+  const std::vector<platform::ReciterSummary> reciters = library.list();
+  if (reciters.empty())
+    std::cout << "no reciter imported yet; add one with lumisa --import-recitations FOLDER\n";
+  for (const platform::ReciterSummary& r : reciters) {
     if (!r.problem.empty()) {
       std::cout << r.name << "  (damaged: " << r.problem << ")\n";
       continue;
@@ -345,6 +400,13 @@ int run(const app::Options& options) {
       }
     }
   }
+#if LUMISA_HAVE_IMPORT
+  // A scripted run's import moves one step a loop turn, so that its waits count the same on
+  // every machine.
+  run_options.make_imports = [in_step = options.script.has_value()] {
+    return std::make_unique<recitation_import::BackgroundImports>(in_step);
+  };
+#endif
   // A person sees the title answer at once; scripts keep the tick grid their waits count on.
   run_options.first_tick_at_launch = !options.script;
 

@@ -21,13 +21,38 @@ inline constexpr std::string_view kResetDoneWords = "resetDone";
 inline constexpr std::string_view kSoundLevelWords = "soundLevelWords";
 inline constexpr std::string_view kVoicePrefixWords = "voicePrefix";
 inline constexpr std::string_view kReciterRefusedWords = "reciterRefused";
-// The title's note that the verses are placeholder tones, before the import command.
+// The title's note that the verses are placeholder tones, and how a grown-up adds a reciter.
 inline constexpr std::string_view kAllTonesWords = "allTones";
 inline constexpr std::string_view kSomeTonesWords = "someTones";
+// Adding a reciter: the corner's hint to drop the recordings onto the window, and how much of the
+// voice chosen now is real recordings. {mark}s are filled in by the code (shell::fill_words).
+inline constexpr std::string_view kAddReciterHintWords = "addReciterHint";
+inline constexpr std::string_view kVoiceAllRealWords = "voiceAllReal";
+inline constexpr std::string_view kVoicePartlyRealWords = "voicePartlyReal";
+inline constexpr std::string_view kOwnVoiceNameWords = "ownVoiceName";
+inline constexpr std::string_view kOwnVoiceTonesWords = "ownVoiceTones";
+// The import panel: its progress, its summary, why nothing was started, and how it closes.
+inline constexpr std::string_view kImportReadingWords = "importReading";
+inline constexpr std::string_view kImportProgressWords = "importProgress";
+inline constexpr std::string_view kImportAddedWords = "importAdded";
+inline constexpr std::string_view kImportMissingWords = "importMissing";
+inline constexpr std::string_view kImportNoneMissingWords = "importNoneMissing";
+inline constexpr std::string_view kImportMoreWords = "importMore";
+inline constexpr std::string_view kImportRefusedWords = "importRefused";
+inline constexpr std::string_view kImportFailedWords = "importFailed";
+inline constexpr std::string_view kImportNoFolderWords = "importNoFolder";
+inline constexpr std::string_view kImportBusyWords = "importBusy";
+inline constexpr std::string_view kImportUnavailableWords = "importUnavailable";
+inline constexpr std::string_view kImportCloseWords = "importClose";
 
-inline constexpr std::array<std::string_view, 8> kCodeWords{
-    kResetAskFirstWords, kResetAskAgainWords,  kResetDoneWords, kSoundLevelWords,
-    kVoicePrefixWords,   kReciterRefusedWords, kAllTonesWords,  kSomeTonesWords,
+inline constexpr std::array<std::string_view, 25> kCodeWords{
+    kResetAskFirstWords,  kResetAskAgainWords,     kResetDoneWords,       kSoundLevelWords,
+    kVoicePrefixWords,    kReciterRefusedWords,    kAllTonesWords,        kSomeTonesWords,
+    kAddReciterHintWords, kVoiceAllRealWords,      kVoicePartlyRealWords, kOwnVoiceNameWords,
+    kOwnVoiceTonesWords,  kImportReadingWords,     kImportProgressWords,  kImportAddedWords,
+    kImportMissingWords,  kImportNoneMissingWords, kImportMoreWords,      kImportRefusedWords,
+    kImportFailedWords,   kImportNoFolderWords,    kImportBusyWords,      kImportUnavailableWords,
+    kImportCloseWords,
 };
 
 }  // namespace lumisa::catalogue

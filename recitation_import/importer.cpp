@@ -15,6 +15,7 @@
 #include "platform/storage/data_folder_lock.h"
 #include "platform/storage/pack_index.h"
 #include "platform/storage/reciters.h"
+#include "recitation_import/missing_ranges.h"
 #include "recitation_import/recording_source.h"
 #include "recitation_import/sound_file.h"
 #include "recitation_import/work_pool.h"
@@ -300,11 +301,11 @@ std::string describe(const ImportReport& report, RecordingKind kind) {
   if (report.kept > 0)
     out << "  kept from before: " << report.kept << (verses ? " tafsir tracks\n" : " verses\n");
   if (!report.missing.empty()) {
-    out << "  still missing, " << report.missing.size() << " " << what
-        << " (add files of these names and import again):";
-    for (size_t i = 0; i < report.missing.size(); ++i)
-      out << (i % 8 == 0 ? "\n    " : " ") << report.missing[i];
-    out << "\n";
+    // In runs, a screen at most: every other verse missing is still a few lines.
+    out << "  still missing, " << report.missing.size() << " " << what << " (add files named "
+        << (verses ? "SSSVVV" : "T_SSS_PP") << ".mp3 and import again):\n";
+    for (const std::string& line : wrap_ranges(missing_ranges(report.missing, kind), 90, 12))
+      out << "    " << line << "\n";
   }
   if (!report.unmatched.empty()) {
     out << "  " << report.unmatched.size() << " files matched no "

@@ -58,6 +58,7 @@ void ParentsScreen::setup(platform::Clip& corner) {
     on_click(numbered(cat::kLanguageButtonPrefix, static_cast<int>(k + 1)), "chooseLanguage",
              [this, code = cat::kLanguages[k].code] { c_.flow.choose_language(code); });
   on_click(cat::kReciterButton, "nextReciter", [this] { next_reciter(); });
+  on_click(cat::kAddReciterButton, "addReciter", [this] { add_reciter(); });
   on_click(cat::kSoundLevelButton, "nextSoundLevel", [this] { next_sound_level(); });
   on_click(cat::kEffectsButton, "switchEffects", [this] { switch_effects(); });
   on_click(cat::kResetButton, "askReset", [this] { ask_reset(); });
@@ -137,6 +138,38 @@ void ParentsScreen::next_reciter() {
   show_reciter();
 }
 
+void ParentsScreen::add_reciter() {
+  // On the desktop the recordings come by a drop onto the window (Root::dropped), or from the
+  // desktop's folder chooser where it has one.
+  show_question(cat::kAddReciterHintWords, false);
+  c_.services.imports.choose(
+      [flow = &c_.flow](std::vector<std::filesystem::path> paths) { flow->add_recordings(paths); });
+}
+
+void ParentsScreen::show_voice_real() {
+  platform::TextField* label = words_field(cat::kVoiceRealLabel);
+  if (!label) return;
+  platform::LayoutLibrary& layouts = c_.services.layouts;
+  int verses = 0, real = 0;
+  for (const std::string& name : c_.services.pack.sound_names()) {
+    if (!name.starts_with('_')) continue;
+    ++verses;
+    if (const platform::SoundInfo* info = c_.services.pack.sound(name); info && !info->placeholder)
+      ++real;
+  }
+  if (reciter_.empty() && real == 0) {
+    label->set_text(code_words(layouts, cat::kOwnVoiceTonesWords));
+    return;
+  }
+  const std::string name =
+      reciter_.empty() ? code_words(layouts, cat::kOwnVoiceNameWords) : reciter_;
+  const std::string_view words =
+      real == verses ? cat::kVoiceAllRealWords : cat::kVoicePartlyRealWords;
+  label->set_text(fill_words(
+      code_words(layouts, words),
+      {{"name", name}, {"verses", std::to_string(real)}, {"total", std::to_string(verses)}}));
+}
+
 void ParentsScreen::show_reciter() {
   // The app's own sounds have the layout's words; a reciter is named as the family named it.
   platform::TextField* label = words_field(cat::kReciterLabel);
@@ -145,6 +178,15 @@ void ParentsScreen::show_reciter() {
   label->set_text(reciter_.empty()
                       ? own_voice_words_
                       : code_words(c_.services.layouts, cat::kVoicePrefixWords) + reciter_);
+  show_voice_real();
+}
+
+void ParentsScreen::reciter_changed() {
+  if (const auto& dir = c_.services.settings.data_dir) {
+    const platform::ReciterLibrary library(*dir);
+    reciter_ = library.remembered(c_.services.stores.open(platform::kReciterStore)).value_or("");
+  }
+  show_reciter();
 }
 
 void ParentsScreen::show_language() {

@@ -6,6 +6,7 @@
 // cannot be undone. It is reached only past the parental gate (shell/root.cpp), whatever the build
 // says of links.
 
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -18,6 +19,11 @@
 
 namespace lumisa::shell {
 
+// `words` with each "{mark}" replaced by its value, so that each language puts the marks where
+// its sentence wants them.
+std::string fill_words(std::string_view words,
+                       std::initializer_list<std::pair<std::string_view, std::string>> values);
+
 class ParentsScreen : public state::Screen {
  public:
   explicit ParentsScreen(state::AppContext& context) : c_(context) {}
@@ -27,6 +33,8 @@ class ParentsScreen : public state::Screen {
   platform::ClipPtr make_clip() override;
   int first_state(const platform::Clip& clip) const override;
   void back_key() override;
+  // A reciter was imported while the corner is shown: it is the chosen voice now.
+  void reciter_changed();
 
  private:
   void setup(platform::Clip& corner);
@@ -39,6 +47,9 @@ class ParentsScreen : public state::Screen {
   void next_sound_level();
   void show_sound_level();
   void show_reciter();
+  // How much of the voice chosen now is real recordings.
+  void show_voice_real();
+  void add_reciter();
   void switch_effects();
   void show_effects();
   // A field the code writes into: in the language's direction and face.

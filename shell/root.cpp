@@ -3,13 +3,16 @@
 #include <string>
 
 #include "catalogue/asset_names.h"
+#include "catalogue/code_words.h"
 #include "catalogue/languages.h"
 #include "catalogue/surah_catalogue.h"
 #include "index/exit_panel.h"
 #include "index/index_screen.h"
+#include "platform/storage/reciters.h"
 #include "promo/banners.h"
 #include "promo/parental_gate.h"
 #include "recitation/surah_screen.h"
+#include "shell/code_words.h"
 #include "shell/help_screen.h"
 #include "shell/parents_screen.h"
 #include "shell/title_screen.h"
@@ -48,7 +51,8 @@ Root::Root(platform::Services& services)
       preferences_(services.stores),
       effects_(services.audio, preferences_),
       context_{services,   state_,    objects_,     *this,   ads_,
-               links_out_, progress_, preferences_, effects_} {
+               links_out_, progress_, preferences_, effects_},
+      import_panel_(services) {
   if (services.settings.repeat) preferences_.set_repeat(*services.settings.repeat);
   if (services.settings.effects) preferences_.set_effects(*services.settings.effects);
   if (services.settings.echo) preferences_.set_echo(*services.settings.echo);
@@ -180,6 +184,46 @@ void Root::onKeyDown1(platform::KeyEvent& event) {
   if (state_.outPro == 0 && showing()) shown_->back_key();
   event.handled = true;
   event.stop_propagation();
+}
+
+void Root::dropped(const std::vector<std::filesystem::path>& paths) {
+  const auto& dir = sv_.settings.data_dir;
+  if (!dir) {
+    import_panel_.show_message(code_words(sv_.layouts, catalogue::kImportNoFolderWords));
+    return;
+  }
+  if (sv_.imports.busy()) {
+    import_panel_.show_message(code_words(sv_.layouts, catalogue::kImportBusyWords));
+    return;
+  }
+  platform::ImportCallbacks callbacks;
+  callbacks.on_progress = [this](size_t done, size_t total) {
+    import_panel_.show_progress(done, total);
+  };
+  callbacks.on_done = [this](const platform::ImportOutcome& outcome) { import_ended(outcome); };
+  if (!sv_.imports.start(paths, *dir, std::move(callbacks))) {
+    import_panel_.show_message(code_words(sv_.layouts, catalogue::kImportUnavailableWords));
+    return;
+  }
+  import_panel_.show_progress(0, 0);
+}
+
+void Root::import_ended(const platform::ImportOutcome& outcome) {
+  const auto& dir = sv_.settings.data_dir;
+  if (outcome.error.empty() && dir) {
+    const platform::ReciterLibrary library(*dir);
+    std::string error;
+    if (const auto sounds = library.open(outcome.reciter, error)) {
+      sv_.pack.use_sounds(sounds->dir, sounds->sounds);
+      platform::ReciterLibrary::remember(sv_.stores.open(platform::kReciterStore), outcome.reciter);
+      sv_.trace.line("import-done " + outcome.reciter + " " + std::to_string(outcome.verses) + " " +
+                     std::to_string(outcome.tafsir));
+    } else {
+      sv_.log.write("imported reciter not used: " + error);
+    }
+  }
+  import_panel_.show_summary(outcome);
+  if (ParentsScreen* corner = shown_as<ParentsScreen>()) corner->reciter_changed();
 }
 
 std::optional<std::string> Root::field_value(std::string_view name) {

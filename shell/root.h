@@ -14,6 +14,7 @@
 #include "promo/advertising.h"
 #include "promo/link_out.h"
 #include "promo/parental_gate.h"
+#include "shell/import_panel.h"
 #include "state/app_context.h"
 #include "state/app_state.h"
 #include "state/screen.h"
@@ -32,6 +33,8 @@ class Root : public platform::AppRoot, public state::ScreenFlow {
   std::optional<std::string> field_value(std::string_view name) override;
   std::optional<platform::Point> gift_point(int index) override;
   platform::Channel recitation_channel() override { return state_.mySoundChanel1; }
+  // Recordings dropped onto the window become a reciter, the chosen voice from then on.
+  void dropped(const std::vector<std::filesystem::path>& paths) override;
 
   // ScreenFlow. Asking for the index, surah or help screen while it is shown does nothing.
   void show_title_startup() override;
@@ -40,6 +43,7 @@ class Root : public platform::AppRoot, public state::ScreenFlow {
   void show_help_first_page() override;
   void show_parents() override;
   void choose_language(std::string_view code) override;
+  void add_recordings(const std::vector<std::filesystem::path>& paths) override { dropped(paths); }
 
   state::AppState& state() { return state_; }
   promo::Advertising& advertising() { return ads_; }
@@ -67,6 +71,7 @@ class Root : public platform::AppRoot, public state::ScreenFlow {
   void touched(const platform::PointerEvent& event);
   const catalogue::Language& starting_language();
   void apply_language(const catalogue::Language& language);
+  void import_ended(const platform::ImportOutcome& outcome);
 
   platform::Services& sv_;
   state::AppState state_;
@@ -81,6 +86,7 @@ class Root : public platform::AppRoot, public state::ScreenFlow {
   state::AppContext context_;
   std::shared_ptr<state::Screen> shown_;
   std::weak_ptr<platform::Node> shown_node_;
+  ImportPanel import_panel_;
 };
 
 }  // namespace lumisa::shell

@@ -24,9 +24,6 @@ constexpr const char* kStartupToTitle = "startupToTitle";
 // The line that tells a parent the verses are tones, and how to hear real recitations instead.
 constexpr const char* kPlaceholderNote = "placeholderNote";
 
-// After the note's words (the CodeWords layout's, in each language) the command stays as typed.
-constexpr const char* kImportCommand = "lumisa --import-recitations FOLDER";
-
 // What the note says, or nothing when every verse has a recording.
 std::string placeholder_note(const platform::AssetPack& pack, platform::LayoutLibrary& layouts) {
   int verses = 0, tones = 0;
@@ -36,10 +33,9 @@ std::string placeholder_note(const platform::AssetPack& pack, platform::LayoutLi
     if (const platform::SoundInfo* info = pack.sound(name); info && info->placeholder) ++tones;
   }
   if (tones == 0) return {};
-  // The command on a line of its own: no language's sentence then runs past the pill.
+  // The note's words (the CodeWords layout's) say how a grown-up adds a reciter.
   return code_words(layouts,
-                    tones == verses ? catalogue::kAllTonesWords : catalogue::kSomeTonesWords) +
-         "\n" + kImportCommand;
+                    tones == verses ? catalogue::kAllTonesWords : catalogue::kSomeTonesWords);
 }
 
 // The line that tells a parent the verses are tones, and how to hear real recitations instead.
@@ -54,7 +50,7 @@ std::shared_ptr<platform::TextField> make_note(const std::string& text,
   note->set_align(platform::TextAlign::Center);
   // Two lines, clear of the exit button and above the logo; Amiri's lines are taller than the
   // sans face's.
-  note->set_box(560, layouts.text_font() == "arabic" ? 52 : 38);
+  note->set_box(560, layouts.text_font() == "arabic" ? 66 : 38);
   note->set_background(0x3b2a5c);
   note->set_position(145, 2);
   note->set_right_to_left(layouts.right_to_left());

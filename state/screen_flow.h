@@ -2,7 +2,9 @@
 
 // The moves between the screens, as the other parts of the app ask for them.
 
+#include <filesystem>
 #include <string_view>
+#include <vector>
 
 #include "state/surah_choice.h"
 
@@ -20,6 +22,8 @@ class ScreenFlow {
   // The words around the verses in the language of `code` from now on, remembered; the corner,
   // where it is chosen, is made anew in it.
   virtual void choose_language(std::string_view code) = 0;
+  // Recordings chosen in the corner (the desktop's folder chooser), imported as a drop is.
+  virtual void add_recordings(const std::vector<std::filesystem::path>& paths) = 0;
 };
 
 }  // namespace lumisa::state

@@ -340,6 +340,14 @@ bool Driver::execute(const Command& c) {
         return false;
       }
       return true;
+    case CommandKind::Drop: {
+      InputEvent event;
+      event.kind = InputKind::Drop;
+      event.dropped = c.dropped;
+      backend_.inject(event);
+      runtime_.turn(/*tick_when_due=*/false);
+      return !runtime_.quit_requested();
+    }
     case CommandKind::NetAnswer:
     case CommandKind::NetFail: {
       if (!headless_) {

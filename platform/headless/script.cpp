@@ -228,6 +228,15 @@ std::optional<Command> parse_line(std::string_view command, std::vector<std::str
     } else {
       p.fail(in_quotes(p.arg(0)) + " is not loaded, dismiss, fail or unfail");
     }
+  } else if (command == "drop") {
+    // Not looked for: a drop of what is not there is for the import to report.
+    c.kind = CommandKind::Drop;
+    if (p.count() == 0) p.fail("missing PATH");
+    for (size_t i = 0; i < p.count(); ++i) {
+      std::filesystem::path path{std::string(p.arg(i))};
+      if (path.is_relative()) path = (base_dir / path).lexically_normal();
+      c.dropped.push_back(std::move(path));
+    }
   } else if (command == "screenshot") {
     c.kind = CommandKind::Screenshot;
     if (p.expect_count(1, "FILE")) c.text = std::string(p.arg(0));

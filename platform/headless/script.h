@@ -41,6 +41,7 @@ enum class CommandKind {
   AdsDismiss,
   AdsFail,
   AdsUnfail,
+  Drop,
 };
 
 struct ScriptFault {
@@ -67,6 +68,7 @@ struct Command {
   Key key = Key::Other;
   std::string text;            // field: name; screenshot: file; net: path; ads fail: call
   std::filesystem::path file;  // net: the answer's file, resolved against the script's folder
+  std::vector<std::filesystem::path> dropped;  // drop: likewise resolved
 };
 
 class Script {

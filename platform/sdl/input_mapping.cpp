@@ -86,6 +86,35 @@ std::optional<InputEvent> InputMapper::map(const SDL_Event& event, int window_w,
       return pointer(kind, box, static_cast<double>(f.x) * window_w,
                      static_cast<double>(f.y) * window_h);
     }
+    case SDL_DROPBEGIN:
+      dropping_ = true;
+      dropped_.clear();
+      return std::nullopt;
+    case SDL_DROPFILE: {
+      if (!event.drop.file) return std::nullopt;
+      std::filesystem::path path(event.drop.file);
+      SDL_free(event.drop.file);
+      if (dropping_) {
+        dropped_.push_back(std::move(path));
+        return std::nullopt;
+      }
+      // A system that names no beginning drops one file at a time.
+      InputEvent drop{InputKind::Drop, {}, Key::Other};
+      drop.dropped.push_back(std::move(path));
+      return drop;
+    }
+    case SDL_DROPTEXT:
+      SDL_free(event.drop.file);
+      return std::nullopt;
+    case SDL_DROPCOMPLETE: {
+      const bool any = dropping_ && !dropped_.empty();
+      dropping_ = false;
+      if (!any) return std::nullopt;
+      InputEvent drop{InputKind::Drop, {}, Key::Other};
+      drop.dropped = std::move(dropped_);
+      dropped_.clear();
+      return drop;
+    }
     default:
       return std::nullopt;
   }
@@ -133,6 +162,20 @@ std::vector<SDL_Event> events_for_input(const InputEvent& input, const Letterbox
       break;
     case InputKind::Quit:
       e.type = SDL_QUIT;
+      out.push_back(e);
+      break;
+    case InputKind::Drop:
+      // As a file manager drops: a beginning, one event per file, the end.
+      e.type = SDL_DROPBEGIN;
+      e.drop.windowID = window_id;
+      out.push_back(e);
+      for (const std::filesystem::path& path : input.dropped) {
+        e.type = SDL_DROPFILE;
+        e.drop.file = SDL_strdup(path.c_str());
+        out.push_back(e);
+      }
+      e.type = SDL_DROPCOMPLETE;
+      e.drop.file = nullptr;
       out.push_back(e);
       break;
   }

@@ -10,6 +10,7 @@
 
 #include <SDL.h>
 
+#include <filesystem>
 #include <optional>
 #include <vector>
 
@@ -23,11 +24,15 @@ SDL_Scancode scancode_for_key(Key key);
 
 class InputMapper {
  public:
-  // `window_w` x `window_h` is the window size in the units of mouse coordinates.
+  // `window_w` x `window_h` is the window size in the units of mouse coordinates. A drop's file
+  // name is freed here, as SDL asks of whoever takes the event.
   std::optional<InputEvent> map(const SDL_Event& event, int window_w, int window_h);
 
  private:
   std::optional<SDL_FingerID> finger_;
+  // The files of a drop under way: SDL names them one event each, between a begin and a complete.
+  bool dropping_ = false;
+  std::vector<std::filesystem::path> dropped_;
 };
 
 // The SDL events that make `input` arrive through map() as a person's would: mouse events at the

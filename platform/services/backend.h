@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/audio/audio.h"
 #include "platform/base/geometry.h"
@@ -18,12 +19,13 @@ namespace lumisa::platform {
 class Stage;
 class AssetPack;
 
-enum class InputKind { Press, Move, Release, Key, Quit };
+enum class InputKind { Press, Move, Release, Key, Quit, Drop };
 
 struct InputEvent {
   InputKind kind = InputKind::Move;
   Point point;  // design units
   Key key = Key::Other;
+  std::vector<std::filesystem::path> dropped = {};  // Drop: the files and folders, in one drop
 };
 
 class Backend {

@@ -158,9 +158,11 @@ struct Runtime::Run {
         images(std::make_unique<DownloadedImages>(
             [&backend](const std::string& name, const std::vector<uint8_t>& bytes, double& w,
                        double& h) { return backend.register_image(name, bytes, w, h); })),
+        imports(options.make_imports ? options.make_imports()
+                                     : std::make_unique<NoRecordingImports>()),
         services(std::make_unique<Services>(
             Services{*stage, *layouts, pack, *audio, stores, backend.http(), *images, *links, *keys,
-                     *random, *log, trace, *ads, options.settings, *application})) {
+                     *random, *log, trace, *ads, options.settings, *application, *imports})) {
     // A layout the pack lists but that cannot be used ends the run when it is first needed,
     // rather than leaving a screen with nothing on it.
     layouts->on_unusable([app = application.get()](const std::string& why) {
@@ -187,6 +189,7 @@ struct Runtime::Run {
   std::unique_ptr<AdvertisingExtension> ads;
   std::unique_ptr<Application> application;
   std::unique_ptr<DownloadedImages> images;
+  std::unique_ptr<RecordingImports> imports;  // after the root, which holds its callbacks
   std::unique_ptr<Services> services;
   std::unique_ptr<AppRoot> root;
   bool quit_traced = false;
@@ -292,6 +295,9 @@ void Runtime::deliver_input(const InputEvent& event) {
     case InputKind::Quit:
       run_->application->quit();
       break;
+    case InputKind::Drop:
+      stage.deliver([&] { run_->root->dropped(event.dropped); });
+      break;
   }
   note_quit();
 }
@@ -318,6 +324,9 @@ void Runtime::turn(bool tick_when_due) {
   run.ads->poll(deliver);
   note_quit();
   if (quit_requested()) return;
+  run.imports->poll(deliver);
+  note_quit();
+  if (quit_requested()) return;
 
   const double now = backend_.now_ms();
   const double due = next_tick_ms();
@@ -342,6 +351,8 @@ double Runtime::next_wake_ms() const {
   double wake = std::numeric_limits<double>::infinity();
   if (run_->stage->has_tick_work()) wake = next_tick_ms();
   if (run_->services->http.busy()) wake = std::min(wake, now + kTransferPollMs);
+  // An import under way shows its progress about every tick.
+  if (run_->imports->busy()) wake = std::min(wake, next_tick_ms());
   return wake;
 }
 

@@ -33,6 +33,8 @@ struct RunOptions {
   // to the title in the first turn.
   bool first_tick_at_launch = false;
   Settings settings = default_settings();
+  // What imports dropped recordings; none makes NoRecordingImports.
+  std::function<std::unique_ptr<RecordingImports>()> make_imports;
 };
 
 using AppFactory = std::function<std::unique_ptr<AppRoot>(Services&)>;

@@ -3,10 +3,12 @@
 // Everything the app above the platform may use, handed to the root object. No globals: the
 // runtime builds one of these per run (a scripted restart builds a new one).
 
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/audio/audio.h"
 #include "platform/base/debug_log.h"
@@ -20,6 +22,7 @@
 #include "platform/services/http.h"
 #include "platform/services/keys.h"
 #include "platform/services/links.h"
+#include "platform/services/recording_imports.h"
 #include "platform/storage/asset_pack.h"
 #include "platform/storage/store.h"
 
@@ -58,6 +61,7 @@ struct Services {
   AdvertisingExtension& ads;
   const Settings& settings;
   Application& application;
+  RecordingImports& imports;
 };
 
 // The app's root object, as the runtime sees it.
@@ -80,6 +84,8 @@ class AppRoot {
   }
   // The channel of the recitation or tafsir track; the idle channel when nothing plays.
   virtual Channel recitation_channel() { return Channel{}; }
+  // Files or folders dropped onto the window (or a script's `drop`), in one delivery.
+  virtual void dropped(const std::vector<std::filesystem::path>& paths) { (void)paths; }
 };
 
 }  // namespace lumisa::platform

@@ -50,6 +50,10 @@ class CornerWithReciters : public AppFixture {
     return label ? label->plain_text() : "(no voice button)";
   }
   double verse_ms() { return services().pack.sound("_112001")->ms; }
+  std::string text_of(const char* name) {
+    auto* field = dynamic_cast<platform::TextField*>(control(name));
+    return field ? field->plain_text() : "(none)";
+  }
 };
 
 TEST(CornerReciters, EachTapMovesToTheNextVoiceWhichPlaysAtOnceAndIsRemembered) {
@@ -81,6 +85,26 @@ TEST(CornerReciters, EachTapMovesToTheNextVoiceWhichPlaysAtOnceAndIsRemembered) 
   app.tap(app.centre("reciterButton"));
   EXPECT_EQ(app.voice(), "Voice: the app's own");
   EXPECT_EQ(app.verse_ms(), own_ms);
+}
+
+// The corner says how much of the voice is real recordings, and how a reciter is added.
+TEST(CornerReciters, TheCornerSaysHowMuchOfTheVoiceIsRealAndHowToAddOne) {
+  TempDir data;
+  for (const char* verse : {"112001.wav", "112002.wav", "078001.wav"})
+    write_verse(data.path() / "Grandpa" / verse);
+  recitation_import::ImportRequest request;
+  request.source = data.path() / "Grandpa";
+  request.data_dir = data.path();
+  request.jobs = 1;
+  ASSERT_TRUE(recitation_import::import_recordings(request, nullptr).error.empty());
+
+  CornerWithReciters app(data.path());
+  EXPECT_EQ(app.text_of("voiceReal"), "The app's own voice: every verse is a tone");
+  app.tap(app.centre("reciterButton"));
+  EXPECT_EQ(app.text_of("voiceReal"), "Grandpa: 3 of 571; the others are tones");
+  app.tap(app.centre("addReciterButton"));
+  EXPECT_EQ(app.text_of("parentsMessage"),
+            "Drop a folder or a .zip of recordings onto this window.");
 }
 
 }  // namespace

@@ -292,8 +292,9 @@ TEST_P(ImportFormats, EveryFormatBecomesASoundOfItsOwnLength) {
       run_lumisa({"--import-recitations", source.string(), "--data-dir", data_.string()}, root_);
   ASSERT_EQ(r.status, 0) << r.out << r.err;
   EXPECT_NE(r.out.find("5 verses imported"), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find("078006.mp3"), std::string::npos) << "the next file to make";
-  EXPECT_EQ(r.out.find("078001.mp3"), std::string::npos) << r.out;
+  // Surah 1 and everything after 78:5 are missing, as two runs.
+  EXPECT_NE(r.out.find("\n    001001-001007, 078006-114006\n"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("078001"), std::string::npos) << r.out;
   EXPECT_EQ(r.out.find("cover.jpg"), std::string::npos) << "other files are ignored";
 
   std::string error;

@@ -238,5 +238,33 @@ TEST(InjectedInput, ComesBackThroughTheMappingAsItWent) {
   }
 }
 
+// A drop arrives as one input whatever the system's events: a file manager's begin, files and
+// complete, or a lone file from a system that names no beginning. Each name is freed as taken.
+TEST(InputMapping, ADropIsOneInputOfAllItsFiles) {
+  InputMapper mapper;
+  InputEvent drop;
+  drop.kind = InputKind::Drop;
+  drop.dropped = {"/home/a/Mum/078001.mp3", "/home/a/Mum/078002.mp3", "/home/a/Dad"};
+  std::vector<InputEvent> out;
+  for (const SDL_Event& e : events_for_input(drop, Letterbox::fit(850, 480), 1))
+    if (auto m = mapper.map(e, 850, 480)) out.push_back(*m);
+  ASSERT_EQ(out.size(), 1u);
+  EXPECT_EQ(out[0].kind, InputKind::Drop);
+  EXPECT_EQ(out[0].dropped, drop.dropped);
+
+  SDL_Event lone{};
+  lone.type = SDL_DROPFILE;
+  lone.drop.file = SDL_strdup("/tmp/Family.zip");
+  const auto one = mapper.map(lone, 850, 480);
+  ASSERT_TRUE(one);
+  EXPECT_EQ(one->dropped, std::vector<std::filesystem::path>{"/tmp/Family.zip"});
+
+  SDL_Event begin{}, complete{};
+  begin.type = SDL_DROPBEGIN;
+  complete.type = SDL_DROPCOMPLETE;
+  EXPECT_FALSE(mapper.map(begin, 850, 480));
+  EXPECT_FALSE(mapper.map(complete, 850, 480)) << "a drop of nothing (text only) is no input";
+}
+
 }  // namespace
 }  // namespace lumisa::platform::sdl

@@ -57,9 +57,9 @@ TEST(TranslationLint, EveryTextWithWordsIsInEveryLanguage) {
                                       "layout Words: text #1 has no id translation"}));
 }
 
-// The words the code writes come from the pack: each of the eight keys the code asks for, in
-// English and the five other languages. A key left out, a language left out and a language
-// given an empty text are each refused by name; the other keys pass.
+// The words the code writes come from the pack: each of the keys the code asks for, in English
+// and the five other languages. A key left out, a language left out and a language given an empty
+// text are each refused by name; the other keys pass.
 TEST(CodeWordsLint, AWordMissingOrEmptyInAnyLanguageIsRefused) {
   auto word = [](const std::string& key, const std::string& translations) {
     return R"({"kind": "text", "name": ")" + key +
@@ -68,10 +68,20 @@ TEST(CodeWordsLint, AWordMissingOrEmptyInAnyLanguageIsRefused) {
   };
   const std::string all =
       R"("ar": "كلمات", "fr": "Mots", "ur": "الفاظ", "tr": "Sözler", "id": "Kata")";
+  // The keys the corner, the title and the import panel write, as the code names them.
+  const std::vector<std::string> more_keys = {
+      "addReciterHint", "voiceAllReal",      "voicePartlyReal", "ownVoiceName",
+      "ownVoiceTones",  "importReading",     "importProgress",  "importAdded",
+      "importMissing",  "importNoneMissing", "importMore",      "importRefused",
+      "importFailed",   "importNoFolder",    "importBusy",      "importUnavailable",
+      "importClose"};
+  std::string more;
+  for (const std::string& key : more_keys) more += "," + word(key, all);
   const std::string complete = "[" + word("resetAskFirst", all) + "," + word("resetAskAgain", all) +
                                "," + word("resetDone", all) + "," + word("soundLevelWords", all) +
                                "," + word("voicePrefix", all) + "," + word("reciterRefused", all) +
-                               "," + word("allTones", all) + "," + word("someTones", all) + "]";
+                               "," + word("allTones", all) + "," + word("someTones", all) + more +
+                               "]";
   EXPECT_EQ(lint_layout(complete, check_code_words, "CodeWords"), std::vector<std::string>{});
 
   const std::string faulty =
@@ -80,7 +90,7 @@ TEST(CodeWordsLint, AWordMissingOrEmptyInAnyLanguageIsRefused) {
       word("voicePrefix", R"("ar": "كلمات", "fr": "Mots", "ur": "الفاظ", "tr": "", "id": "Kata")") +
       "," +
       word("reciterRefused", R"("ar": "كلمات", "fr": "Mots", "ur": "الفاظ", "tr": "Sözler")") +
-      "," + word("allTones", all) + "]";
+      "," + word("allTones", all) + more + "]";
   EXPECT_EQ(
       lint_layout(faulty, check_code_words, "CodeWords"),
       (std::vector<std::string>{"layout CodeWords: text voicePrefix has no words in tr",

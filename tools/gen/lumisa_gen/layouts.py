@@ -644,7 +644,7 @@ def parents_screen():
     progress (asked twice), and the way back to the title."""
     cx, top = 425, 30
     ink = "#2b2356"
-    children = [picture("bg_help", 425, 240), picture("parents_card", cx, top + 215),
+    children = [picture("bg_help", 425, 240), picture("parents_card", cx, top + 222),
                 text_field("parentsTitle", cx - 300, top + 12, 600, one_line(30), size=30,
                            color="#3a3490",
                            text="Parents' corner", touchable=False)]
@@ -659,9 +659,9 @@ def parents_screen():
         ring = picture("parents_lang_ring", 0, 0, name=f"languageLit{k}", visible=False,
                        touchable=False)
         x = cx + round((k - (len(names) + 1) / 2) * 106)
-        children.append(_el("group", f"language{k}", x, top + 100, children=[
+        children.append(_el("group", f"language{k}", x, top + 82, children=[
             button(f"languageButton{k}", "parents_lang", 0, 0), ring, label]))
-    children.append(text_field("repeatTitle", cx - 300, top + 140, 600, one_line(19), size=19,
+    children.append(text_field("repeatTitle", cx - 300, top + 118, 600, one_line(19), size=19,
                                color=ink,
                                text="Times each verse is heard before the next one:",
                                touchable=False))
@@ -671,7 +671,7 @@ def parents_screen():
                            text=str(k), touchable=False)
         lit = picture("parents_choice_on", 0, 0, name=f"repeatLit{k}", visible=False,
                       touchable=False)
-        children.append(_el("group", f"repeat{k}", cx + (k - 3) * 90, top + 205, children=[
+        children.append(_el("group", f"repeat{k}", cx + (k - 3) * 90, top + 170, children=[
             button(f"repeatButton{k}", "parents_choice", 0, 0), lit, label]))
 
     def wide(name, x, y, words):
@@ -679,28 +679,33 @@ def parents_screen():
                            bold=True, text=words, touchable=False)
         return _el("group", name, x, y, children=[button(f"{name}Button", "parents_wide", 0, 0),
                                                   label])
-    children.append(wide("resetProgress", cx - 135, top + 285, "Reset progress"))
+    children.append(wide("resetProgress", cx - 135, top + 236, "Reset progress"))
     # The recitation's voice: the app's own sounds or a reciter the family imported; each tap
     # moves on to the next one.
-    reciter = wide("reciter", cx + 135, top + 285, "Voice: the app's own")
+    reciter = wide("reciter", cx + 135, top + 236, "Voice: the app's own")
     reciter["children"][1].update({"size": 16, "y": -11, "height": 44})
     children.append(reciter)
-    children.append(text_field("parentsMessage", cx - 300, top + 325, 600, one_line(18), size=18,
+    children.append(text_field("parentsMessage", cx - 300, top + 270, 600, one_line(18), size=18,
                                color=ink, touchable=False))
     # The sound level and the interface sounds switched on or off (the code shows the label that
     # says which); the reset's answers take their place while the question is asked.
-    children.append(wide("soundLevel", cx - 135, top + 386, "Sound: 100 %"))
+    children.append(wide("soundLevel", cx - 135, top + 324, "Sound: 100 %"))
     switch_labels = [text_field(f"effects{state}Label", -115, -16, 230, one_line(20), size=20,
                                 color="#ffffff", bold=True, text=f"Sound effects: {words}",
                                 touchable=False, visible=state == "On")
                      for state, words in (("On", "on"), ("Off", "off"))]
-    effects = _el("group", "effects", cx + 135, top + 386,
+    effects = _el("group", "effects", cx + 135, top + 324,
                   children=[button("effectsButton", "parents_wide", 0, 0)] + switch_labels)
     children.append(effects)
-    for element in (wide("resetYes", cx - 135, top + 386, "Yes, forget"),
-                    wide("resetNo", cx + 135, top + 386, "No, keep")):
+    for element in (wide("resetYes", cx - 135, top + 324, "Yes, forget"),
+                    wide("resetNo", cx + 135, top + 324, "No, keep")):
         element["visible"] = False
         children.append(element)
+    # A reciter the family adds (on the desktop the button says to drop the recordings onto the
+    # window), and how much of the voice chosen now is real recordings; the code writes it.
+    children.append(wide("addReciter", cx - 135, top + 396, "Add a reciter"))
+    children.append(text_field("voiceReal", cx + 15, top + 374, 240, 66, size=15, color=ink,
+                               touchable=False))
     children.append(button("button_ReturnParents", "btn_return", 50, 50, **RETURN_MIRRORED))
     return layout("ParentsScreen", children, MIRRORED, labels={"corner": 1}, width=DESIGN_W)
 
@@ -739,7 +744,13 @@ def code_words():
                           text=words)
 
     def note(key, words):  # the title's placeholder note, on the line above the import command
-        return text_field(key, 0, 0, 560, 52, size=14, color="#ffffff", text=words)
+        return text_field(key, 0, 0, 560, 66, size=14, color="#ffffff", text=words)
+
+    def voice(key, words):  # the corner's voiceReal, how much of the voice is real recordings
+        return text_field(key, 0, 0, 240, 66, size=15, color=ink, text=words)
+
+    def panel(key, words):  # the import panel in front of the screen (shell/import_panel.cpp)
+        return text_field(key, 0, 0, 760, 330, size=18, color=ink, text=words)
 
     children = [
         message("resetAskFirst", "Forget every finished part? The stars on the index go too."),
@@ -748,8 +759,29 @@ def code_words():
         message("reciterRefused", "That reciter's recordings changed: import them again."),
         label("soundLevelWords", "Sound: %d %%", 20, one_line(20)),
         label("voicePrefix", "Voice: ", 16, 44),
-        note("allTones", "Verses are placeholder tones. Add recordings: "),
-        note("someTones", "Some verses are placeholder tones. Add recordings: "),
+        note("allTones",
+             "Verses are tones until a parent adds a reciter: hold the logo, answer the sum."),
+        note("someTones",
+             "Some verses are tones: to add recordings, hold the logo and answer the sum."),
+        message("addReciterHint", "Drop a folder or a .zip of recordings onto this window."),
+        voice("voiceAllReal", "{name}: {verses} of {total} verses"),
+        voice("voicePartlyReal", "{name}: {verses} of {total}; the others are tones"),
+        voice("ownVoiceName", "The app's own voice"),
+        voice("ownVoiceTones", "The app's own voice: every verse is a tone"),
+        panel("importReading", "Reading what was dropped…"),
+        panel("importProgress", "Adding the recordings: {done} of {total} files ({percent} %)"),
+        panel("importAdded", "Reciter \"{name}\": recordings added: {added}"),
+        panel("importMissing",
+              "Verses still missing: {count} (add files named SSSVVV.mp3): {ranges}"),
+        panel("importNoneMissing", "Every verse has its recording."),
+        panel("importMore", "and {count} more"),
+        panel("importRefused", "Files not used: {count}"),
+        panel("importFailed", "Nothing was added: {error}"),
+        panel("importNoFolder",
+              "This run keeps nothing: there is no data folder to add a reciter to."),
+        panel("importBusy", "Recordings are being added; drop the next ones when this is done."),
+        panel("importUnavailable", "This version of the app cannot add recordings."),
+        panel("importClose", "Tap to close."),
     ]
     return layout("CodeWords", children, FREE)
 
