@@ -117,8 +117,8 @@ app::Options page_options(std::span<const char* const> given) {
 // nothing is, so that a still page costs what an empty one does. As on the desktop's loop
 // (Runtime::run_loop), what is due is the runtime's next wake (pending events, a tick with work,
 // a download to poll), which a timer waits for; input and the canvas's size wake it at once
-// (WebBackend). A sound's end is not signalled here, so while a channel plays the loop keeps to
-// the tick's rate.
+// (WebBackend). A sound's end is not signalled here, and a sound started is handed to the output
+// by the turns after it: while a channel plays, the loop turns every frame.
 class PageLoop {
  public:
   explicit PageLoop(Page& page) : page_(page) {}
@@ -127,10 +127,9 @@ class PageLoop {
   void wake(bool at_once = false) {
     if (frame_asked_ || page_.runtime->quit_requested()) return;
     platform::Runtime& runtime = *page_.runtime;
-    double due = at_once ? page_.backend->now_ms() : runtime.next_wake_ms();
-    if (runtime.running() && runtime.audio().live_channels() > 0)
-      due = std::min(due, runtime.next_tick_ms());
     const double now = page_.backend->now_ms();
+    double due = at_once ? now : runtime.next_wake_ms();
+    if (runtime.running() && runtime.audio().live_channels() > 0) due = std::min(due, now);
     if (due - now <= kFrameMs) {
       cancel_timer();
       frame_asked_ = true;
