@@ -1,8 +1,9 @@
 // Figures of the browser build in Debian's headless chromium; prints them, never fails on them.
 //
 //   LUMISA_SITE=build-web/site node web/page_bench.js
-//   (LUMISA_BENCH_TAPS=N: taps of the second figure, default 10; LUMISA_BENCH_PARTS=0: without
-//   the last, which takes about three minutes)
+//   (LUMISA_BENCH_TAPS=N: taps of the second figure, default 10; LUMISA_BENCH_LOADS=N: cached
+//   loads of the first, default 3; LUMISA_BENCH_PARTS=0: without the memory after all parts,
+//   which takes about three minutes)
 //
 // - the program's size (wasm and script), raw and gzip -9, and the pack's;
 // - the first frame of a page whose files are cached (second load, through the service worker),
@@ -59,7 +60,8 @@ async function firstFrameAndCache(browser, port, requests) {
     }
   });
   const loads = [];
-  for (let i = 0; i < 3; i++) {
+  const count = Number(process.env.LUMISA_BENCH_LOADS || 3);
+  for (let i = 0; i < count; i++) {
     const again = await browser.newPage();
     await again.setViewport({ width: 850, height: 480, deviceScaleFactor: 1 });
     trace = traceOf(again);
@@ -76,7 +78,7 @@ async function firstFrameAndCache(browser, port, requests) {
   console.log(`first frame of a cached page: ${loads.map((ms) => ms.toFixed(0)).join(", ")} ms ` +
               "(at most 1500 ms asked)");
   console.log(`lumisa.data fetched over the network: ${requests["/lumisa.data"] || 0} time(s) ` +
-              "in 4 loads");
+              `in ${count + 1} loads`);
   await page.close();
 }
 
