@@ -1,13 +1,18 @@
 // lumisa in a browser: the page's main(). Opens the pack preloaded into the page's file system,
-// makes the browser backend and the store in IndexedDB, and hands the loop to the page's
-// requestAnimationFrame. The page passes its query as options (platform/web/index.html):
-// --seed N, --debug, --trace - to write every trace line to the console as "trace: LINE", and
-// --script FILE for a script the page fetched from beside itself: it runs on real time first
-// (each wait gives the page back to the browser, which draws and plays meanwhile), then the page
-// goes on as a person's run.
+// makes the browser backend and the store in IndexedDB, and turns the runtime in the page's
+// animation frames while something is due (PageLoop). The page passes its query as options
+// (platform/web/index.html), one argument each: --seed=N, --debug, --trace=- to write every trace
+// line to the console as "trace: LINE", and --script=FILE for a script the page fetched from beside
+// itself: it runs on real time first (each wait gives the page back to the browser, which draws and
+// plays meanwhile), then the page goes on as a person's run.
 
 #include <emscripten.h>
 
+#include <emscripten/html5.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
@@ -16,11 +21,13 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "app/app_factory.h"
 #include "app/options.h"
 #include "catalogue/asset_names.h"
 #include "catalogue/surah_catalogue.h"
+#include "catalogue/languages.h"
 #include "platform/headless/driver.h"
 #include "platform/headless/script.h"
 #include "platform/services/runtime.h"
@@ -83,22 +90,117 @@ struct Page {
   std::unique_ptr<platform::Runtime> runtime;
 };
 
-void turn(void* data) {
-  auto* page = static_cast<Page*>(data);
-  page->runtime->turn();
-  if (page->runtime->quit_requested()) emscripten_cancel_main_loop();
+bool parse(const std::vector<std::string>& args, app::Options& options, std::string& error) {
+  std::vector<const char*> argv;
+  for (const std::string& arg : args) argv.push_back(arg.c_str());
+  return app::parse_options(argv, options, error);
 }
+
+void warn(const std::string& text) {
+  emscripten_log(EM_LOG_CONSOLE | EM_LOG_WARN, "%s", text.c_str());
+}
+
+// The page's options come from its address, which anyone may type or a link may carry: one the
+// parser refuses is left out with a warning, and the app starts with the others, rather than
+// leaving a child a black page. A language is then read as a browser's tag ("en-US" -> en).
+app::Options page_options(std::span<const char* const> given) {
+  std::vector<std::string> kept;
+  app::Options options;
+  std::string error;
+  for (const std::string arg : given) {
+    std::vector<std::string> tried = kept;
+    tried.push_back(arg);
+    if (parse(tried, options, error)) {
+      kept = std::move(tried);
+      continue;
+    }
+    if (arg.starts_with("--lang=")) {
+      std::string tag = arg.substr(7);
+      std::transform(tag.begin(), tag.end(), tag.begin(), [](unsigned char c) {
+        return c == '-' ? '_' : static_cast<char>(std::tolower(c));
+      });
+      if (const catalogue::Language* nearest = catalogue::language_of_locale(tag)) {
+        warn("lumisa: " + error + "; taking " + std::string(nearest->code));
+        kept.push_back("--lang=" + std::string(nearest->code));
+        continue;
+      }
+    }
+    warn("lumisa: " + error + "; starting without it");
+  }
+  options = {};
+  if (!parse(kept, options, error)) warn("lumisa: " + error + "; starting without options");
+  return options;
+}
+
+// The page's loop: a turn in an animation frame whenever one is due, and no frame asked for while
+// nothing is, so that a still page costs what an empty one does. As on the desktop's loop
+// (Runtime::run_loop), what is due is the runtime's next wake (pending events, a tick with work,
+// a download to poll), which a timer waits for; input and the canvas's size wake it at once
+// (WebBackend). A sound's end is not signalled here, and a sound started is handed to the output
+// by the turns after it: while a channel plays, the loop turns every frame.
+class PageLoop {
+ public:
+  explicit PageLoop(Page& page) : page_(page) {}
+
+  // `at_once` for what the runtime cannot see before its turn: input waiting in the backend.
+  void wake(bool at_once = false) {
+    if (frame_asked_ || page_.runtime->quit_requested()) return;
+    platform::Runtime& runtime = *page_.runtime;
+    const double now = page_.backend->now_ms();
+    double due = at_once ? now : runtime.next_wake_ms();
+    if (runtime.running() && runtime.audio().live_channels() > 0) due = std::min(due, now);
+    if (due - now <= kFrameMs) {
+      cancel_timer();
+      frame_asked_ = true;
+      emscripten_request_animation_frame(on_frame, this);
+      return;
+    }
+    if (!std::isfinite(due)) {
+      cancel_timer();
+      return;
+    }
+    if (timer_ && timer_due_ <= due) return;
+    cancel_timer();
+    timer_due_ = due;
+    // A frame early: the turn runs in the frame before the one it is due in.
+    timer_ = emscripten_set_timeout(on_timer, due - now - kFrameMs, this);
+  }
+
+ private:
+  static constexpr double kFrameMs = 1000.0 / 60.0;
+
+  static EM_BOOL on_frame(double, void* self) {
+    auto* loop = static_cast<PageLoop*>(self);
+    loop->frame_asked_ = false;
+    loop->page_.runtime->count_idle_ticks();
+    loop->page_.runtime->turn();
+    loop->wake();
+    return EM_FALSE;
+  }
+
+  static void on_timer(void* self) {
+    auto* loop = static_cast<PageLoop*>(self);
+    loop->timer_ = 0;
+    loop->wake();
+  }
+
+  void cancel_timer() {
+    if (timer_) emscripten_clear_timeout(timer_);
+    timer_ = 0;
+  }
+
+  Page& page_;
+  bool frame_asked_ = false;
+  long timer_ = 0;
+  double timer_due_ = 0;
+};
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  app::Options options;
+  const app::Options options =
+      page_options(std::span<const char* const>(argv + 1, argc > 0 ? argc - 1 : 0));
   std::string error;
-  if (!app::parse_options(std::span<const char* const>(argv + 1, argc > 0 ? argc - 1 : 0), options,
-                          error)) {
-    std::cerr << "lumisa: " << error << "\n";
-    return 2;
-  }
   auto page = std::make_unique<Page>();
   if (options.trace || options.script) page->trace.set_output(&page->console);
   std::optional<platform::Script> script;
@@ -152,7 +254,11 @@ int main(int argc, char** argv) {
                 result.error.empty() ? "" : ": ", result.error.c_str());
     if (page->runtime->quit_requested()) return result.status;
   }
-  // 0 frames a second: the browser's own frame rate, through requestAnimationFrame.
-  emscripten_set_main_loop_arg(turn, page.release(), 0, 0);
+  // The page lives as long as the browser's page does; main() returns and the runtime stays (the
+  // loop runs in the browser's callbacks).
+  Page* kept = page.release();
+  auto* loop = new PageLoop(*kept);
+  kept->backend->set_on_wake([loop] { loop->wake(true); });
+  loop->wake();
   return 0;
 }

@@ -11,6 +11,8 @@ if [ "${1:-}" = --web ]; then
     -DLUMISA_BUILD_TESTS=OFF -DLUMISA_BUILD_BENCH=OFF >/dev/null
   cmake --build build -j"$(nproc)" --target asset_pack
   bash scripts/web.sh all >/dev/null
+  echo "The site is build-web/site/. Served below to this computer only: a tablet needs the folder"
+  echo "on an HTTPS host (README.md, \"Putting the site on a tablet\")."
   exec node web/serve.js build-web/site "${LUMISA_WEB_PORT:-8850}"
 fi
 bash scripts/setup.sh

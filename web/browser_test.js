@@ -9,9 +9,11 @@
 //   LUMISA_SITE=build-web/site LUMISA=build/app/lumisa LUMISA_PACK=build/pack \
 //     LUMISA_SCRIPT=build/tests/journeys/parts/part_112_1.lumisa node --test web/browser_test.js
 //
-// Screenshots are left in LUMISA_SHOTS (default: a temporary folder, printed).
+// Screenshots are left in LUMISA_SHOTS (default: a temporary folder, printed). The tests' own
+// files (scripts, a promotion server) are served from a folder of their own beside the site,
+// which stays as a parent would publish it.
 "use strict";
-const { test, before } = require("node:test");
+const { test, before, after } = require("node:test");
 const assert = require("node:assert");
 const { execFileSync } = require("child_process");
 const fs = require("fs");
@@ -26,6 +28,8 @@ const pack = process.env.LUMISA_PACK;
 const scriptFile = process.env.LUMISA_SCRIPT;
 const shots = process.env.LUMISA_SHOTS || fs.mkdtempSync(path.join(os.tmpdir(), "lumisa-shots-"));
 fs.mkdirSync(shots, { recursive: true });
+const fixtures = fs.mkdtempSync(path.join(os.tmpdir(), "lumisa-fixtures-"));
+const served = [site, fixtures];
 
 // A pixel differs when a channel is off by more than this; the budget is the share of pixels
 // that may differ. Text is shaped by Pango on the desktop and by Canvas 2D in the browser, and
@@ -68,10 +72,10 @@ function desktopShots() {
 
 // The desktop's script, as the page must be given it: from beside the page, its screenshots
 // into the page's own file system.
-function desktopScriptInSite(script) {
-  fs.mkdirSync(path.join(site, "scripts"), { recursive: true });
+function desktopScriptBesidePage(script) {
+  fs.mkdirSync(path.join(fixtures, "scripts"), { recursive: true });
   const text = fs.readFileSync(script, "utf8").replaceAll(`${shots}/desktop-`, "/");
-  fs.writeFileSync(path.join(site, "scripts", "shots.lumisa"), text);
+  fs.writeFileSync(path.join(fixtures, "scripts", "shots.lumisa"), text);
 }
 
 async function tap(page, x, y) {
@@ -131,13 +135,21 @@ async function expectLikeDesktop(page, name, ignore, only = null, file = null) {
 
 before(() => {
   assert.ok(site && lumisa && pack, "LUMISA_SITE, LUMISA and LUMISA_PACK must be set");
-  desktopScriptInSite(desktopShots());
+  desktopScriptBesidePage(desktopShots());
+});
+
+// The site is still what a parent publishes: nothing of the tests was left in it.
+after(() => {
+  const left = fs.readdirSync(site, { recursive: true })
+    .filter((f) => f.endsWith(".lumisa") || f.split(path.sep)[0] === "promo-test");
+  fs.rmSync(fixtures, { recursive: true, force: true });
+  assert.deepStrictEqual(left, [], "test fixtures in the site folder");
 });
 
 test("title, index, surah 112, tafsir seek and back, in chromium", { timeout: 240000 }, async () => {
   assert.ok(site && lumisa && pack, "LUMISA_SITE, LUMISA and LUMISA_PACK must be set");
   console.log(`screenshots in ${shots}`);
-  const server = await new Promise((resolve) => serve(site, 0, (s, port) => resolve({ s, port })));
+  const server = await new Promise((resolve) => serve(served, 0, (s, port) => resolve({ s, port })));
   const browser = await launch();
   try {
     const { page, errors, trace } = await openPage(browser);
@@ -216,9 +228,9 @@ test("a script in the page writes the headless program's trace lines", { timeout
   assert.ok(expected.includes("enter SurahScreen surah-112"), "the script must reach surah 112");
 
   // Served beside the page, as a script must be.
-  fs.mkdirSync(path.join(site, "scripts"), { recursive: true });
-  fs.copyFileSync(scriptFile, path.join(site, "scripts", "journey.lumisa"));
-  const server = await new Promise((resolve) => serve(site, 0, (s, port) => resolve({ s, port })));
+  fs.mkdirSync(path.join(fixtures, "scripts"), { recursive: true });
+  fs.copyFileSync(scriptFile, path.join(fixtures, "scripts", "journey.lumisa"));
+  const server = await new Promise((resolve) => serve(served, 0, (s, port) => resolve({ s, port })));
   const browser = await launch();
   try {
     const page = await browser.newPage();
@@ -238,7 +250,7 @@ test("a script in the page writes the headless program's trace lines", { timeout
 });
 
 test("a script's screenshots in the page are the desktop's", { timeout: 60000 }, async () => {
-  const server = await new Promise((resolve) => serve(site, 0, (s, port) => resolve({ s, port })));
+  const server = await new Promise((resolve) => serve(served, 0, (s, port) => resolve({ s, port })));
   const browser = await launch();
   try {
     const page = await browser.newPage();
@@ -281,9 +293,9 @@ test("a first visit and a reload: the pack fetched once, the store kept; touch, 
      "and downloads", { timeout: 120000 }, async () => {
   // The promotion server beside the page: slot 1 links to a page of this server, slot 2 to an
   // address that is no web address.
-  const promo = path.join(site, "promo-test", "drive");
+  const promo = path.join(fixtures, "promo-test", "drive");
   fs.mkdirSync(promo, { recursive: true });
-  const server = await serveCounted(site);
+  const server = await serveCounted(served);
   const requests = server.requests;
   const origin = `http://127.0.0.1:${server.port}`;
   const landing = `${origin}/promo-test/landing.html`;
@@ -291,7 +303,7 @@ test("a first visit and a reload: the pack fetched once, the store kept; touch, 
   fs.writeFileSync(path.join(promo, "2.txt"), "javascript:alert(1)");
   fs.copyFileSync(path.join(__dirname, "..", "assets", "promo-sample", "drive", "1.jpg"),
                   path.join(promo, "1.jpg"));
-  fs.writeFileSync(path.join(site, "promo-test", "landing.html"), "<title>landing</title>\n");
+  fs.writeFileSync(path.join(fixtures, "promo-test", "landing.html"), "<title>landing</title>\n");
   const browser = await launch();
   try {
     const { page, errors, trace } = await openPage(browser);
@@ -351,12 +363,12 @@ test("a first visit and a reload: the pack fetched once, the store kept; touch, 
     const dragged = await differingShare(page, before, after, [kIndexHint]);
     assert.ok(dragged.share > 0.1, `the strip did not move (${dragged.differing} pixels)`);
 
-    await page.keyboard.press("Escape");  // the exit panel
-    await trace.waitFor("add image1Ax promo_image_1 150 308", 10000, 0);
+    await page.keyboard.press("Escape");  // the exit panel, mirrored in Arabic
+    await trace.waitFor("add image1Ax promo_image_1 550 308", 10000, 0);
     await sleep(500);  // the panel's opening
     // Slot 1: past the gate, a new page at the slot's address.
     const opened = new Promise((resolve) => browser.once("targetcreated", resolve));
-    await page.touchscreen.tap(225, 355);  // demo1Ax (its corner at 150 308)
+    await page.touchscreen.tap(625, 355);  // demo1Ax (its corner at 550 308, read from the right)
     await trace.waitFor("log parental gate: asked", 5000, trace.lines.length - 1);
     await sleep(300);
     for (const digit of await gateAnswer(page)) await page.touchscreen.tap(...gateKey(digit));
@@ -376,7 +388,7 @@ test("a first visit and a reload: the pack fetched once, the store kept; touch, 
     assert.strictEqual(another, null, `a page opened at ${another}`);
     // Refused at once: no gate for an address that could not be opened anyway.
     assert.ok(!trace.lines.slice(atSlot2).includes("log parental gate: asked"));
-    await page.touchscreen.tap(380, 178);  // button_No
+    await page.touchscreen.tap(470, 178);  // button_No, on the right in Arabic
 
     // Kept: the pack in the worker's cache, the store in IndexedDB (written every 2 s).
     await within(page.evaluate(async () => {
@@ -405,5 +417,239 @@ test("a first visit and a reload: the pack fetched once, the store kept; touch, 
   } finally {
     await browser.close();
     server.s.close();
+  }
+});
+
+// Addresses a person may type or a link may carry, with values the option parser refuses: the
+// page starts all the same, leaves the value out (a language tag: its language) and says so on
+// the console. `language` is the store's line for a language asked for, or null when none is.
+test("an address with a refused value starts the page, with a warning", { timeout: 120000 },
+     async () => {
+  const server = await new Promise((resolve) => serve(served, 0, (s, port) => resolve({ s, port })));
+  const origin = `http://127.0.0.1:${server.port}`;
+  const cases = [
+    { query: "lang=en-US", warning: /--lang: "en-US".*taking en/, language: 0 },
+    { query: "lang=ar-EG", warning: /--lang: "ar-EG".*taking ar/, language: 1 },
+    { query: "lang=FR", warning: /--lang: "FR".*taking fr/, language: 2 },
+    { query: "lang=zz", warning: /--lang: "zz".*starting without it/, language: null },
+    { query: "seed=-1", warning: /--seed: "-1".*starting without it/, language: null },
+    // The user part leaves the origin as it is, so the same-origin check alone let it through.
+    { query: `promo-base=${encodeURIComponent(`http://u@127.0.0.1:${server.port}/promo-test/`)}`,
+      warning: /promo-base left out/, language: null },
+    { query: "script=http://[", warning: /script left out/, language: null },
+  ];
+  const browser = await launch();
+  try {
+    for (const c of cases) {
+      const { page, errors, trace } = await openPage(browser);
+      const warnings = [];
+      page.on("console", (m) => { if (m.type() === "warn") warnings.push(m.text()); });
+      await page.goto(`${origin}/index.html?${c.query}&trace&no-offline`);
+      await trace.waitFor("enter TitleScreen title", 30000);
+      assert.ok(warnings.some((w) => c.warning.test(w)),
+                `${c.query}: no warning ${c.warning}; warnings: ${warnings.join(" | ")}`);
+      const stored = trace.lines.filter((l) => l.startsWith("store-write preferences language"));
+      assert.deepStrictEqual(stored, c.language === null ? [] :
+                             [`store-write preferences language ${c.language}`], c.query);
+      assert.ok(!trace.lines.some((l) => l.startsWith("http-get")), `${c.query}: a request went out`);
+      assert.deepStrictEqual(errors, [], c.query);
+      await page.close();
+    }
+  } finally {
+    await browser.close();
+    server.s.close();
+  }
+});
+
+// Held upright, a picture over the page asks to turn the tablet; turned, the app is seen again.
+test("held upright, the page asks to turn the tablet", { timeout: 60000 }, async () => {
+  const server = await new Promise((resolve) => serve(served, 0, (s, port) => resolve({ s, port })));
+  const browser = await launch();
+  try {
+    const { page, errors, trace } = await openPage(browser);
+    await page.setViewport({ width: 480, height: 850, deviceScaleFactor: 1, hasTouch: true,
+                             isMobile: true });
+    await page.goto(`http://127.0.0.1:${server.port}/index.html?trace&no-offline`);
+    await trace.waitFor("enter TitleScreen title", 30000);
+    const shown = () => page.evaluate(async () => {
+      const turn = document.getElementById("turn");
+      const picture = turn.querySelector("img");
+      await picture.decode();
+      const box = picture.getBoundingClientRect();
+      return { display: getComputedStyle(turn).display, width: picture.naturalWidth,
+               box: { x: box.x, y: box.y, w: box.width, h: box.height } };
+    });
+    const upright = await shown();
+    assert.strictEqual(upright.display, "flex", "the picture is not shown held upright");
+    assert.ok(upright.width > 0, "the picture did not load");
+    assert.ok(upright.box.w >= 300, `the picture is ${upright.box.w} px wide on a 480 px screen`);
+    const file = path.join(shots, "browser-portrait.png");
+    await page.screenshot({ path: file });
+    // The picture is drawn, in its colours: the arrow's pink and the sky's blue are there.
+    const colours = await page.evaluate(async (b64, box) => {
+      const image = new Image();
+      image.src = "data:image/png;base64," + b64;
+      await image.decode();
+      const canvas = document.createElement("canvas");
+      canvas.width = image.width;
+      canvas.height = image.height;
+      const ctx = canvas.getContext("2d");
+      ctx.drawImage(image, 0, 0);
+      const data = ctx.getImageData(box.x, box.y, box.w, box.h).data;
+      let pink = 0, blue = 0;
+      for (let i = 0; i < data.length; i += 4) {
+        const [r, g, b] = [data[i], data[i + 1], data[i + 2]];
+        if (r > 200 && g < 140 && b > 80 && b < 170) pink++;
+        if (b > 200 && r < 170 && g > 170) blue++;
+      }
+      return { pink: pink / (data.length / 4), blue: blue / (data.length / 4) };
+    }, fs.readFileSync(file).toString("base64"), upright.box);
+    console.log(`portrait picture: ${(colours.pink * 100).toFixed(1)} % pink, ` +
+                `${(colours.blue * 100).toFixed(1)} % blue`);
+    assert.ok(colours.pink > 0.01 && colours.blue > 0.03, "the picture is not drawn");
+
+    await page.setViewport({ width: 850, height: 480, deviceScaleFactor: 1, hasTouch: true,
+                             isMobile: true });
+    const turned = await shown();
+    assert.strictEqual(turned.display, "none", "the picture stays when the tablet is turned");
+    assert.deepStrictEqual(errors, []);
+  } finally {
+    await browser.close();
+    server.s.close();
+  }
+});
+
+// The site as built, copied where a test may change it, and its worker written again as the
+// build writes it.
+const workerScript = path.join(__dirname, "..", "platform", "web", "service_worker.cmake");
+const workerTemplate = path.join(__dirname, "..", "platform", "web", "site", "sw.js.in");
+function copySite() {
+  const copy = fs.mkdtempSync(path.join(os.tmpdir(), "lumisa-site-"));
+  fs.cpSync(site, copy, { recursive: true });
+  return copy;
+}
+function writeWorker(dir) {
+  execFileSync("cmake", [`-DSITE=${dir}`, `-DTEMPLATE=${workerTemplate}`, "-P", workerScript],
+               { timeout: 60000 });
+  return fs.readFileSync(path.join(dir, "sw.js"), "utf8");
+}
+const cacheName = (worker) => worker.match(/const CACHE = "(lumisa-[0-9a-f]+)"/)?.[1];
+
+test("the worker's cache is named after the site's files", { timeout: 60000 }, () => {
+  const built = cacheName(fs.readFileSync(path.join(site, "sw.js"), "utf8"));
+  assert.ok(built, "no cache name in the built worker");
+  const copy = copySite();
+  try {
+    // A link of the same sources: emscripten writes a new random id of the pack into the loader.
+    const loader = path.join(copy, "lumisa.js");
+    const text = fs.readFileSync(loader, "utf8");
+    assert.match(text, /"package_uuid": *"/);
+    fs.writeFileSync(loader, text.replace(/"package_uuid": *"[^"]*"/,
+                                          '"package_uuid": "0f1e2d3c-4b5a-4697-8877-665544332211"'));
+    assert.strictEqual(cacheName(writeWorker(copy)), built, "the same site, another name");
+    // One byte of a font, a file the page fetches itself: a new name.
+    const font = path.join(copy, "fonts", "DejaVuSans.ttf");
+    const bytes = fs.readFileSync(font);
+    bytes[bytes.length - 1] ^= 1;
+    fs.writeFileSync(font, bytes);
+    const changed = cacheName(writeWorker(copy));
+    assert.ok(changed && changed !== built, "a changed font kept the name");
+    // A new file: a new name, and the worker keeps it for offline use.
+    fs.writeFileSync(path.join(copy, "icons", "extra.png"), "not much");
+    const added = writeWorker(copy);
+    assert.ok(![built, changed].includes(cacheName(added)), "a new file kept the name");
+    // Kept for offline use when the worker installs: every file but the pack (kept when the
+    // page first fetches it) and the worker.
+    const kept = JSON.parse(added.match(/const FILES = (\[.*\]);/)[1]);
+    for (const name of ["./", "index.html", "lumisa.wasm", "turn.svg", "icons/extra.png"])
+      assert.ok(kept.includes(name), `${name} is not kept`);
+    assert.ok(!kept.includes("lumisa.data") && !kept.includes("sw.js"), kept.join(" "));
+  } finally {
+    fs.rmSync(copy, { recursive: true, force: true });
+  }
+});
+
+// A device that visited a site takes its changed files at its next visits: the visit after the
+// change finds the new worker, which fetches the new files and drops the old cache; the one
+// after runs on them.
+test("a changed site reaches a device that visited it", { timeout: 120000 }, async () => {
+  const copy = copySite();
+  const server = await serveCounted(copy);
+  const origin = `http://127.0.0.1:${server.port}`;
+  const browser = await launch();
+  try {
+    const { page, errors, trace } = await openPage(browser);
+    await page.setViewport({ width: 850, height: 480, deviceScaleFactor: 1 });
+    await page.goto(`${origin}/index.html?trace`);
+    await trace.waitFor("enter TitleScreen title", 30000);
+    const cachesNow = () => page.evaluate(async () => {
+      const names = await caches.keys();
+      const held = await Promise.all(names.map(async (n) =>
+        Boolean(await (await caches.open(n)).match("lumisa.data"))));
+      return { names, held };
+    });
+    const first = cacheName(fs.readFileSync(path.join(copy, "sw.js"), "utf8"));
+    await within((async () => {
+      while (!(await cachesNow()).held.includes(true)) await sleep(100);
+    })(), 10000, "the pack in the cache");
+    assert.deepStrictEqual((await cachesNow()).names, [first]);
+
+    // The site changes: its page gains a line.
+    const marker = '<meta name="lumisa-test-edition" content="2">';
+    const html = path.join(copy, "index.html");
+    fs.writeFileSync(html, fs.readFileSync(html, "utf8").replace("<head>", `<head>\n${marker}`));
+    const second = cacheName(writeWorker(copy));
+    assert.notStrictEqual(second, first);
+
+    const atSecond = trace.lines.length;
+    await page.reload();
+    await trace.waitFor("enter TitleScreen title", 30000, atSecond);
+    await within((async () => {
+      for (;;) {
+        const { names } = await cachesNow();
+        if (names.length === 1 && names[0] === second) return;
+        await sleep(100);
+      }
+    })(), 20000, `the cache ${second} alone`);
+
+    const atThird = trace.lines.length;
+    await page.reload();
+    await trace.waitFor("enter TitleScreen title", 30000, atThird);
+    assert.ok(await page.evaluate(() =>
+      document.querySelector('meta[name="lumisa-test-edition"]') !== null), "the old page again");
+    assert.ok(await page.evaluate(() => navigator.serviceWorker.controller !== null));
+    // The pack was the same: taken over from the old cache, not fetched again.
+    assert.deepStrictEqual(await cachesNow(), { names: [second], held: [true] });
+    assert.strictEqual(server.requests["/lumisa.data"], 1, "the same pack was fetched again");
+
+    // A changed pack (one byte near its end, in a sound) is fetched again, by the visit after
+    // the one that finds it.
+    const data = path.join(copy, "lumisa.data");
+    const bytes = fs.readFileSync(data);
+    bytes[bytes.length - 100] ^= 1;
+    fs.writeFileSync(data, bytes);
+    const third = cacheName(writeWorker(copy));
+    const atFourth = trace.lines.length;
+    await page.reload();
+    await trace.waitFor("enter TitleScreen title", 30000, atFourth);
+    await within((async () => {
+      for (;;) {
+        const { names } = await cachesNow();
+        if (names.length === 1 && names[0] === third) return;
+        await sleep(100);
+      }
+    })(), 20000, `the cache ${third} alone`);
+    const atFifth = trace.lines.length;
+    await page.reload();
+    await trace.waitFor("enter TitleScreen title", 30000, atFifth);
+    assert.strictEqual(server.requests["/lumisa.data"], 2, "the changed pack was not fetched");
+    await within((async () => {
+      while (!(await cachesNow()).held.includes(true)) await sleep(100);
+    })(), 10000, "the changed pack in the cache");
+    assert.deepStrictEqual(errors, []);
+  } finally {
+    await browser.close();
+    server.s.close();
+    fs.rmSync(copy, { recursive: true, force: true });
   }
 });

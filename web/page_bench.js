@@ -1,22 +1,30 @@
 // Figures of the browser build in Debian's headless chromium; prints them, never fails on them.
 //
 //   LUMISA_SITE=build-web/site node web/page_bench.js
-//   (LUMISA_BENCH_TAPS=N: taps of the second figure, default 10; LUMISA_BENCH_PARTS=0: without
-//   the last, which takes about three minutes)
+//   (LUMISA_BENCH_TAPS=N: taps of the second figure, default 10; LUMISA_BENCH_LOADS=N: cached
+//   loads of the first, default 3; LUMISA_BENCH_PARTS=0: without the memory after all parts,
+//   which takes about three minutes)
 //
 // - the program's size (wasm and script), raw and gzip -9, and the pack's;
 // - the first frame of a page whose files are cached (second load, through the service worker),
 //   and how often the pack was fetched over the network in the two loads;
 // - taps on surahs' buttons to their first verse on the page's output (a person's run), in stages;
-// - the page's memory (wasm heap and JS heap) after all 85 parts, one after another.
+// - the page's memory (wasm heap and JS heap) after all 85 parts, one after another;
+// - the page at rest (the title, then the index, each still for a while) beside an empty page:
+//   the CPU of all the browser's processes, the page's own script time, and the animation
+//   frames it asks for a second.
+// LUMISA_BENCH_ONLY=idle,taps (any of sizes, first, taps, parts, idle) runs only those.
 "use strict";
 const fs = require("fs");
+const os = require("os");
 const path = require("path");
 const zlib = require("zlib");
 const { serveCounted } = require("./serve");
 const { launch, traceOf } = require("./browser");
 
 const site = process.env.LUMISA_SITE;
+// The benchmark's script is served beside the page from a folder of its own, not the site's.
+const fixtures = fs.mkdtempSync(path.join(os.tmpdir(), "lumisa-bench-"));
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 const mb = (bytes) => (bytes / 1048576).toFixed(2) + " MB";
 
@@ -52,7 +60,8 @@ async function firstFrameAndCache(browser, port, requests) {
     }
   });
   const loads = [];
-  for (let i = 0; i < 3; i++) {
+  const count = Number(process.env.LUMISA_BENCH_LOADS || 3);
+  for (let i = 0; i < count; i++) {
     const again = await browser.newPage();
     await again.setViewport({ width: 850, height: 480, deviceScaleFactor: 1 });
     trace = traceOf(again);
@@ -69,7 +78,7 @@ async function firstFrameAndCache(browser, port, requests) {
   console.log(`first frame of a cached page: ${loads.map((ms) => ms.toFixed(0)).join(", ")} ms ` +
               "(at most 1500 ms asked)");
   console.log(`lumisa.data fetched over the network: ${requests["/lumisa.data"] || 0} time(s) ` +
-              "in 4 loads");
+              `in ${count + 1} loads`);
   await page.close();
 }
 
@@ -198,8 +207,8 @@ function allPartsScript() {
 
 async function memoryAfterParts(browser, port) {
   const { script, parts } = allPartsScript();
-  fs.mkdirSync(path.join(site, "scripts"), { recursive: true });
-  fs.writeFileSync(path.join(site, "scripts", "all-parts.lumisa"), script);
+  fs.mkdirSync(path.join(fixtures, "scripts"), { recursive: true });
+  fs.writeFileSync(path.join(fixtures, "scripts", "all-parts.lumisa"), script);
   // A store of its own: the runs before left the strip elsewhere.
   const context = await browser.createBrowserContext();
   const page = await context.newPage();
@@ -222,22 +231,83 @@ async function memoryAfterParts(browser, port) {
   await context.close();
 }
 
+// CPU seconds of every process of the browser (the page's, the GPU's, the browser's own).
+async function browserCpu(browser) {
+  const session = await browser.target().createCDPSession();
+  const { processInfo } = await session.send("SystemInfo.getProcessInfo");
+  await session.detach();
+  return processInfo.reduce((sum, p) => sum + p.cpuTime, 0);
+}
+
+// The share of one CPU the browser uses over `seconds` with `page` showing, the page's own
+// script and task time, and the animation frames it asked for a second.
+async function atRest(browser, page, seconds) {
+  const cpu0 = await browserCpu(browser);
+  const m0 = await page.metrics();
+  const frames0 = await page.evaluate(() => window.lumisaFramesAsked || 0);
+  const t0 = Date.now();
+  await sleep(seconds * 1000);
+  const wall = (Date.now() - t0) / 1000;
+  const cpu1 = await browserCpu(browser);
+  const m1 = await page.metrics();
+  const frames1 = await page.evaluate(() => window.lumisaFramesAsked || 0);
+  return { cpu: (cpu1 - cpu0) / wall * 100, task: (m1.TaskDuration - m0.TaskDuration) / wall * 100,
+           frames: (frames1 - frames0) / wall };
+}
+
+async function idleCost(browser, port) {
+  const seconds = Number(process.env.LUMISA_BENCH_REST_S || 10);
+  const show = (what, r) => console.log(`  ${what.padEnd(30)} CPU ${r.cpu.toFixed(1).padStart(5)} % ` +
+    `(page's tasks ${r.task.toFixed(1).padStart(5)} %), ${r.frames.toFixed(1).padStart(5)} frames ` +
+    "asked a second");
+  console.log(`the page at rest, ${seconds} s each (all the browser's processes; at most 1 point ` +
+              "over the empty page asked):");
+  const context = await browser.createBrowserContext();
+  const page = await context.newPage();
+  await page.setViewport({ width: 850, height: 480, deviceScaleFactor: 1 });
+  await page.evaluateOnNewDocument(() => {
+    const ask = window.requestAnimationFrame.bind(window);
+    window.lumisaFramesAsked = 0;
+    window.requestAnimationFrame = (f) => { window.lumisaFramesAsked++; return ask(f); };
+  });
+  await page.goto(`http://127.0.0.1:${port}/manifest.webmanifest`);
+  await sleep(3000);  // past the browser's own work after its start
+  show("an empty page", await atRest(browser, page, seconds));
+  const trace = traceOf(page);
+  await page.goto(`http://127.0.0.1:${port}/index.html?trace&no-offline`);
+  await trace.waitFor("enter TitleScreen title", 60000);
+  await sleep(3000);
+  show("the title", await atRest(browser, page, seconds));
+  await page.mouse.click(425, 300);
+  await trace.waitFor("enter IndexScreen index", 5000);
+  await sleep(3000);
+  show("the index, 3 s in", await atRest(browser, page, seconds));
+  await sleep(10000);
+  show(`the index, ${13 + seconds} s in`, await atRest(browser, page, seconds));
+  await context.close();
+}
+
 (async () => {
   if (!site) {
     console.error("usage: LUMISA_SITE=build-web/site node web/page_bench.js");
     process.exit(2);
   }
-  sizes();
-  const server = await serveCounted(site);
+  const only = process.env.LUMISA_BENCH_ONLY ? process.env.LUMISA_BENCH_ONLY.split(",") : null;
+  const runs = (name) => !only || only.includes(name);
+  if (runs("sizes")) sizes();
+  const server = await serveCounted([site, fixtures]);
   const requests = server.requests;
   const browser = await launch();
   try {
-    await firstFrameAndCache(browser, server.port, requests);
-    await tapToSound(browser, server.port);
-    if (process.env.LUMISA_BENCH_PARTS !== "0") await memoryAfterParts(browser, server.port);
+    if (runs("first")) await firstFrameAndCache(browser, server.port, requests);
+    if (runs("taps")) await tapToSound(browser, server.port);
+    if (runs("idle")) await idleCost(browser, server.port);
+    if (runs("parts") && process.env.LUMISA_BENCH_PARTS !== "0")
+      await memoryAfterParts(browser, server.port);
   } finally {
     await browser.close();
     server.s.close();
+    fs.rmSync(fixtures, { recursive: true, force: true });
   }
 })().catch((e) => {
   console.error(e);

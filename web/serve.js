@@ -1,5 +1,7 @@
 // Serves a folder on 127.0.0.1 only, for the browser build (scripts/run.sh --web) and its tests.
 //   node web/serve.js FOLDER [PORT]    (port 0: any free one; the address is printed)
+// The tests give a list of folders, the site first and their fixtures after it: a path is
+// answered from the first folder that holds it, so that nothing of theirs is written into the site.
 "use strict";
 const http = require("http");
 const fs = require("fs");
@@ -12,19 +14,29 @@ const TYPES = {
   ".png": "image/png", ".svg": "image/svg+xml", ".ttf": "font/ttf", ".lumisa": "text/plain; charset=utf-8",
 };
 
-function serve(root, port, onListening) {
-  const base = fs.realpathSync(root);
+// The file of `base` (a real path) at the address's path, or null.
+function fileIn(base, name) {
+  try {
+    const real = fs.realpathSync(path.join(base, name.endsWith("/") ? name + "index.html" : name));
+    // Nothing outside the folder, whatever the path says.
+    if (real !== base && !real.startsWith(base + path.sep)) return null;
+    return fs.statSync(real).isFile() ? real : null;
+  } catch (e) {
+    return null;
+  }
+}
+
+function serve(roots, port, onListening) {
+  const bases = [].concat(roots).map((root) => fs.realpathSync(root));
   const server = http.createServer((req, res) => {
-    let file;
+    let file = null;
     try {
       const name = decodeURIComponent(new URL(req.url, "http://127.0.0.1").pathname);
-      file = path.join(base, name.endsWith("/") ? name + "index.html" : name);
-      // Nothing outside the folder, whatever the path says.
-      const real = fs.realpathSync(file);
-      if (real !== base && !real.startsWith(base + path.sep)) throw new Error("outside");
-      if (!fs.statSync(real).isFile()) throw new Error("not a file");
-      file = real;
+      for (const base of bases) if (!file) file = fileIn(base, name);
     } catch (e) {
+      file = null;  // an address that does not decode
+    }
+    if (!file) {
       res.writeHead(404, { "Content-Type": "text/plain" });
       res.end("not found\n");
       return;
@@ -39,12 +51,12 @@ function serve(root, port, onListening) {
   return server;
 }
 
-// The folder on a free port, for the tests and the benchmark: resolves to { s, port, requests },
+// The folders on a free port, for the tests and the benchmark: resolves to { s, port, requests },
 // where requests counts the requests for each path.
-function serveCounted(root) {
+function serveCounted(roots) {
   return new Promise((resolve) => {
     const requests = {};
-    const s = serve(root, 0, (srv, port) => resolve({ s: srv, port, requests }));
+    const s = serve(roots, 0, (srv, port) => resolve({ s: srv, port, requests }));
     s.on("request", (req) => {
       const p = new URL(req.url, "http://127.0.0.1").pathname;
       requests[p] = (requests[p] || 0) + 1;
@@ -61,6 +73,7 @@ if (require.main === module) {
     process.exit(2);
   }
   serve(root, Number(port || 8850), (_server, p) => {
-    console.log(`Lumisa is served at http://127.0.0.1:${p}/index.html`);
+    console.log(`Lumisa is served from ${path.resolve(root)} at http://127.0.0.1:${p}/index.html ` +
+                "(to this computer only)");
   });
 }

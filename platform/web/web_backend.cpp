@@ -71,6 +71,11 @@ EM_BOOL on_key(int, const EmscriptenKeyboardEvent* e, void* self) {
   return EM_TRUE;
 }
 
+EM_BOOL on_resize(int, const EmscriptenUiEvent*, void* self) {
+  static_cast<WebBackend*>(self)->resized();
+  return EM_FALSE;
+}
+
 }  // namespace
 
 std::unique_ptr<WebBackend> WebBackend::create(const AssetPack& pack, DecodingGroups groups,
@@ -102,6 +107,8 @@ std::unique_ptr<WebBackend> WebBackend::create(const AssetPack& pack, DecodingGr
   emscripten_set_touchend_callback(kCanvas, self, EM_TRUE, on_touch);
   emscripten_set_touchcancel_callback(kCanvas, self, EM_TRUE, on_touch);
   emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, self, EM_TRUE, on_key);
+  // A still page is not redrawn each frame: a tablet turned needs a frame at its new size.
+  emscripten_set_resize_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, self, EM_FALSE, on_resize);
   return backend;
 }
 
@@ -124,6 +131,7 @@ void WebBackend::pointer(InputKind kind, double css_x, double css_y) {
   event.kind = kind;
   event.point = css_letterbox().to_design({css_x, css_y});
   input_.push_back(event);
+  if (wake_) wake_();
 }
 
 void WebBackend::key(Key key) {
@@ -131,6 +139,12 @@ void WebBackend::key(Key key) {
   event.kind = InputKind::Key;
   event.key = key;
   input_.push_back(event);
+  if (wake_) wake_();
+}
+
+void WebBackend::resized() {
+  gate_.redraw();
+  if (wake_) wake_();
 }
 
 bool WebBackend::poll_input(InputEvent& event) {

@@ -3,13 +3,15 @@
 // The browser backend: the page's canvas drawn with WebGL, mouse and touch mapped back to design
 // units through the same letterbox as the drawing, Escape as the back key and the context-menu
 // key as the menu key, Web Audio fed by our mixer, sounds decoded by the browser, downloads
-// through emscripten_fetch, links through window.open. The page's own loop (requestAnimationFrame)
-// turns the runtime, so wait_until() sleeps only in a scripted run.
+// through emscripten_fetch, links through window.open. The page's own loop (app/web_main.cpp, in
+// animation frames while something is due) turns the runtime, so wait_until() sleeps only in a
+// scripted run.
 //
 // One backend per page: it registers its handlers on the canvas `#canvas` and keeps them for the
 // page's life.
 
 #include <deque>
+#include <functional>
 #include <memory>
 
 #include "platform/scene/frame_gate.h"
@@ -53,6 +55,10 @@ class WebBackend : public Backend {
   // Page events, in CSS pixels of the canvas (called by the handlers).
   void pointer(InputKind kind, double css_x, double css_y);
   void key(Key key);
+  // Called when input arrives or the canvas's size changes, for a page's loop that turns only
+  // when something is due.
+  void set_on_wake(std::function<void()> wake) { wake_ = std::move(wake); }
+  void resized();
 
   // Frames drawn so far: only when the stage changed, the canvas's size did, or an image came.
   uint64_t frames_drawn() const { return gate_.frames(); }
@@ -71,6 +77,7 @@ class WebBackend : public Backend {
   FrameGate gate_;
   int drawn_width_ = 0, drawn_height_ = 0;
   bool waits_yield_ = false;
+  std::function<void()> wake_;
 };
 
 }  // namespace lumisa::platform::web

@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Writes the artwork (assets/art/**.svg), the layouts (assets/layouts/*.json) and the interface
-sounds (assets/sounds/*.wav) of the pack.
+sounds (assets/sounds/*.wav) of the pack, and the browser page's pictures (platform/web/site/).
 
 The outputs are committed; the build does not run this script. Run it after changing the
 drawings or the layout rules:
@@ -21,7 +21,7 @@ import sys
 
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
 
-from lumisa_gen import art, data, layouts, sounds  # noqa: E402
+from lumisa_gen import art, data, layouts, page_art, sounds  # noqa: E402
 
 
 def format_layout(value, indent=0):
@@ -94,6 +94,9 @@ def main():
     effects = sounds.all_sounds()
     for name, wav in effects:
         (sound_dir / name).write_bytes(wav)
+    site = args.root / "platform" / "web" / "site"
+    for rel, content in page_art.all_page_art():
+        (site / rel).write_text(content, encoding="utf-8")
     print(f"wrote {count} drawings, {len(made)} layouts and {len(effects)} sounds under {assets}")
 
 
