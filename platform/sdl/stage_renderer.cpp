@@ -12,6 +12,7 @@
 #include "platform/base/image_header.h"
 #include "platform/scene/draw_order.h"
 #include "platform/sdl/image_codec.h"
+#include "platform/sdl/picture_scaling.h"
 
 namespace lumisa::platform::sdl {
 
@@ -68,6 +69,7 @@ void StageRenderer::draw(const Node& root, const Letterbox& box) {
   const double stage_bytes = std::max(0.0, view.w) * std::max(0.0, view.h) * 4;
   cache_.set_budget(std::clamp(static_cast<size_t>(kStageLayersInCache * stage_bytes),
                                std::min(kMinCacheBytes, max_cache_bytes_), max_cache_bytes_));
+  cache_.begin_frame();
   wanted_before_.swap(wanted_now_);
   wanted_now_.clear();
   // No walk for missing pictures up front: when nothing is missing (most frames) there is none.
@@ -93,8 +95,8 @@ void StageRenderer::prefetch(const Node& root, const Letterbox& box) {
 void StageRenderer::draw_image(const std::string& asset, const Node& node, const Transform& world,
                                double alpha) {
   if (asset.empty()) return;
-  const ImageRef& ref = resolve(node, asset);
-  const std::string& key = texture_key(ref, std::hypot(world.a, world.b) * box_.scale);
+  ImageRef& ref = resolve(node, asset);
+  const std::string& key = texture_key(ref, std::hypot(world.a, world.b));
   SDL_Texture* texture = image_texture(key);
   if (!texture) return;
   // The pack knows each face's own rectangle (a button's own bounds may be its hit area); a
@@ -112,7 +114,7 @@ void StageRenderer::draw_image(const std::string& asset, const Node& node, const
   copy(texture, key, bounds, world, alpha);
 }
 
-const StageRenderer::ImageRef& StageRenderer::resolve(const Node& node, const std::string& asset) {
+StageRenderer::ImageRef& StageRenderer::resolve(const Node& node, const std::string& asset) {
   const uint32_t handle = node.render_handle();
   if (handle > 0 && handle <= refs_.size() && refs_[handle - 1].asset == asset)
     return refs_[handle - 1];
@@ -125,7 +127,7 @@ const StageRenderer::ImageRef& StageRenderer::resolve(const Node& node, const st
     ref.info = pack_.image(asset);
     const auto download = downloaded_.find(asset);
     ref.download = download == downloaded_.end() ? nullptr : &download->second;
-    if (pack_.image_1x(asset) && !ref.download) ref.small_key = asset + std::string(kSmallSuffix);
+    if (ref.info && !ref.download) ref.small_key = asset + std::string(kSmallSuffix);
     refs_.push_back(std::move(ref));
     found = static_cast<uint32_t>(refs_.size());
     ref_of_.emplace(asset, found);
@@ -135,9 +137,35 @@ const StageRenderer::ImageRef& StageRenderer::resolve(const Node& node, const st
   return refs_[found - 1];
 }
 
-const std::string& StageRenderer::texture_key(const ImageRef& ref, double pixels_per_unit) {
-  if (pixels_per_unit > 1.0 + 1e-6 || ref.small_key.empty()) return ref.asset;
-  return ref.small_key;
+const std::string& StageRenderer::texture_key(ImageRef& ref, double node_scale) {
+  if (ref.small_key.empty()) return ref.asset;  // downloaded: drawn from what was registered
+  const long hundredths = std::max(1L, std::lround(box_.scale * 100));
+  if (hundredths != ref.exact_hundredths) {
+    ref.exact_hundredths = hundredths;
+    ref.exact_key = hundredths == 200   ? ref.asset
+                    : hundredths == 100 ? ref.small_key
+                                        : ref.asset + "@" + std::to_string(hundredths);
+  }
+  if (std::abs(node_scale - 1) < 1e-6) return ref.exact_key;
+  // Growing or shrinking a while: the picture already held for scale 1 serves, unless it would
+  // be blurred.
+  const double pixels_per_unit = node_scale * box_.scale;
+  if (node_scale <= 1.25 && cache_.contains(ref.exact_key)) return ref.exact_key;
+  return pixels_per_unit > 1.0 + 1e-6 ? ref.asset : ref.small_key;
+}
+
+StageRenderer::KeyParts StageRenderer::split_key(std::string_view key) {
+  const size_t at = key.rfind('@');
+  if (at == std::string_view::npos) return {key, kPixelsPerUnit};
+  const std::string_view size = key.substr(at + 1);
+  if (size == kSmallSuffix.substr(1)) return {key.substr(0, at), 1.0};
+  long hundredths = 0;
+  for (const char c : size) {
+    if (c < '0' || c > '9' || hundredths > 100000) return {key, kPixelsPerUnit};
+    hundredths = hundredths * 10 + (c - '0');
+  }
+  if (size.empty() || hundredths == 0) return {key, kPixelsPerUnit};
+  return {key.substr(0, at), hundredths / 100.0};
 }
 
 void StageRenderer::draw_text(const TextField& field, const Transform& world, double alpha) {
@@ -271,11 +299,13 @@ bool StageRenderer::copy_prepared(SDL_Texture* texture, const std::string& key, 
 
 SurfacePtr StageRenderer::decode(const std::string& key, std::string& error) const {
   SurfacePtr surface;
-  const bool small = key.ends_with(kSmallSuffix);
-  const std::string asset = small ? key.substr(0, key.size() - kSmallSuffix.size()) : key;
+  const KeyParts parts = split_key(key);
+  const std::string asset(parts.asset);
+  const bool small = parts.pixels_per_unit <= 1.0 + 1e-9;
+  const ImageInfo* info = nullptr;
   if (const auto it = downloaded_.find(key); it != downloaded_.end()) {
     surface = decode_image(it->second.bytes, error);
-  } else if (const ImageInfo* info = pack_.image(asset)) {
+  } else if ((info = pack_.image(asset))) {
     // Read whole and held against the pack's index before it is decoded: a file changed in place
     // is left out, as one that does not decode is.
     const std::filesystem::path* small_file = small ? pack_.image_1x(asset) : nullptr;
@@ -307,7 +337,19 @@ SurfacePtr StageRenderer::decode(const std::string& key, std::string& error) con
   // The renderers all take this format as it is; converting here keeps the work off the frame.
   if (surface->format->format != SDL_PIXELFORMAT_ARGB8888) {
     surface = to_argb8888(surface.get());
-    if (!surface) error = SDL_GetError();
+    if (!surface) {
+      error = SDL_GetError();
+      return nullptr;
+    }
+  }
+  // Made here the size it is drawn at (the work of a decoding thread), and kept at that size.
+  if (info && key != asset) {
+    const int w = std::max(1, static_cast<int>(std::lround(info->w * parts.pixels_per_unit)));
+    const int h = std::max(1, static_cast<int>(std::lround(info->h * parts.pixels_per_unit)));
+    if (surface->w != w || surface->h != h) {
+      surface = scale_picture(surface.get(), w, h);
+      if (!surface) error = "no memory to scale it";
+    }
   }
   return surface;
 }
@@ -322,7 +364,7 @@ void StageRenderer::collect_missing(const Node& node, double parent_scale,
     if (button.held() && !button.down_asset().empty()) asset = &button.down_asset();
   }
   if (node.kind() != NodeKind::Text && !asset->empty()) {
-    const std::string& key = texture_key(resolve(node, *asset), scale * box_.scale);
+    const std::string& key = texture_key(resolve(node, *asset), scale);
     if (!cache_.contains(key) && !failed_.count(key) &&
         std::find(out.begin(), out.end(), key) == out.end())
       out.push_back(key);
@@ -335,10 +377,11 @@ void StageRenderer::load_missing(const Node& root) {
   collect_missing(root, 1.0, missing);
   if (missing.size() < 2) return;  // one alone is loaded where it is drawn
   size_t incoming = 0;
-  for (const std::string& asset : missing) {
-    if (const ImageInfo* info = pack_.image(asset))
-      incoming += texture_bytes(static_cast<int>(info->w * kPixelsPerUnit),
-                                static_cast<int>(info->h * kPixelsPerUnit));
+  for (const std::string& key : missing) {
+    const KeyParts parts = split_key(key);
+    if (const ImageInfo* info = pack_.image(std::string(parts.asset)))
+      incoming += texture_bytes(static_cast<int>(info->w * parts.pixels_per_unit),
+                                static_cast<int>(info->h * parts.pixels_per_unit));
   }
   cache_.make_room(incoming);
   // A new screen brings many large images at once: decoding them side by side makes the first
@@ -459,6 +502,7 @@ bool StageRenderer::register_image(const std::string& name, const std::vector<ui
   refs_.clear();  // what was resolved under that name may have changed
   ref_of_.clear();
   failed_.erase(name);
+  warned_.erase(name);
   cache_.erase(name);
   cache_.erase_prefix(name + "|");
   if (!make_texture(surface.get(), name)) {
@@ -471,8 +515,11 @@ bool StageRenderer::register_image(const std::string& name, const std::vector<ui
   return true;
 }
 
-void StageRenderer::warn_once(const std::string& asset, const std::string& why) {
-  if (!failed_.insert(asset).second) return;
+void StageRenderer::warn_once(const std::string& key, const std::string& why) {
+  if (!failed_.insert(key).second) return;
+  // Named as the pack names it, once, whatever sizes of it were asked for.
+  const std::string asset(split_key(key).asset);
+  if (!warned_.insert(asset).second) return;
   std::fprintf(stderr, "lumisa: cannot draw image %s: %s\n", asset.c_str(), why.c_str());
 }
 

@@ -514,8 +514,52 @@ TEST(TextureCache, DropsTheLeastRecentlyUsedFirst) {
     EXPECT_EQ(cache.size(), 0u);
     EXPECT_EQ(cache.bytes(), 0u);
   }
+  {
+    // Once frames are counted, what this frame and the one before drew stays, over the budget.
+    TextureCache cache(2 * 64);
+    cache.begin_frame();
+    for (const char* key : {"a", "b", "c"}) cache.insert(key, texture(), 64);
+    EXPECT_EQ(cache.size(), 3u);
+    cache.begin_frame();
+    EXPECT_TRUE(cache.find("c"));
+    cache.insert("d", texture(), 64);  // a and b were drawn in the frame before: still held
+    EXPECT_EQ(cache.size(), 4u);
+    cache.begin_frame();
+    cache.insert("e", texture(), 64);  // a and b are two frames old; c and d were drawn last
+    EXPECT_FALSE(cache.contains("a") || cache.contains("b"));
+    EXPECT_TRUE(cache.contains("c") && cache.contains("d") && cache.contains("e"));
+  }
   SDL_DestroyRenderer(renderer);
   SDL_FreeSurface(target);
+}
+
+// At 1920 x 1080 the stage is drawn at 2.25 px a design unit: a picture of 20 x 10 units is kept
+// once, as the 45 x 23 px it is drawn at, and drawn from it frame after frame.
+TEST_F(StageRendererTest, APictureIsKeptOnceAtTheSizeItIsDrawnAt) {
+  open(1920, 1080);
+  picture(root, "red", 100, 100);
+  for (int i = 0; i < 3; ++i) draw();
+  EXPECT_EQ(stage->textures_made(), 1u);
+  EXPECT_EQ(stage->cache().size(), 1u);
+  EXPECT_EQ(stage->cache().bytes(), 45u * 23 * 4);
+  EXPECT_EQ(at(101, 101), kRed);
+  EXPECT_EQ(at(119, 109), kRed);
+  EXPECT_EQ(at(121, 105), kBlack);
+}
+
+// A screen that shows more than the cache's budget keeps what it shows rather than decoding it
+// again every frame.
+TEST_F(StageRendererTest, WhatTheScreenShowsIsNotMadeAgainOverTheBudget) {
+  for (int i = 0; i < 3; ++i) {
+    const std::string name = "big" + std::to_string(i);
+    pack.add_image(name, ImageInfo{solid_png(dir.path(), name, 200, 200, kBlue), 100, 100, 0, 0});
+  }
+  open(1700, 960, 100000);  // 2 px a unit: each one 160 000 bytes
+  for (int i = 0; i < 3; ++i) picture(root, "big" + std::to_string(i), 10 + 110 * i, 10);
+  for (int i = 0; i < 5; ++i) draw();
+  EXPECT_EQ(stage->textures_made(), 3u);
+  EXPECT_EQ(at(60, 60), kBlue);
+  EXPECT_EQ(at(280, 60), kBlue);
 }
 
 }  // namespace
