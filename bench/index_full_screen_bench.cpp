@@ -10,7 +10,7 @@
 // CPU time is the whole process's (decoding threads included), read with getrusage.
 //
 //   index_full_screen_bench [--size WxH] [--runs N] [--seconds S] [--pack DIR]
-//                           [--default-renderer]
+//                           [--default-renderer] [--drag-only]
 // --default-renderer lets the backend choose the renderer as the app does (software otherwise).
 
 #include <stdlib.h>
@@ -92,7 +92,7 @@ class Bench {
 int main(int argc, char** argv) {
   int width = 1920, height = 1080, runs = 3;
   double seconds = 5;
-  bool software = true;
+  bool software = true, drag_only = false;  // drag only: for a profiler
   fs::path pack_dir = LUMISA_BENCH_PACK;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--size") == 0 && i + 1 < argc &&
@@ -106,10 +106,12 @@ int main(int argc, char** argv) {
       pack_dir = argv[++i];
     else if (std::strcmp(argv[i], "--default-renderer") == 0)
       software = false;
+    else if (std::strcmp(argv[i], "--drag-only") == 0)
+      drag_only = true;
     else {
       std::fprintf(stderr,
                    "usage: index_full_screen_bench [--size WxH] [--runs N] [--seconds S] "
-                   "[--pack DIR] [--default-renderer]\n");
+                   "[--pack DIR] [--default-renderer] [--drag-only]\n");
       return 2;
     }
   }
@@ -133,7 +135,7 @@ int main(int argc, char** argv) {
   b.run_for(1);
   b.tap("button_Start");
   b.run_for(1.5);
-  const Bench::Rest hint = b.rest(seconds);
+  const Bench::Rest hint = drag_only ? Bench::Rest{} : b.rest(seconds);
 
   // The drag: one move a loop turn, as a finger's moves come, across the strip and back.
   std::vector<double> per_run;
@@ -166,6 +168,7 @@ int main(int argc, char** argv) {
   } parts[] = {{78, 1}, {78, 2}, {79, 1},  {80, 1},  {1, 1},
                {86, 1}, {93, 1}, {100, 1}, {108, 1}, {114, 1}};
   for (const auto& p : parts) {
+    if (drag_only) break;
     app.runtime->stage().deliver([&] {
       auto& s = app.root->state();
       s.AlSoura = p.surah;

@@ -376,32 +376,46 @@ void StageRenderer::load_missing(const Node& root) {
   std::vector<std::string> missing;
   collect_missing(root, 1.0, missing);
   if (missing.size() < 2) return;  // one alone is loaded where it is drawn
+  std::vector<size_t> bytes;
   size_t incoming = 0;
   for (const std::string& key : missing) {
     const KeyParts parts = split_key(key);
-    if (const ImageInfo* info = pack_.image(std::string(parts.asset)))
-      incoming += texture_bytes(static_cast<int>(info->w * parts.pixels_per_unit),
-                                static_cast<int>(info->h * parts.pixels_per_unit));
+    const ImageInfo* info = pack_.image(std::string(parts.asset));
+    bytes.push_back(info ? texture_bytes(static_cast<int>(info->w * parts.pixels_per_unit),
+                                         static_cast<int>(info->h * parts.pixels_per_unit))
+                         : 0);
+    incoming += bytes.back();
   }
   cache_.make_room(incoming);
+  // Decoded surfaces are held until their textures are made: in batches of a few megabytes, a
+  // full-screen set of pictures never lies in memory twice at once.
+  constexpr size_t kBatchBytes = 12u * 1024 * 1024;
+  for (size_t first = 0; first < missing.size();) {
+    size_t last = first + 1, batch = bytes[first];
+    while (last < missing.size() && batch + bytes[last] <= kBatchBytes) batch += bytes[last++];
+    decode_together(std::span(missing).subspan(first, last - first));
+    first = last;
+  }
+}
+
+void StageRenderer::decode_together(std::span<const std::string> keys) {
   // A new screen brings many large images at once: decoding them side by side makes the first
   // frame of a screen come sooner. Only decoding runs on the workers; textures are made here.
-  std::vector<SurfacePtr> surfaces(missing.size());
-  std::vector<std::string> errors(missing.size());
-  std::atomic<size_t> next{0};
+  std::vector<SurfacePtr> surfaces(keys.size());
+  std::vector<std::string> errors(keys.size());
   struct Work {
     const StageRenderer* self;
-    const std::vector<std::string>* keys;
+    std::span<const std::string> keys;
     std::vector<SurfacePtr>* surfaces;
     std::vector<std::string>* errors;
     std::atomic<size_t> next{0};
     void run() {
-      for (size_t i = next++; i < keys->size(); i = next++)
-        (*surfaces)[i] = self->decode((*keys)[i], (*errors)[i]);
+      for (size_t i = next++; i < keys.size(); i = next++)
+        (*surfaces)[i] = self->decode(keys[i], (*errors)[i]);
     }
-  } work{this, &missing, &surfaces, &errors};
+  } work{this, keys, &surfaces, &errors};
   const size_t workers =
-      std::min<size_t>({missing.size(), std::max(1u, std::thread::hardware_concurrency()), 8});
+      std::min<size_t>({keys.size(), std::max(1u, std::thread::hardware_concurrency()), 8});
   // SDL's own threads: a decoder's error message lives in SDL's per-thread storage, which SDL
   // frees when one of its threads ends (and never for another thread).
   std::vector<SDL_Thread*> threads;
@@ -416,12 +430,13 @@ void StageRenderer::load_missing(const Node& root) {
   }
   work.run();
   for (SDL_Thread* t : threads) SDL_WaitThread(t, nullptr);
-  for (size_t i = 0; i < missing.size(); ++i) {
+  for (size_t i = 0; i < keys.size(); ++i) {
     if (!surfaces[i]) {
-      warn_once(missing[i], errors[i]);
-    } else if (!make_texture(surfaces[i].get(), missing[i])) {
-      warn_once(missing[i], SDL_GetError());
+      warn_once(keys[i], errors[i]);
+    } else if (!make_texture(surfaces[i].get(), keys[i])) {
+      warn_once(keys[i], SDL_GetError());
     }
+    surfaces[i].reset();
   }
 }
 

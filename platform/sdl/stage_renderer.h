@@ -19,6 +19,7 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <span>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -110,6 +111,7 @@ class StageRenderer {
   SurfacePtr decode(const std::string& key, std::string& error) const;
   void collect_missing(const Node& node, double parent_scale, std::vector<std::string>& out);
   void load_missing(const Node& root);
+  void decode_together(std::span<const std::string> keys);
   SDL_Texture* make_texture(SDL_Surface* surface, const std::string& key);
   static bool is_opaque(SDL_Surface* surface);
   std::unordered_set<std::string> opaque_;  // images with no transparent pixel
