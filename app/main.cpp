@@ -347,6 +347,7 @@ int run(const app::Options& options) {
   }
   // A person sees the title answer at once; scripts keep the tick grid their waits count on.
   run_options.first_tick_at_launch = !options.script;
+  run_options.tick_at_once_when_input_wakes = !options.script;
 
   platform::Runtime runtime(*backend, run_options, app::make_app_factory(), *stores, trace, *pack);
   if (!runtime.start()) {

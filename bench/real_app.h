@@ -60,6 +60,7 @@ inline bool make_real_app(RealApp& app, platform::AssetPack& pack, platform::Tra
   }
   app.stores = std::make_unique<platform::MemoryStoreProvider>(trace);
   run.open_links = false;
+  run.tick_at_once_when_input_wakes = true;  // as the app runs without a script
   app.runtime = std::make_unique<platform::Runtime>(
       *app.backend, run,
       [&app](platform::Services& services) {
