@@ -134,6 +134,7 @@ bool SdlBackend::open(const SdlOptions& options, std::string& error) {
   }
   // Those two have no events to wait for: SDL would wait for them by polling every millisecond.
   display_events_ = !invisible;
+  if (options.on_video_ready) options.on_video_ready();
   Uint32 flags = SDL_WINDOW_SHOWN;
   int w = kDesignW, h = kDesignH;
   if (options.windowed) {

@@ -35,6 +35,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -58,6 +59,10 @@ struct SdlOptions {
   bool software_renderer = false;
   int width = 0, height = 0;                // windowed size in pixels; 0 for 850 x 480
   std::span<const unsigned char> icon_png;  // the window's icon; none when empty
+  // Called once SDL's video is set up, before the window is made: work of the start that would
+  // slow that set-up down (libX11 reads its tables under locks while another thread runs) begins
+  // there.
+  std::function<void()> on_video_ready;
 };
 
 // True for the name (GL_RENDERER) of an OpenGL that draws on the CPU: Mesa's llvmpipe,
