@@ -248,7 +248,7 @@ TEST_F(SdlBackendTest, InjectedInputArrivesThroughTheWindowMapping) {
 TEST_F(SdlBackendTest, WithNoSoundCardItRunsSilentAndSoundsStillEnd) {
   setenv("SDL_AUDIODRIVER", "no-such-card", 1);
   ::testing::internal::CaptureStderr();
-  auto backend = make(SdlOptions{true, true, 0, 0, {}});
+  auto backend = make(SdlOptions{true, true, 0, 0, {}, {}});
   const std::string err = ::testing::internal::GetCapturedStderr();
   ASSERT_TRUE(backend);
   EXPECT_TRUE(backend->silent());
@@ -325,7 +325,7 @@ TEST_F(SdlBackendTest, PresentsOnlyWhenThePictureWouldDiffer) {
 }
 
 TEST_F(SdlBackendTest, WithASoundCardItIsNotSilent) {
-  auto backend = make(SdlOptions{true, true, 0, 0, {}});
+  auto backend = make(SdlOptions{true, true, 0, 0, {}, {}});
   ASSERT_TRUE(backend);
   EXPECT_FALSE(backend->silent());
 }
