@@ -58,9 +58,9 @@ StageRenderer::StageRenderer(SDL_Renderer* renderer, const AssetPack& pack, size
 
 void StageRenderer::draw(const Node& root, const Letterbox& box) {
   box_ = box;
-  SDL_RenderSetClipRect(renderer_, nullptr);
-  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-  SDL_RenderClear(renderer_);
+  // Cleared as the first picture is drawn: where that one is opaque (a screen's background), only
+  // what it leaves uncovered.
+  clear_pending_ = true;
   // What lies beyond the design area (a strip dragged half off the stage) stays out of the bars.
   const Rect view = box.view();
   clip_ = SDL_Rect{static_cast<int>(std::floor(view.x)), static_cast<int>(std::floor(view.y)),
@@ -83,6 +83,7 @@ void StageRenderer::draw(const Node& root, const Letterbox& box) {
       draw_text(static_cast<const TextField&>(node), world, alpha);
   });
   drawing_ = nullptr;
+  if (clear_pending_) clear_around(nullptr);
   SDL_RenderSetClipRect(renderer_, nullptr);
   forget_dead_text();
 }
@@ -194,6 +195,7 @@ void StageRenderer::draw_text(const TextField& field, const Transform& world, do
     texture = make_texture(surface.get(), entry.key);
     if (!texture) return;
   }
+  if (clear_pending_) clear_around(nullptr);
   copy(texture, entry.key, box, world, alpha);
 }
 
@@ -207,6 +209,7 @@ void StageRenderer::copy(SDL_Texture* texture, const std::string& key, Rect boun
   const double k = s * box_.scale;
   const Point origin = box_.to_window({world.tx, world.ty});
   if (prepare_ && copy_prepared(texture, key, bounds, k, angle, origin, alpha)) return;
+  if (clear_pending_) clear_around(nullptr);
   const SDL_FRect dst{static_cast<float>(origin.x + bounds.x * k),
                       static_cast<float>(origin.y + bounds.y * k), static_cast<float>(bounds.w * k),
                       static_cast<float>(bounds.h * k)};
@@ -292,9 +295,37 @@ bool StageRenderer::copy_prepared(SDL_Texture* texture, const std::string& key, 
   // Opaque artwork (the backgrounds) is copied rather than blended: on the software renderer a
   // full-screen blend is most of a frame.
   const bool copy_only = !turned && alpha >= 1.0 && opaque_.count(key) > 0;
+  if (clear_pending_) {
+    SDL_Rect covered{static_cast<int>(dst.x), static_cast<int>(dst.y), w, h};
+    if (copy_only && SDL_IntersectRect(&covered, &clip_, &covered))
+      clear_around(&covered);
+    else
+      clear_around(nullptr);
+  }
   SDL_SetTextureBlendMode(source, copy_only ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
   SDL_RenderCopyF(renderer_, source, nullptr, &dst);
   return true;
+}
+
+void StageRenderer::clear_around(const SDL_Rect* covered) {
+  clear_pending_ = false;
+  SDL_RenderSetClipRect(renderer_, nullptr);
+  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+  if (!covered) {
+    SDL_RenderClear(renderer_);
+  } else {
+    // Everything but `covered`: above and below it, then beside it.
+    SDL_Rect all;
+    SDL_RenderGetViewport(renderer_, &all);
+    const SDL_Rect& c = *covered;
+    const SDL_Rect around[] = {{0, 0, all.w, c.y},
+                               {0, c.y + c.h, all.w, all.h - (c.y + c.h)},
+                               {0, c.y, c.x, c.h},
+                               {c.x + c.w, c.y, all.w - (c.x + c.w), c.h}};
+    for (const SDL_Rect& r : around)
+      if (r.w > 0 && r.h > 0) SDL_RenderFillRect(renderer_, &r);
+  }
+  SDL_RenderSetClipRect(renderer_, &clip_);
 }
 
 SurfacePtr StageRenderer::decode(const std::string& key, std::string& error) const {

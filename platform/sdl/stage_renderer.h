@@ -125,7 +125,10 @@ class StageRenderer {
   TextRenderer text_;
   Letterbox box_;
   SDL_Rect clip_{};
-  bool prepare_ = false;  // software renderer: draw from scaled and turned copies
+  bool prepare_ = false;        // software renderer: draw from scaled and turned copies
+  bool clear_pending_ = false;  // the frame drawn now has not been cleared yet
+  // Clears the target black, all of it, or all but `covered` (about to be drawn opaque).
+  void clear_around(const SDL_Rect* covered);
   std::set<std::string, std::less<>> wanted_now_, wanted_before_;
   std::map<std::string, Downloaded, std::less<>> downloaded_;
   std::deque<ImageRef> refs_;  // handle h is refs_[h - 1]; kept in place as more are added

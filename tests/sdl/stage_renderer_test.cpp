@@ -547,6 +547,26 @@ TEST_F(StageRendererTest, APictureIsKeptOnceAtTheSizeItIsDrawnAt) {
   EXPECT_EQ(at(121, 105), kBlack);
 }
 
+// A frame that begins with an opaque picture clears only what that picture leaves uncovered: what
+// the frame before drew elsewhere, and the bars of a wider window, are black again.
+TEST_F(StageRendererTest, AFrameOverAnOpaquePictureLeavesNothingOfTheOneBefore) {
+  open(1000, 480);  // 75 px bars at each side
+  auto red = picture(root, "red", 300, 300);
+  draw();
+  ASSERT_EQ(at(305, 305), kRed);
+  SDL_FillRect(target, nullptr, 0xffffffff);  // what a window may hold beyond the stage
+  root.remove_child(red.get());
+  picture(root, "blue", 0, 0);               // opaque, 10 x 10 units
+  for (int frame = 0; frame < 3; ++frame) {  // the later frames blit a copy made for the screen
+    draw();
+    EXPECT_EQ(at(5, 5), kBlue);
+    EXPECT_EQ(at(305, 305), kBlack);
+    EXPECT_EQ(at(20, 5), kBlack);
+    EXPECT_EQ(rgb_at(target, 10, 10), kBlack);    // a bar
+    EXPECT_EQ(rgb_at(target, 990, 470), kBlack);  // the other
+  }
+}
+
 // A screen that shows more than the cache's budget keeps what it shows rather than decoding it
 // again every frame.
 TEST_F(StageRendererTest, WhatTheScreenShowsIsNotMadeAgainOverTheBudget) {
