@@ -38,9 +38,11 @@ class StageRenderer {
   // The texture cache holds what a few screens show at the size the stage is drawn now: ten
   // layers the size of the stage (the index, the largest screen, is about four: its strip,
   // background and buttons), at least kMinCacheBytes, at most what the renderer was given. At
-  // most: room for the largest screen with its artwork at 2 px a unit (its strip and background
-  // alone are 14 MB) and for what the screen before it left behind.
-  static constexpr size_t kDefaultCacheBytes = 32u * 1024 * 1024;
+  // most: room for the largest screen at 2 px a unit (its strip and background alone are 14 MB)
+  // and some of what the screen before it left behind, within what a full-screen window's process
+  // may hold. A screen that shows more (the index at 1920 x 1080, 27 MB) keeps what it shows over
+  // the budget while it shows it.
+  static constexpr size_t kDefaultCacheBytes = 24u * 1024 * 1024;
   static constexpr size_t kMinCacheBytes = 8u * 1024 * 1024;
   static constexpr double kStageLayersInCache = 10;
 

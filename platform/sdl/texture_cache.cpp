@@ -27,8 +27,8 @@ void TextureCache::make_room(size_t incoming) {
 
 bool TextureCache::drop_last() {
   Entry& last = lru_.back();
-  // Least recently used first: when this one is on the screen, all the others are too.
-  if (last.used_in != 0 && last.used_in + 1 >= frame_) return false;
+  // Least recently used first: when this one was drawn in this frame, all the others were too.
+  if (last.used_in != 0 && last.used_in == frame_) return false;
   bytes_ -= last.bytes;
   index_.erase(last.key);
   lru_.pop_back();

@@ -4,9 +4,9 @@
 // long run through every surah holds only what it has drawn lately. Everything dropped can be
 // made again from its source (a pack file, kept download bytes, a text field).
 //
-// Once frames are counted (begin_frame()), what was drawn in this frame or the one before is
-// never dropped, even over the budget: the screen shows it, and it would be made again at once,
-// every frame.
+// Once frames are counted (begin_frame()), what was drawn in this frame is never dropped, even
+// over the budget: the screen shows it, and it would be made again at once, every frame. What
+// only the frame before drew may go (a screen just left).
 
 #include <SDL.h>
 
@@ -45,7 +45,7 @@ class TextureCache {
   // Drops every texture whose key starts with `prefix`.
   void erase_prefix(std::string_view prefix);
   void clear();
-  // A new frame: what the frame before drew stays held through this one.
+  // A new frame: what it draws (finds or inserts) is held through it.
   void begin_frame() { ++frame_; }
 
   size_t bytes() const { return bytes_; }

@@ -515,19 +515,20 @@ TEST(TextureCache, DropsTheLeastRecentlyUsedFirst) {
     EXPECT_EQ(cache.bytes(), 0u);
   }
   {
-    // Once frames are counted, what this frame and the one before drew stays, over the budget.
+    // Once frames are counted, what this frame drew stays, over the budget; what only the frame
+    // before drew goes first.
     TextureCache cache(2 * 64);
     cache.begin_frame();
     for (const char* key : {"a", "b", "c"}) cache.insert(key, texture(), 64);
     EXPECT_EQ(cache.size(), 3u);
     cache.begin_frame();
     EXPECT_TRUE(cache.find("c"));
-    cache.insert("d", texture(), 64);  // a and b were drawn in the frame before: still held
-    EXPECT_EQ(cache.size(), 4u);
-    cache.begin_frame();
-    cache.insert("e", texture(), 64);  // a and b are two frames old; c and d were drawn last
-    EXPECT_FALSE(cache.contains("a") || cache.contains("b"));
-    EXPECT_TRUE(cache.contains("c") && cache.contains("d") && cache.contains("e"));
+    EXPECT_TRUE(cache.find("b"));
+    cache.insert("d", texture(), 64);  // a was not drawn in this frame
+    EXPECT_FALSE(cache.contains("a"));
+    EXPECT_TRUE(cache.contains("b") && cache.contains("c") && cache.contains("d"));
+    cache.make_room(1000);  // all three drawn in this frame: kept
+    EXPECT_EQ(cache.size(), 3u);
   }
   SDL_DestroyRenderer(renderer);
   SDL_FreeSurface(target);
