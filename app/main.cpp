@@ -331,19 +331,24 @@ int run(const app::Options& options) {
   } else {
 #if LUMISA_HAVE_SDL_BACKEND
     // The window and its first frame need nothing of the pack: they come first, while the pack is
-    // checked against its index on a thread of its own.
-    auto checking = std::async(std::launch::async, [&options] { return open_pack(options, true); });
+    // checked against its index on a thread of its own, started once SDL's video is set up (a
+    // thread running beside that set-up makes libX11 read its tables under locks, slowly).
+    std::future<OpenedPack> checking;
     platform::SdlOptions sdl;
     sdl.windowed = options.windowed;
     sdl.software_renderer = options.software_renderer;
     sdl.icon_png = app::app_icon_png();
+    sdl.on_video_ready = [&checking, &options] {
+      checking = std::async(std::launch::async, [&options] { return open_pack(options, true); });
+    };
     std::string error;
     auto window = platform::SdlBackend::open_window(sdl, trace, error);
-    OpenedPack opened = checking.get();
     if (!window) {
+      if (checking.valid()) checking.wait();
       std::cerr << "lumisa: " << error << "\n";
       return kExitCannotStart;
     }
+    OpenedPack opened = checking.get();
     if (!opened.pack) {
       std::cerr << opened.error << "\n";
       return kExitCannotStart;
@@ -409,6 +414,7 @@ int run(const app::Options& options) {
 #endif
   // A person sees the title answer at once; scripts keep the tick grid their waits count on.
   run_options.first_tick_at_launch = !options.script;
+  run_options.tick_at_once_when_input_wakes = !options.script;
 
   platform::Runtime runtime(*backend, run_options, app::make_app_factory(), *stores, trace, *pack);
   if (!runtime.start()) {

@@ -42,13 +42,17 @@ inline bool tap(platform::Runtime& runtime, platform::Backend& backend, const ch
 
 // False, with a line naming `bench` on stderr, when the backend cannot be made or the app does not
 // start. Links are never
-// opened; `software` false lets SDL choose the renderer, as the app does.
+// opened; `software` false lets the backend choose the renderer, as the app does. `width` and
+// `height`, when set, size the window in pixels (850 x 480 otherwise).
 inline bool make_real_app(RealApp& app, platform::AssetPack& pack, platform::Trace& trace,
-                          const char* bench, platform::RunOptions run = {}, bool software = true) {
+                          const char* bench, platform::RunOptions run = {}, bool software = true,
+                          int width = 0, int height = 0) {
   std::string error;
   platform::SdlOptions options;
   options.windowed = true;
   options.software_renderer = software;
+  options.width = width;
+  options.height = height;
   app.backend = platform::SdlBackend::create(options, pack, trace, error);
   if (!app.backend) {
     std::fprintf(stderr, "%s: %s\n", bench, error.c_str());
@@ -56,6 +60,7 @@ inline bool make_real_app(RealApp& app, platform::AssetPack& pack, platform::Tra
   }
   app.stores = std::make_unique<platform::MemoryStoreProvider>(trace);
   run.open_links = false;
+  run.tick_at_once_when_input_wakes = true;  // as the app runs without a script
   app.runtime = std::make_unique<platform::Runtime>(
       *app.backend, run,
       [&app](platform::Services& services) {

@@ -10,10 +10,12 @@
 #endif
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <thread>
 
 #include "platform/scene/stage.h"
@@ -54,7 +56,37 @@ bool renders_with_gl(SDL_Renderer* renderer) {
   return SDL_GetRendererInfo(renderer, &info) == 0 && std::strncmp(info.name, "opengl", 6) == 0;
 }
 
+// A device node of a graphics card's driver: the kernel's DRM devices, NVIDIA's own, or WSL's.
+bool graphics_device_present() {
+  std::error_code ec;
+  if (std::filesystem::is_directory("/dev/dri", ec) && !std::filesystem::is_empty("/dev/dri", ec))
+    return true;
+  for (const char* node : {"/dev/nvidia0", "/dev/dxg"}) {
+    if (access(node, F_OK) == 0) return true;
+  }
+  return false;
+}
+
+// The name of the OpenGL renderer that `renderer` draws with (its context is current once it is
+// made); empty where it cannot be asked.
+std::string gl_renderer_name() {
+  using GetString = const unsigned char* (*)(unsigned);
+  constexpr unsigned kGlRenderer = 0x1F01;
+  auto get = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+  const unsigned char* name = get ? get(kGlRenderer) : nullptr;
+  return name ? reinterpret_cast<const char*>(name) : "";
+}
+
 }  // namespace
+
+bool is_cpu_opengl(std::string_view gl_renderer) {
+  std::string name(gl_renderer);
+  std::transform(name.begin(), name.end(), name.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  for (const char* cpu : {"llvmpipe", "softpipe", "swrast", "software rasterizer", "lavapipe"})
+    if (name.find(cpu) != std::string::npos) return true;
+  return false;
+}
 
 std::unique_ptr<SdlBackend> SdlBackend::create(const SdlOptions& options, const AssetPack& pack,
                                                Trace& trace, std::string& error) {
@@ -102,6 +134,7 @@ bool SdlBackend::open(const SdlOptions& options, std::string& error) {
   }
   // Those two have no events to wait for: SDL would wait for them by polling every millisecond.
   display_events_ = !invisible;
+  if (options.on_video_ready) options.on_video_ready();
   Uint32 flags = SDL_WINDOW_SHOWN;
   int w = kDesignW, h = kDesignH;
   if (options.windowed) {
@@ -122,14 +155,22 @@ bool SdlBackend::open(const SdlOptions& options, std::string& error) {
     return false;
   }
   icon_png_ = options.icon_png;  // set after the first frame, which does not wait for its decoding
-  if (options.software_renderer) {
+  // Where the only OpenGL is the CPU's (no graphics card: Mesa's llvmpipe or softpipe), SDL's own
+  // software renderer draws a full-screen frame several times faster, in a fraction of the
+  // memory: the accelerated renderer is for a real GPU.
+  if (!options.software_renderer && graphics_device_present()) {
+    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
+    if (renderer_ && renders_with_gl(renderer_) && is_cpu_opengl(gl_renderer_name())) {
+      SDL_DestroyRenderer(renderer_);
+      renderer_ = nullptr;
+    }
+  }
+  if (!renderer_) {
     // Otherwise SDL may put the software renderer's frames on screen through OpenGL, which on a
     // machine without a GPU is a second software renderer doing the same work again.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-  } else {
-    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
+    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
   }
-  if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
   if (!renderer_) {
     error = std::string("cannot draw in the window: ") + SDL_GetError();
     return false;

@@ -19,11 +19,12 @@
 // Key::Back, Menu and Application are Key::Menu, other keys Key::Other; closing the window is
 // InputKind::Quit.
 //
-// The renderer is accelerated where the system has one, else software; `software_renderer`
-// forces software (benchmarks compare like with like). With no display create() fails and says
-// so in `error`, naming xvfb-run and --headless --script. With no sound card (or SDL_AUDIODRIVER
-// naming none that works) the app runs silent: one line on stderr, and sounds still take their real
-// time and complete. SDL_AUDIODRIVER=disk plays into SDL_DISKAUDIOFILE.
+// The renderer is accelerated where the system has a graphics card, else software (where the only
+// OpenGL runs on the CPU, it is slower than SDL's software renderer and holds more memory);
+// `software_renderer` forces software (benchmarks compare like with like). With no display create()
+// fails and says so in `error`, naming xvfb-run and --headless --script. With no sound card (or
+// SDL_AUDIODRIVER naming none that works) the app runs silent: one line on stderr, and sounds still
+// take their real time and complete. SDL_AUDIODRIVER=disk plays into SDL_DISKAUDIOFILE.
 //
 // The backend owns SDL: make one at a time, and destroy it before making another.
 //
@@ -34,9 +35,11 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
+#include <string_view>
 #include <thread>
 
 #include "platform/audio/sound_decoder.h"
@@ -56,7 +59,15 @@ struct SdlOptions {
   bool software_renderer = false;
   int width = 0, height = 0;                // windowed size in pixels; 0 for 850 x 480
   std::span<const unsigned char> icon_png;  // the window's icon; none when empty
+  // Called once SDL's video is set up, before the window is made: work of the start that would
+  // slow that set-up down (libX11 reads its tables under locks while another thread runs) begins
+  // there.
+  std::function<void()> on_video_ready;
 };
+
+// True for the name (GL_RENDERER) of an OpenGL that draws on the CPU: Mesa's llvmpipe,
+// softpipe and swrast, whatever the versions after the name.
+bool is_cpu_opengl(std::string_view gl_renderer);
 
 // F11, or Alt with Return: the desktop's keys that switch between full screen and a window. The
 // backend takes them itself; the app never sees them.

@@ -12,6 +12,7 @@
 #include "platform/base/image_header.h"
 #include "platform/scene/draw_order.h"
 #include "platform/sdl/image_codec.h"
+#include "platform/sdl/picture_scaling.h"
 
 namespace lumisa::platform::sdl {
 
@@ -57,9 +58,9 @@ StageRenderer::StageRenderer(SDL_Renderer* renderer, const AssetPack& pack, size
 
 void StageRenderer::draw(const Node& root, const Letterbox& box) {
   box_ = box;
-  SDL_RenderSetClipRect(renderer_, nullptr);
-  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-  SDL_RenderClear(renderer_);
+  // Cleared as the first picture is drawn: where that one is opaque (a screen's background), only
+  // what it leaves uncovered.
+  clear_pending_ = true;
   // What lies beyond the design area (a strip dragged half off the stage) stays out of the bars.
   const Rect view = box.view();
   clip_ = SDL_Rect{static_cast<int>(std::floor(view.x)), static_cast<int>(std::floor(view.y)),
@@ -68,6 +69,7 @@ void StageRenderer::draw(const Node& root, const Letterbox& box) {
   const double stage_bytes = std::max(0.0, view.w) * std::max(0.0, view.h) * 4;
   cache_.set_budget(std::clamp(static_cast<size_t>(kStageLayersInCache * stage_bytes),
                                std::min(kMinCacheBytes, max_cache_bytes_), max_cache_bytes_));
+  cache_.begin_frame();
   wanted_before_.swap(wanted_now_);
   wanted_now_.clear();
   // No walk for missing pictures up front: when nothing is missing (most frames) there is none.
@@ -81,6 +83,7 @@ void StageRenderer::draw(const Node& root, const Letterbox& box) {
       draw_text(static_cast<const TextField&>(node), world, alpha);
   });
   drawing_ = nullptr;
+  if (clear_pending_) clear_around(nullptr);
   SDL_RenderSetClipRect(renderer_, nullptr);
   forget_dead_text();
 }
@@ -93,8 +96,8 @@ void StageRenderer::prefetch(const Node& root, const Letterbox& box) {
 void StageRenderer::draw_image(const std::string& asset, const Node& node, const Transform& world,
                                double alpha) {
   if (asset.empty()) return;
-  const ImageRef& ref = resolve(node, asset);
-  const std::string& key = texture_key(ref, std::hypot(world.a, world.b) * box_.scale);
+  ImageRef& ref = resolve(node, asset);
+  const std::string& key = texture_key(ref, std::hypot(world.a, world.b));
   SDL_Texture* texture = image_texture(key);
   if (!texture) return;
   // The pack knows each face's own rectangle (a button's own bounds may be its hit area); a
@@ -112,7 +115,7 @@ void StageRenderer::draw_image(const std::string& asset, const Node& node, const
   copy(texture, key, bounds, world, alpha);
 }
 
-const StageRenderer::ImageRef& StageRenderer::resolve(const Node& node, const std::string& asset) {
+StageRenderer::ImageRef& StageRenderer::resolve(const Node& node, const std::string& asset) {
   const uint32_t handle = node.render_handle();
   if (handle > 0 && handle <= refs_.size() && refs_[handle - 1].asset == asset)
     return refs_[handle - 1];
@@ -125,7 +128,7 @@ const StageRenderer::ImageRef& StageRenderer::resolve(const Node& node, const st
     ref.info = pack_.image(asset);
     const auto download = downloaded_.find(asset);
     ref.download = download == downloaded_.end() ? nullptr : &download->second;
-    if (pack_.image_1x(asset) && !ref.download) ref.small_key = asset + std::string(kSmallSuffix);
+    if (ref.info && !ref.download) ref.small_key = asset + std::string(kSmallSuffix);
     refs_.push_back(std::move(ref));
     found = static_cast<uint32_t>(refs_.size());
     ref_of_.emplace(asset, found);
@@ -135,9 +138,35 @@ const StageRenderer::ImageRef& StageRenderer::resolve(const Node& node, const st
   return refs_[found - 1];
 }
 
-const std::string& StageRenderer::texture_key(const ImageRef& ref, double pixels_per_unit) {
-  if (pixels_per_unit > 1.0 + 1e-6 || ref.small_key.empty()) return ref.asset;
-  return ref.small_key;
+const std::string& StageRenderer::texture_key(ImageRef& ref, double node_scale) {
+  if (ref.small_key.empty()) return ref.asset;  // downloaded: drawn from what was registered
+  const long hundredths = std::max(1L, std::lround(box_.scale * 100));
+  if (hundredths != ref.exact_hundredths) {
+    ref.exact_hundredths = hundredths;
+    ref.exact_key = hundredths == 200   ? ref.asset
+                    : hundredths == 100 ? ref.small_key
+                                        : ref.asset + "@" + std::to_string(hundredths);
+  }
+  if (std::abs(node_scale - 1) < 1e-6) return ref.exact_key;
+  // Growing or shrinking a while: the picture already held for scale 1 serves, unless it would
+  // be blurred.
+  const double pixels_per_unit = node_scale * box_.scale;
+  if (node_scale <= 1.25 && cache_.contains(ref.exact_key)) return ref.exact_key;
+  return pixels_per_unit > 1.0 + 1e-6 ? ref.asset : ref.small_key;
+}
+
+StageRenderer::KeyParts StageRenderer::split_key(std::string_view key) {
+  const size_t at = key.rfind('@');
+  if (at == std::string_view::npos) return {key, kPixelsPerUnit};
+  const std::string_view size = key.substr(at + 1);
+  if (size == kSmallSuffix.substr(1)) return {key.substr(0, at), 1.0};
+  long hundredths = 0;
+  for (const char c : size) {
+    if (c < '0' || c > '9' || hundredths > 100000) return {key, kPixelsPerUnit};
+    hundredths = hundredths * 10 + (c - '0');
+  }
+  if (size.empty() || hundredths == 0) return {key, kPixelsPerUnit};
+  return {key.substr(0, at), hundredths / 100.0};
 }
 
 void StageRenderer::draw_text(const TextField& field, const Transform& world, double alpha) {
@@ -166,6 +195,7 @@ void StageRenderer::draw_text(const TextField& field, const Transform& world, do
     texture = make_texture(surface.get(), entry.key);
     if (!texture) return;
   }
+  if (clear_pending_) clear_around(nullptr);
   copy(texture, entry.key, box, world, alpha);
 }
 
@@ -179,6 +209,7 @@ void StageRenderer::copy(SDL_Texture* texture, const std::string& key, Rect boun
   const double k = s * box_.scale;
   const Point origin = box_.to_window({world.tx, world.ty});
   if (prepare_ && copy_prepared(texture, key, bounds, k, angle, origin, alpha)) return;
+  if (clear_pending_) clear_around(nullptr);
   const SDL_FRect dst{static_cast<float>(origin.x + bounds.x * k),
                       static_cast<float>(origin.y + bounds.y * k), static_cast<float>(bounds.w * k),
                       static_cast<float>(bounds.h * k)};
@@ -264,18 +295,48 @@ bool StageRenderer::copy_prepared(SDL_Texture* texture, const std::string& key, 
   // Opaque artwork (the backgrounds) is copied rather than blended: on the software renderer a
   // full-screen blend is most of a frame.
   const bool copy_only = !turned && alpha >= 1.0 && opaque_.count(key) > 0;
+  if (clear_pending_) {
+    SDL_Rect covered{static_cast<int>(dst.x), static_cast<int>(dst.y), w, h};
+    if (copy_only && SDL_IntersectRect(&covered, &clip_, &covered))
+      clear_around(&covered);
+    else
+      clear_around(nullptr);
+  }
   SDL_SetTextureBlendMode(source, copy_only ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
   SDL_RenderCopyF(renderer_, source, nullptr, &dst);
   return true;
 }
 
+void StageRenderer::clear_around(const SDL_Rect* covered) {
+  clear_pending_ = false;
+  SDL_RenderSetClipRect(renderer_, nullptr);
+  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+  if (!covered) {
+    SDL_RenderClear(renderer_);
+  } else {
+    // Everything but `covered`: above and below it, then beside it.
+    SDL_Rect all;
+    SDL_RenderGetViewport(renderer_, &all);
+    const SDL_Rect& c = *covered;
+    const SDL_Rect around[] = {{0, 0, all.w, c.y},
+                               {0, c.y + c.h, all.w, all.h - (c.y + c.h)},
+                               {0, c.y, c.x, c.h},
+                               {c.x + c.w, c.y, all.w - (c.x + c.w), c.h}};
+    for (const SDL_Rect& r : around)
+      if (r.w > 0 && r.h > 0) SDL_RenderFillRect(renderer_, &r);
+  }
+  SDL_RenderSetClipRect(renderer_, &clip_);
+}
+
 SurfacePtr StageRenderer::decode(const std::string& key, std::string& error) const {
   SurfacePtr surface;
-  const bool small = key.ends_with(kSmallSuffix);
-  const std::string asset = small ? key.substr(0, key.size() - kSmallSuffix.size()) : key;
+  const KeyParts parts = split_key(key);
+  const std::string asset(parts.asset);
+  const bool small = parts.pixels_per_unit <= 1.0 + 1e-9;
+  const ImageInfo* info = nullptr;
   if (const auto it = downloaded_.find(key); it != downloaded_.end()) {
     surface = decode_image(it->second.bytes, error);
-  } else if (const ImageInfo* info = pack_.image(asset)) {
+  } else if ((info = pack_.image(asset))) {
     // Read whole and held against the pack's index before it is decoded: a file changed in place
     // is left out, as one that does not decode is.
     const std::filesystem::path* small_file = small ? pack_.image_1x(asset) : nullptr;
@@ -307,7 +368,19 @@ SurfacePtr StageRenderer::decode(const std::string& key, std::string& error) con
   // The renderers all take this format as it is; converting here keeps the work off the frame.
   if (surface->format->format != SDL_PIXELFORMAT_ARGB8888) {
     surface = to_argb8888(surface.get());
-    if (!surface) error = SDL_GetError();
+    if (!surface) {
+      error = SDL_GetError();
+      return nullptr;
+    }
+  }
+  // Made here the size it is drawn at (the work of a decoding thread), and kept at that size.
+  if (info && key != asset) {
+    const int w = std::max(1, static_cast<int>(std::lround(info->w * parts.pixels_per_unit)));
+    const int h = std::max(1, static_cast<int>(std::lround(info->h * parts.pixels_per_unit)));
+    if (surface->w != w || surface->h != h) {
+      surface = scale_picture(surface.get(), w, h);
+      if (!surface) error = "no memory to scale it";
+    }
   }
   return surface;
 }
@@ -322,7 +395,7 @@ void StageRenderer::collect_missing(const Node& node, double parent_scale,
     if (button.held() && !button.down_asset().empty()) asset = &button.down_asset();
   }
   if (node.kind() != NodeKind::Text && !asset->empty()) {
-    const std::string& key = texture_key(resolve(node, *asset), scale * box_.scale);
+    const std::string& key = texture_key(resolve(node, *asset), scale);
     if (!cache_.contains(key) && !failed_.count(key) &&
         std::find(out.begin(), out.end(), key) == out.end())
       out.push_back(key);
@@ -334,31 +407,46 @@ void StageRenderer::load_missing(const Node& root) {
   std::vector<std::string> missing;
   collect_missing(root, 1.0, missing);
   if (missing.size() < 2) return;  // one alone is loaded where it is drawn
+  std::vector<size_t> bytes;
   size_t incoming = 0;
-  for (const std::string& asset : missing) {
-    if (const ImageInfo* info = pack_.image(asset))
-      incoming += texture_bytes(static_cast<int>(info->w * kPixelsPerUnit),
-                                static_cast<int>(info->h * kPixelsPerUnit));
+  for (const std::string& key : missing) {
+    const KeyParts parts = split_key(key);
+    const ImageInfo* info = pack_.image(std::string(parts.asset));
+    bytes.push_back(info ? texture_bytes(static_cast<int>(info->w * parts.pixels_per_unit),
+                                         static_cast<int>(info->h * parts.pixels_per_unit))
+                         : 0);
+    incoming += bytes.back();
   }
   cache_.make_room(incoming);
+  // Decoded surfaces are held until their textures are made: in batches of a few megabytes, a
+  // full-screen set of pictures never lies in memory twice at once.
+  constexpr size_t kBatchBytes = 12u * 1024 * 1024;
+  for (size_t first = 0; first < missing.size();) {
+    size_t last = first + 1, batch = bytes[first];
+    while (last < missing.size() && batch + bytes[last] <= kBatchBytes) batch += bytes[last++];
+    decode_together(std::span(missing).subspan(first, last - first));
+    first = last;
+  }
+}
+
+void StageRenderer::decode_together(std::span<const std::string> keys) {
   // A new screen brings many large images at once: decoding them side by side makes the first
   // frame of a screen come sooner. Only decoding runs on the workers; textures are made here.
-  std::vector<SurfacePtr> surfaces(missing.size());
-  std::vector<std::string> errors(missing.size());
-  std::atomic<size_t> next{0};
+  std::vector<SurfacePtr> surfaces(keys.size());
+  std::vector<std::string> errors(keys.size());
   struct Work {
     const StageRenderer* self;
-    const std::vector<std::string>* keys;
+    std::span<const std::string> keys;
     std::vector<SurfacePtr>* surfaces;
     std::vector<std::string>* errors;
     std::atomic<size_t> next{0};
     void run() {
-      for (size_t i = next++; i < keys->size(); i = next++)
-        (*surfaces)[i] = self->decode((*keys)[i], (*errors)[i]);
+      for (size_t i = next++; i < keys.size(); i = next++)
+        (*surfaces)[i] = self->decode(keys[i], (*errors)[i]);
     }
-  } work{this, &missing, &surfaces, &errors};
+  } work{this, keys, &surfaces, &errors};
   const size_t workers =
-      std::min<size_t>({missing.size(), std::max(1u, std::thread::hardware_concurrency()), 8});
+      std::min<size_t>({keys.size(), std::max(1u, std::thread::hardware_concurrency()), 8});
   // SDL's own threads: a decoder's error message lives in SDL's per-thread storage, which SDL
   // frees when one of its threads ends (and never for another thread).
   std::vector<SDL_Thread*> threads;
@@ -373,12 +461,13 @@ void StageRenderer::load_missing(const Node& root) {
   }
   work.run();
   for (SDL_Thread* t : threads) SDL_WaitThread(t, nullptr);
-  for (size_t i = 0; i < missing.size(); ++i) {
+  for (size_t i = 0; i < keys.size(); ++i) {
     if (!surfaces[i]) {
-      warn_once(missing[i], errors[i]);
-    } else if (!make_texture(surfaces[i].get(), missing[i])) {
-      warn_once(missing[i], SDL_GetError());
+      warn_once(keys[i], errors[i]);
+    } else if (!make_texture(surfaces[i].get(), keys[i])) {
+      warn_once(keys[i], SDL_GetError());
     }
+    surfaces[i].reset();
   }
 }
 
@@ -459,6 +548,7 @@ bool StageRenderer::register_image(const std::string& name, const std::vector<ui
   refs_.clear();  // what was resolved under that name may have changed
   ref_of_.clear();
   failed_.erase(name);
+  warned_.erase(name);
   cache_.erase(name);
   cache_.erase_prefix(name + "|");
   if (!make_texture(surface.get(), name)) {
@@ -471,8 +561,11 @@ bool StageRenderer::register_image(const std::string& name, const std::vector<ui
   return true;
 }
 
-void StageRenderer::warn_once(const std::string& asset, const std::string& why) {
-  if (!failed_.insert(asset).second) return;
+void StageRenderer::warn_once(const std::string& key, const std::string& why) {
+  if (!failed_.insert(key).second) return;
+  // Named as the pack names it, once, whatever sizes of it were asked for.
+  const std::string asset(split_key(key).asset);
+  if (!warned_.insert(asset).second) return;
   std::fprintf(stderr, "lumisa: cannot draw image %s: %s\n", asset.c_str(), why.c_str());
 }
 

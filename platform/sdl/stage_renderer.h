@@ -2,8 +2,9 @@
 
 // Draws the display tree with an SDL_Renderer into whatever target is current, through a
 // letterbox. Pictures and button faces come from the pack's PNG files (2 px per design unit, or
-// the 1 px per unit copy where it is drawn that small, a quarter of the pixels to decode),
-// loaded when first drawn; downloaded images from the bytes they were registered with; text
+// the 1 px per unit copy where the pack has one and it is drawn that small), loaded when first
+// drawn and made on decoding the size they are drawn at in this window, so that each is kept
+// once, at that size; downloaded images from the bytes they were registered with; text
 // fields from Pango, made again only when the field's revision or its drawn scale changes.
 //
 // On a software renderer, scaling and rotating while blitting are what a frame costs, so a picture
@@ -18,6 +19,7 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <span>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -36,9 +38,11 @@ class StageRenderer {
   // The texture cache holds what a few screens show at the size the stage is drawn now: ten
   // layers the size of the stage (the index, the largest screen, is about four: its strip,
   // background and buttons), at least kMinCacheBytes, at most what the renderer was given. At
-  // most: room for the largest screen with its artwork at 2 px a unit (its strip and background
-  // alone are 14 MB) and for what the screen before it left behind.
-  static constexpr size_t kDefaultCacheBytes = 32u * 1024 * 1024;
+  // most: room for the largest screen at 2 px a unit (its strip and background alone are 14 MB)
+  // and some of what the screen before it left behind, within what a full-screen window's process
+  // may hold. A screen that shows more (the index at 1920 x 1080, 27 MB) keeps what it shows over
+  // the budget while it shows it.
+  static constexpr size_t kDefaultCacheBytes = 24u * 1024 * 1024;
   static constexpr size_t kMinCacheBytes = 8u * 1024 * 1024;
   static constexpr double kStageLayersInCache = 10;
 
@@ -69,7 +73,9 @@ class StageRenderer {
   // keeps the handle of its own (Node::render_handle), so a frame looks nothing up by name.
   struct ImageRef {
     std::string asset;
-    std::string small_key;  // asset + kSmallSuffix, where the pack has a 1 px per unit file
+    std::string small_key;  // asset + kSmallSuffix: at 1 px per unit
+    std::string exact_key;  // at the window's scale, for exact_hundredths
+    long exact_hundredths = 0;
     const ImageInfo* info = nullptr;
     const Downloaded* download = nullptr;
   };
@@ -87,16 +93,27 @@ class StageRenderer {
             double alpha);
   bool copy_prepared(SDL_Texture* texture, const std::string& key, Rect bounds, double k,
                      double angle, Point origin, double alpha);
-  const ImageRef& resolve(const Node& node, const std::string& asset);
-  // The texture key of `ref` drawn at `pixels_per_unit`: the asset's name, or with kSmallSuffix
-  // for its 1 px per unit picture where that is enough.
-  static const std::string& texture_key(const ImageRef& ref, double pixels_per_unit);
+  ImageRef& resolve(const Node& node, const std::string& asset);
+  // The texture key of `ref` drawn at `node_scale` (its scale on the stage) in the window now.
+  // At scale 1, as nearly everything is drawn, the picture at the window's scale: it is kept at
+  // the size it is drawn at, and blitted pixel for pixel. Drawn at another scale, the picture at
+  // the window's scale where that is held and sharp enough, else the pack's picture (2 px per
+  // unit), or 1 px per unit where that is enough.
+  const std::string& texture_key(ImageRef& ref, double node_scale);
   static constexpr std::string_view kSmallSuffix = "@1x";
+  // A key's asset and pixels per design unit: "name" (the pack's file as it is, 2 px per unit),
+  // "name@1x" (1 px per unit), "name@N" (N / 100 px per unit).
+  struct KeyParts {
+    std::string_view asset;
+    double pixels_per_unit = 2;
+  };
+  static KeyParts split_key(std::string_view key);
   SDL_Texture* image_texture(const std::string& key);
   // Safe to call from several threads at once while nothing else changes the renderer's state.
   SurfacePtr decode(const std::string& key, std::string& error) const;
   void collect_missing(const Node& node, double parent_scale, std::vector<std::string>& out);
   void load_missing(const Node& root);
+  void decode_together(std::span<const std::string> keys);
   SDL_Texture* make_texture(SDL_Surface* surface, const std::string& key);
   static bool is_opaque(SDL_Surface* surface);
   std::unordered_set<std::string> opaque_;  // images with no transparent pixel
@@ -110,7 +127,10 @@ class StageRenderer {
   TextRenderer text_;
   Letterbox box_;
   SDL_Rect clip_{};
-  bool prepare_ = false;  // software renderer: draw from scaled and turned copies
+  bool prepare_ = false;        // software renderer: draw from scaled and turned copies
+  bool clear_pending_ = false;  // the frame drawn now has not been cleared yet
+  // Clears the target black, all of it, or all but `covered` (about to be drawn opaque).
+  void clear_around(const SDL_Rect* covered);
   std::set<std::string, std::less<>> wanted_now_, wanted_before_;
   std::map<std::string, Downloaded, std::less<>> downloaded_;
   std::deque<ImageRef> refs_;  // handle h is refs_[h - 1]; kept in place as more are added
@@ -119,7 +139,8 @@ class StageRenderer {
   const Node* drawing_ = nullptr;
   bool missing_loaded_ = false;
   std::map<const TextField*, TextEntry> text_entries_;
-  std::set<std::string, std::less<>> failed_;
+  std::set<std::string, std::less<>> failed_;  // keys
+  std::set<std::string, std::less<>> warned_;  // assets
   uint64_t textures_made_ = 0;
   uint64_t next_text_key_ = 1;
 };

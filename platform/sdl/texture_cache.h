@@ -3,10 +3,15 @@
 // Textures by key, least recently used dropped first once their bytes pass the budget, so that a
 // long run through every surah holds only what it has drawn lately. Everything dropped can be
 // made again from its source (a pack file, kept download bytes, a text field).
+//
+// Once frames are counted (begin_frame()), what was drawn in this frame is never dropped, even
+// over the budget: the screen shows it, and it would be made again at once, every frame. What
+// only the frame before drew may go (a screen just left).
 
 #include <SDL.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <list>
 #include <memory>
@@ -40,6 +45,8 @@ class TextureCache {
   // Drops every texture whose key starts with `prefix`.
   void erase_prefix(std::string_view prefix);
   void clear();
+  // A new frame: what it draws (finds or inserts) is held through it.
+  void begin_frame() { ++frame_; }
 
   size_t bytes() const { return bytes_; }
   size_t size() const { return lru_.size(); }
@@ -51,7 +58,11 @@ class TextureCache {
     std::string key;
     TexturePtr texture;
     size_t bytes;
+    uint64_t used_in = 0;  // the frame it was last drawn in; 0 before frames are counted
   };
+  // Drops the least recently used entry unless it is on the screen; false when it is.
+  bool drop_last();
+  uint64_t frame_ = 0;
   size_t budget_;
   size_t bytes_ = 0;
   // Hashed, and looked up by string_view: a frame looks up every texture it draws.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "platform/scene/clip.h"
 #include "platform/scene/text_field.h"
 #include "platform/services/ads_demo.h"
 #include "platform/services/ads_fake.h"
@@ -302,6 +303,21 @@ void Runtime::deliver_input(const InputEvent& event) {
   note_quit();
 }
 
+namespace {
+
+// Clips on the stage that move on at each tick.
+size_t playing_clips(const Node& node) {
+  size_t n = 0;
+  if (node.kind() == NodeKind::Clip) {
+    const auto& clip = static_cast<const Clip&>(node);
+    if (clip.started() && clip.playing()) ++n;
+  }
+  for (const auto& child : node.children()) n += playing_clips(*child);
+  return n;
+}
+
+}  // namespace
+
 void Runtime::turn(bool tick_when_due) {
   if (!run_ || quit_requested()) return;
   Run& run = *run_;
@@ -309,10 +325,24 @@ void Runtime::turn(bool tick_when_due) {
   const auto deliver = [&stage](const std::function<void()>& fn) { stage.deliver(fn); };
 
   InputEvent event;
+  bool had_input = false;
+  size_t playing_before = 0;
   while (backend_.poll_input(event)) {
+    if (!had_input && options_.tick_at_once_when_input_wakes) {
+      // The ticks a still stage let pass are counted as they would have come.
+      count_idle_ticks();
+      playing_before = playing_clips(stage.root());
+    }
+    had_input = true;
     deliver_input(event);
     if (quit_requested()) return;
   }
+  // Input that starts an animation (a tap on a surah's button) has its first step at once, not
+  // up to a tick later on the grid: whatever waits for the animation's end comes that much
+  // sooner. What was already playing has one tick come early, once for such a tap.
+  if (had_input && options_.tick_at_once_when_input_wakes &&
+      playing_clips(stage.root()) > playing_before)
+    tick_base_ms_ = backend_.now_ms() - static_cast<double>(stage.tick_count() + 1) * kTickMs;
 
   run.audio->dispatch_completions(deliver);
   note_quit();

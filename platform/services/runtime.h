@@ -32,6 +32,10 @@ struct RunOptions {
   // The first tick is due at launch rather than a tick later, so that the start-up state moves on
   // to the title in the first turn.
   bool first_tick_at_launch = false;
+  // Input that sets a still stage moving has its first tick at once rather than on the tick grid
+  // kept while nothing moved (up to a tick later): a tap's animation, and whatever follows it,
+  // comes a tick sooner. Off for scripts, whose waits count on the grid.
+  bool tick_at_once_when_input_wakes = false;
   Settings settings = default_settings();
   // What imports dropped recordings; none makes NoRecordingImports.
   std::function<std::unique_ptr<RecordingImports>()> make_imports;

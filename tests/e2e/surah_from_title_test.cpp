@@ -346,10 +346,15 @@ TEST_F(SurahFromTitle, TouchSoundsComeQuieterThanTheRecitationAndNeverUnderIt) {
   };
   const size_t verse_from = first_sound(verse);
   const size_t half_second = lumisa::platform::kMixRate / 2;
+  // A touch the verse cuts short fades out under the verse's first 5 ms: the verse stands on the
+  // disk whole from there.
+  const size_t fade = lumisa::platform::kMixRate * 5 / 1000;
+  const int16_t after_fade =
+      verse.samples[(verse_from + fade) * static_cast<size_t>(verse.channels)];
   size_t verse_at = frames;
-  for (size_t f = 0; f + half_second < frames && verse_at == frames; ++f)
-    if (out[f * 2] == verse.samples[verse_from * static_cast<size_t>(verse.channels)] &&
-        out[f * 2] != 0 && same(verse, verse_from, f, half_second) > half_second * 99 / 100)
+  for (size_t f = 0; f + fade + half_second < frames && verse_at == frames; ++f)
+    if (out[(f + fade) * 2] == after_fade && out[(f + fade) * 2] != 0 &&
+        same(verse, verse_from + fade, f + fade, half_second) > half_second * 99 / 100)
       verse_at = f;
   ASSERT_LT(verse_at, frames) << "half a second of _001001 is nowhere on the disk whole";
 

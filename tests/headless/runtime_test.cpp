@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "platform/headless/headless_backend.h"
+#include "platform/scene/clip.h"
 #include "tests/headless/tiny_pack.h"
 
 namespace lumisa::platform {
@@ -131,6 +132,66 @@ TEST_F(RuntimeTest, DemoAdvertsDrawOnTheOverlayAndATapClosesTheFullScreenOne) {
   EXPECT_EQ(overlay_child(runtime, "demo_fullscreen"), nullptr);
   runtime.turn();
   EXPECT_TRUE(traced("log dismissed")) << out_.str();
+}
+
+// A clip of four states, stopped, that a tap on it sets playing.
+class DialRoot : public AppRoot {
+ public:
+  explicit DialRoot(Services& s) : s_(s) {}
+  void launch() override {
+    auto screen = std::make_shared<Node>(NodeKind::Group, "screen");
+    dial = std::make_shared<Clip>(s_.stage.setups(), "dial", 4);
+    dial->set_own_bounds(Rect{0, 0, 100, 100});
+    dial->on(EventType::Click, "dial", [this](const PointerEvent&) { dial->play(); });
+    screen->add_child(dial);
+    s_.stage.show_screen(screen);
+    dial->start(1, false);
+  }
+  Channel recitation_channel() override { return {}; }
+  std::shared_ptr<Clip> dial;
+
+ private:
+  Services& s_;
+};
+
+// Without a script, a tap that starts an animation has its first tick at once rather than on the
+// grid (here 10 ms into a tick of 33.3 ms); a tap that starts nothing, and a scripted run, keep
+// the grid. Either way the tick is numbered as the grid would have it.
+TEST_F(RuntimeTest, ATapThatStartsAnAnimationHasItsFirstTickAtOnce) {
+  const struct {
+    bool at_once;
+    Point tap;
+    bool first_step_now;
+  } cases[] = {{true, {50, 50}, true}, {true, {400, 400}, false}, {false, {50, 50}, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.at_once ? "at once" : "scripted") + " tap at " +
+                 std::to_string(c.tap.x));
+    RunOptions options;
+    options.open_links = false;
+    options.tick_at_once_when_input_wakes = c.at_once;
+    Runtime runtime(
+        *backend_, options, [](Services& s) { return std::make_unique<DialRoot>(s); }, stores_,
+        trace_, *pack_);
+    ASSERT_TRUE(runtime.start());
+    tick(runtime);
+    tick(runtime);
+    const uint64_t ticks = runtime.tick_count();
+    backend_->wait_until(backend_->now_ms() + 10);
+    for (InputKind kind : {InputKind::Press, InputKind::Release}) {
+      backend_->inject(InputEvent{kind, c.tap, Key::Other});
+      runtime.turn(false);
+    }
+    const double now = backend_->now_ms();
+    auto& dial = *static_cast<DialRoot&>(runtime.root()).dial;
+    if (c.first_step_now) {
+      EXPECT_LE(runtime.next_tick_ms(), now);
+      runtime.turn();
+      EXPECT_EQ(runtime.tick_count(), ticks + 1);
+      EXPECT_EQ(dial.current_state(), 2);
+    } else {
+      EXPECT_NEAR(runtime.next_tick_ms(), now + kTickMs - 10, 1e-6);
+    }
+  }
 }
 
 }  // namespace

@@ -1,8 +1,10 @@
 #include "platform/sdl/sdl_backend.h"
 
 #include <gtest/gtest.h>
+
 #include <malloc.h>
 #include <stdlib.h>
+#include <filesystem>
 
 #include <cmath>
 #include <cstdint>
@@ -151,8 +153,8 @@ int64_t heap_in_use() {
 #endif
 }
 
-// A child's run presents frames for hours: on the renderer SDL chooses (GL on the offscreen
-// driver, where Mesa has one) and on the software one, the heap stays where the first frames
+// A child's run presents frames for hours: on the renderer the backend chooses (GL where there
+// is a graphics card) and on the software one, the heap stays where the first frames
 // left it. The picture moves, so that every frame is drawn anew.
 TEST_F(SdlBackendTest, PresentedFramesLeaveTheHeapAsItWas) {
   for (const bool software : {false, true}) {
@@ -175,6 +177,39 @@ TEST_F(SdlBackendTest, PresentedFramesLeaveTheHeapAsItWas) {
     EXPECT_LT(heap_in_use() - before, 1 << 20)
         << "grown by " << (heap_in_use() - before) << " bytes";
   }
+}
+
+// Names that drivers give as GL_RENDERER: Mesa's CPU ones (whatever follows the name), and GPUs,
+// one of them with "LLVM" in its name (AMD's compiler) that is no CPU renderer.
+TEST(CpuOpenGl, IsToldByTheRendererName) {
+  const struct {
+    const char* name;
+    bool cpu;
+  } cases[] = {
+      {"llvmpipe (LLVM 15.0.6, 256 bits)", true},
+      {"softpipe", true},
+      {"Software Rasterizer", true},
+      {"Mesa X11 swrast", true},
+      {"Mesa Intel(R) UHD Graphics 620 (KBL GT2)", false},
+      {"AMD Radeon RX 580 Series (polaris10, LLVM 15.0.6, DRM 3.49, 6.1.0)", false},
+      {"NVIDIA GeForce GTX 1060 6GB/PCIe/SSE2", false},
+      {"virgl (Mesa Intel(R) Xe Graphics)", false},
+      {"", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(is_cpu_opengl(c.name), c.cpu) << c.name;
+}
+
+// With no graphics card the backend's own choice is the software renderer, as it is when asked.
+TEST_F(SdlBackendTest, WithoutAGraphicsCardTheDefaultRendererIsSoftware) {
+  std::error_code ec;
+  if (std::filesystem::exists("/dev/dri", ec) || std::filesystem::exists("/dev/nvidia0", ec) ||
+      std::filesystem::exists("/dev/dxg", ec))
+    GTEST_SKIP() << "this machine has a graphics device";
+  SdlOptions options;
+  options.windowed = true;
+  auto backend = make(options);
+  ASSERT_TRUE(backend);
+  EXPECT_EQ(backend->renderer_name(), "software");
 }
 
 TEST_F(SdlBackendTest, InjectedInputArrivesThroughTheWindowMapping) {
@@ -213,7 +248,7 @@ TEST_F(SdlBackendTest, InjectedInputArrivesThroughTheWindowMapping) {
 TEST_F(SdlBackendTest, WithNoSoundCardItRunsSilentAndSoundsStillEnd) {
   setenv("SDL_AUDIODRIVER", "no-such-card", 1);
   ::testing::internal::CaptureStderr();
-  auto backend = make(SdlOptions{true, true, 0, 0, {}});
+  auto backend = make(SdlOptions{true, true, 0, 0, {}, {}});
   const std::string err = ::testing::internal::GetCapturedStderr();
   ASSERT_TRUE(backend);
   EXPECT_TRUE(backend->silent());
@@ -290,7 +325,7 @@ TEST_F(SdlBackendTest, PresentsOnlyWhenThePictureWouldDiffer) {
 }
 
 TEST_F(SdlBackendTest, WithASoundCardItIsNotSilent) {
-  auto backend = make(SdlOptions{true, true, 0, 0, {}});
+  auto backend = make(SdlOptions{true, true, 0, 0, {}, {}});
   ASSERT_TRUE(backend);
   EXPECT_FALSE(backend->silent());
 }

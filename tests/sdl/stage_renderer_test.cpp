@@ -514,8 +514,73 @@ TEST(TextureCache, DropsTheLeastRecentlyUsedFirst) {
     EXPECT_EQ(cache.size(), 0u);
     EXPECT_EQ(cache.bytes(), 0u);
   }
+  {
+    // Once frames are counted, what this frame drew stays, over the budget; what only the frame
+    // before drew goes first.
+    TextureCache cache(2 * 64);
+    cache.begin_frame();
+    for (const char* key : {"a", "b", "c"}) cache.insert(key, texture(), 64);
+    EXPECT_EQ(cache.size(), 3u);
+    cache.begin_frame();
+    EXPECT_TRUE(cache.find("c"));
+    EXPECT_TRUE(cache.find("b"));
+    cache.insert("d", texture(), 64);  // a was not drawn in this frame
+    EXPECT_FALSE(cache.contains("a"));
+    EXPECT_TRUE(cache.contains("b") && cache.contains("c") && cache.contains("d"));
+    cache.make_room(1000);  // all three drawn in this frame: kept
+    EXPECT_EQ(cache.size(), 3u);
+  }
   SDL_DestroyRenderer(renderer);
   SDL_FreeSurface(target);
+}
+
+// At 1920 x 1080 the stage is drawn at 2.25 px a design unit: a picture of 20 x 10 units is kept
+// once, as the 45 x 23 px it is drawn at, and drawn from it frame after frame.
+TEST_F(StageRendererTest, APictureIsKeptOnceAtTheSizeItIsDrawnAt) {
+  open(1920, 1080);
+  picture(root, "red", 100, 100);
+  for (int i = 0; i < 3; ++i) draw();
+  EXPECT_EQ(stage->textures_made(), 1u);
+  EXPECT_EQ(stage->cache().size(), 1u);
+  EXPECT_EQ(stage->cache().bytes(), 45u * 23 * 4);
+  EXPECT_EQ(at(101, 101), kRed);
+  EXPECT_EQ(at(119, 109), kRed);
+  EXPECT_EQ(at(121, 105), kBlack);
+}
+
+// A frame that begins with an opaque picture clears only what that picture leaves uncovered: what
+// the frame before drew elsewhere, and the bars of a wider window, are black again.
+TEST_F(StageRendererTest, AFrameOverAnOpaquePictureLeavesNothingOfTheOneBefore) {
+  open(1000, 480);  // 75 px bars at each side
+  auto red = picture(root, "red", 300, 300);
+  draw();
+  ASSERT_EQ(at(305, 305), kRed);
+  SDL_FillRect(target, nullptr, 0xffffffff);  // what a window may hold beyond the stage
+  root.remove_child(red.get());
+  picture(root, "blue", 0, 0);               // opaque, 10 x 10 units
+  for (int frame = 0; frame < 3; ++frame) {  // the later frames blit a copy made for the screen
+    draw();
+    EXPECT_EQ(at(5, 5), kBlue);
+    EXPECT_EQ(at(305, 305), kBlack);
+    EXPECT_EQ(at(20, 5), kBlack);
+    EXPECT_EQ(rgb_at(target, 10, 10), kBlack);    // a bar
+    EXPECT_EQ(rgb_at(target, 990, 470), kBlack);  // the other
+  }
+}
+
+// A screen that shows more than the cache's budget keeps what it shows rather than decoding it
+// again every frame.
+TEST_F(StageRendererTest, WhatTheScreenShowsIsNotMadeAgainOverTheBudget) {
+  for (int i = 0; i < 3; ++i) {
+    const std::string name = "big" + std::to_string(i);
+    pack.add_image(name, ImageInfo{solid_png(dir.path(), name, 200, 200, kBlue), 100, 100, 0, 0});
+  }
+  open(1700, 960, 100000);  // 2 px a unit: each one 160 000 bytes
+  for (int i = 0; i < 3; ++i) picture(root, "big" + std::to_string(i), 10 + 110 * i, 10);
+  for (int i = 0; i < 5; ++i) draw();
+  EXPECT_EQ(stage->textures_made(), 3u);
+  EXPECT_EQ(at(60, 60), kBlue);
+  EXPECT_EQ(at(280, 60), kBlue);
 }
 
 }  // namespace

@@ -39,7 +39,7 @@ using recitation_import::WrittenSound;
 // Bump one of these when the way that kind of output is made changes, so
 // that existing packs rebuild it.
 constexpr int kVersePictureRecipe = 3;
-constexpr int kArtPictureRecipe = 3;   // 3: a 1 px per unit copy beside each
+constexpr int kArtPictureRecipe = 4;   // 4: one picture each, at 2 px per unit
 constexpr int kPlaceholderRecipe = 8;  // 8: both ends on zero
 constexpr int kRecordingRecipe = 7;    // 3: resampled by libsoxr; 7: the encoder drained
 
@@ -60,7 +60,6 @@ struct Job {
   fs::path output;
   std::string key;
   std::function<Result(WorkerContext&)> make;
-  fs::path small_output = {};  // artwork: the same at 1 px per unit
 };
 
 std::string three(int n) {
@@ -228,9 +227,7 @@ BuildReport build_pack(const BuildOptions& options, Progress* progress) {
   const fs::path sounds = options.out / "sounds";
   const fs::path layouts = options.out / "layouts";
   const fs::path stamps = options.out / ".stamps";
-  const fs::path images_1x = images / "1x";
-  for (const fs::path& dir : {images, images_1x, sounds, layouts, stamps})
-    fs::create_directories(dir);
+  for (const fs::path& dir : {images, sounds, layouts, stamps}) fs::create_directories(dir);
 
   std::vector<Job> jobs;
   std::set<std::string> names;
@@ -375,17 +372,10 @@ BuildReport build_pack(const BuildOptions& options, Progress* progress) {
       key.add("art").add(kArtPictureRecipe).add(kArtScale).add_file(svg);
       if (fs::exists(sidecar, ec)) key.add_file(sidecar);
       Job job{stem, Kind::kArtPicture, images / (stem + ".png"), key.hex(), {}};
-      // Drawn in a window of the design's size, a picture needs only 1 px per unit: the app
-      // decodes that copy there, a quarter of the pixels (rendered from the SVG, not scaled down).
-      job.small_output = images_1x / (stem + ".png");
-      job.make = [svg, sidecar, out = job.output, small = job.small_output, stem,
-                  kArtScale](WorkerContext&) {
+      job.make = [svg, sidecar, out = job.output, stem, kArtScale](WorkerContext&) {
         const ArtPictureResult r = render_svg(svg, out, kArtScale);
-        render_svg(svg, small, 1.0);
         const Registration reg = read_registration(sidecar, r.width, r.height);
-        json entry = image_entry(stem, r.width, r.height, reg.rx, reg.ry);
-        entry["file_1x"] = "images/1x/" + stem + ".png";
-        return Result{entry};
+        return Result{image_entry(stem, r.width, r.height, reg.rx, reg.ry)};
       };
       jobs.push_back(std::move(job));
     }
@@ -425,8 +415,7 @@ BuildReport build_pack(const BuildOptions& options, Progress* progress) {
   std::vector<std::size_t> todo;
   for (std::size_t i = 0; i < jobs.size(); ++i) {
     const Job& job = jobs[i];
-    if (fs::exists(job.output, ec) &&
-        (job.small_output.empty() || fs::exists(job.small_output, ec))) {
+    if (fs::exists(job.output, ec)) {
       if (auto entry = read_stamp(stamps / (job.name + ".json"), job.key)) {
         results[i] = Result{*entry};
         continue;
@@ -458,7 +447,7 @@ BuildReport build_pack(const BuildOptions& options, Progress* progress) {
 
   json manifest_images = json::object();
   json manifest_sounds = json::object();
-  std::set<fs::path> keep_images{images_1x}, keep_images_1x, keep_sounds, keep_stamps;
+  std::set<fs::path> keep_images, keep_sounds, keep_stamps;
   for (std::size_t i = 0; i < jobs.size(); ++i) {
     const Job& job = jobs[i];
     const Result& result = *results[i];
@@ -475,7 +464,6 @@ BuildReport build_pack(const BuildOptions& options, Progress* progress) {
         if (count == nullptr) count = &report.art_pictures;
         manifest_images[job.name] = result.entry;
         keep_images.insert(job.output);
-        if (!job.small_output.empty()) keep_images_1x.insert(job.small_output);
         break;
       case Kind::kRecitation:
       case Kind::kTafsir:
@@ -497,8 +485,9 @@ BuildReport build_pack(const BuildOptions& options, Progress* progress) {
                       {"layouts", manifest_layouts}};
   write_text_file(options.out / "manifest.json", manifest.dump(1) + "\n");
   write_text_file(options.out / "NOTICE", notice);
+  // What is not kept goes, the folder of 1 px per unit copies that packs built before held too:
+  // the app scales the one picture down as it decodes it.
   remove_stale(images, keep_images);
-  remove_stale(images_1x, keep_images_1x);
   remove_stale(sounds, keep_sounds);
   remove_stale(layouts, keep_layouts);
   remove_stale(stamps, keep_stamps);
