@@ -14,6 +14,12 @@ namespace {
 constexpr const char* kReplayKey = "fl_displayGift_DOWN";
 constexpr const char* kEchoPauseKey = "echoPause";
 constexpr double kTicksPerSecond = 30;
+constexpr const char* kPartDoneName = "partdone";
+constexpr const char* kMarksName = "verseMarks";
+// The marks stand in a row along the bottom of the verse card, below the verse's ink, centred on
+// the picture's anchor.
+constexpr double kMarksDrop = 62;
+constexpr double kMarkPitch = 13;
 }  // namespace
 
 VerseCycle::~VerseCycle() {
@@ -22,6 +28,7 @@ VerseCycle::~VerseCycle() {
 
 void VerseCycle::start() {
   hearing_ = 1;
+  show_marks();
   const int surah = c_.state.AlSoura;
   getpicture(surah, c_.state.AlAeh);
   getSound(surah, c_.state.AlAeh);
@@ -143,6 +150,7 @@ void VerseCycle::after_hearing() {
     return;
   }
   hearing_ = 1;
+  light_mark(s.AlAeh);
   if (s.AlAeh < static_cast<int32_t>(s.Array_S.size()) - 1) {
     ++s.AlAeh;
     getpicture(s.AlSoura, s.AlAeh);
@@ -171,10 +179,10 @@ void VerseCycle::finish() {
     end_celebration();
     if (platform::ClipPtr party =
             c_.services.layouts.make_clip(catalogue::kCelebrationAsset, "celebration")) {
-      // Played once, in the empty verse card, then gone.
+      // Played once, in the empty verse card, then the finished part's picture takes its place.
       const int last = party->state_count();
       party->set_setup(last, [alive = std::weak_ptr<VerseCycle*>(alive_)](platform::Clip&) {
-        if (auto self = alive.lock()) (*self)->end_celebration();
+        if (auto self = alive.lock()) (*self)->celebration_played();
       });
       party->start(1, last > 1);
       celebration_ = party;
@@ -194,7 +202,54 @@ void VerseCycle::finish() {
   }
 }
 
+void VerseCycle::celebration_played() {
+  end_celebration();
+  part_done_ = c_.services.layouts.make_picture(catalogue::kPartDoneAsset, kPartDoneName);
+  if (part_done_) {
+    part_done_->set_touchable(false);
+    place_at_anchor(*part_done_, false);
+    c_.objects.put_on_screen(part_done_);
+  }
+  c_.effects.play(catalogue::kCheerEffect);
+}
+
+void VerseCycle::show_marks() {
+  take_marks_off();
+  const state::AppState& s = c_.state;
+  auto part = catalogue::SurahCatalogue::part_for_lists(s.AlSoura, s.part_of_Soura);
+  if (!part) return;
+  first_marked_ = catalogue::start_index(s.part_of_Soura);
+  const int count = static_cast<int>(part->recitation_list().size()) - first_marked_;
+  if (count <= 0) return;
+  auto row = std::make_shared<platform::Node>(platform::NodeKind::Group, kMarksName);
+  row->set_touchable(false);
+  for (int i = 0; i < count; ++i) {
+    auto mark = c_.services.layouts.make_picture(catalogue::kVerseMarkAsset);
+    if (!mark) return;
+    mark->set_position((i - (count - 1) / 2.0) * kMarkPitch, 0);
+    row->add_child(mark);
+  }
+  place_at_anchor(*row, false);
+  row->set_y(row->y() + kMarksDrop);
+  marks_ = row;
+  c_.objects.put_on_screen(row);
+}
+
+void VerseCycle::light_mark(int index) {
+  if (!marks_) return;
+  const int k = index - first_marked_;
+  const auto& marks = marks_->children();
+  if (k < 0 || k >= static_cast<int>(marks.size())) return;
+  marks[static_cast<size_t>(k)]->set_asset(std::string(catalogue::kVerseMarkLitAsset));
+}
+
+void VerseCycle::take_marks_off() {
+  c_.objects.take_off_screen(marks_);
+  marks_.reset();
+}
+
 void VerseCycle::end_celebration() {
+  if (c_.objects.take_off_screen(part_done_)) part_done_.reset();
   if (!celebration_) return;
   celebration_->stop();
   c_.objects.take_off_screen(celebration_);

@@ -130,42 +130,37 @@ def gift_layouts():
 STAR_STATES = 30
 
 
-# The stars hang in a garland along the bottom edge of the verse card, below the verse's ink (56
-# under the anchor at most), so that a verse replayed over them stays readable. Surah 107 shows
-# them at a fixed point up and left of its card, so the garland is no wider than that point
-# leaves room for beside its return button. They take no touches: the gifts under them are
-# pressed to replay their verses. Big, opaque and rimmed in ink inside a white edge, they read
-# on every background.
-STARS_HALF_W = 186
-STARS_DROP = 90   # below the anchor at the garland's ends; the middle sags a little lower
-STARS_SAG = 4
+# The stars stand in a row along the bottom of the verse card, inside it: below the card the
+# top gifts begin only 11 units lower, too close for stars a child can see. The middle of the row
+# leaves room above it for the picture of a finished part. Surah 107 shows them at a fixed point
+# left of its card's middle, so the row is no wider than that point leaves room for on the stage.
+# Below them, between the verse's ink and the card's edge, the row of verse marks.
+# They take no touches: the gifts under them are pressed to replay their verses. Big, opaque and
+# rimmed in ink inside a white edge, they read on every background.
+STARS_X = (-235, -180, -125, 0, 125, 180, 235)
+STARS_Y = (12, 15, 17, 16, 17, 15, 12)  # below the anchor: a gentle smile
+STARS_SIZE = (0.5, 0.44, 0.5, 0.44, 0.5, 0.44, 0.5)
 
 
 def group_stars():
-    """Stars in a garland under the verse: each swells and bobs on its own phase (never fading),
-    and the loop of 30 states closes on itself. They do not turn: a turned picture is drawn
-    afresh every frame, which a phone's software renderer pays for dearly."""
-    count = 7
+    """Seven stars in a row at the foot of the verse card: each swells and bobs on its own phase
+    (never fading), and the loop of 30 states closes on itself. They do not turn: a turned picture
+    is drawn afresh every frame, which a phone's software renderer pays for dearly."""
     colours = list(STAR_COLOURS)
     children = []
-    for i in range(count):
-        x = -STARS_HALF_W + i * 2 * STARS_HALF_W / (count - 1)
-        t = x / STARS_HALF_W
-        y = STARS_DROP + STARS_SAG * (1 - t * t)
-        phase = i * 2 * math.pi / count * 2
-        size = 0.86 if i % 2 == 0 else 0.72
+    for i, (x, y, size) in enumerate(zip(STARS_X, STARS_Y, STARS_SIZE)):
+        phase = i * 2 * math.pi / len(STARS_X) * 2
         keys = []
         for s in (1, 6, 11, 16, 21, 26, STAR_STATES):
             a = (s - 1) / STAR_STATES * 2 * math.pi + phase
             keys.append(key(s, scale=size * (0.94 + 0.06 * math.sin(a)), y=y + 2 * math.sin(a + 1)))
         children.append(picture(colours[i % len(colours)], x, y, keys=keys, touchable=False))
-    for i in range(6):
-        x = -STARS_HALF_W + 31 + i * (2 * STARS_HALF_W - 62) / 5
-        t = x / STARS_HALF_W
-        y = STARS_DROP + STARS_SAG * (1 - t * t) - 14 + (i % 2) * 26
+    # Twinkles between the stars, flashing in turn.
+    for i, x in enumerate((-207, -152, -62, 62, 152, 207)):
+        y = 4 + (i % 2) * 10
         on = 1 + (i * 5) % (STAR_STATES - 8)  # each twinkle flashes once a loop, in turn
-        keys = {1: (0.0, 0.4), on: (0.0, 0.4), on + 4: (1.0, 0.7), on + 8: (0.0, 0.4),
-                STAR_STATES: (0.0, 0.4)}
+        keys = {1: (0.0, 0.3), on: (0.0, 0.3), on + 4: (1.0, 0.5), on + 8: (0.0, 0.3),
+                STAR_STATES: (0.0, 0.3)}
         children.append(picture("stars_twinkle", x, y, touchable=False,
                                 keys=[key(s, alpha=a, scale=sc)
                                       for s, (a, sc) in sorted(keys.items())]))

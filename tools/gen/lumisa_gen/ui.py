@@ -632,7 +632,7 @@ def help_page_svg(index):
     return document(w, h, body, d, title=f"help page {index + 1}")
 
 
-DONE_STAR = 24
+DONE_STAR = 40
 
 
 def done_star_svg():
