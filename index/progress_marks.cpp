@@ -25,10 +25,10 @@ void show_progress(platform::Clip& clip, const catalogue::SelectionRow& row, sta
     if (star) continue;
     auto picture = c.services.layouts.make_picture(kDoneStarAsset, kDoneStarName);
     if (!picture) continue;
-    // On the top-right corner, clear of the number and the name.
+    // Inside the button at its foot, in the middle, where a child's eye falls after the number.
     const platform::Rect b = button->own_bounds();
     const platform::Rect s = picture->own_bounds();
-    picture->set_position(b.x + b.w - s.w / 2, b.y + s.h / 2);
+    picture->set_position(b.x + b.w / 2, b.y + b.h - s.h / 2 - kDoneStarInset);
     picture->set_touchable(false);
     c.objects.put_inside(*button, picture);
   }

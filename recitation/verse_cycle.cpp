@@ -16,10 +16,12 @@ constexpr const char* kEchoPauseKey = "echoPause";
 constexpr double kTicksPerSecond = 30;
 constexpr const char* kPartDoneName = "partdone";
 constexpr const char* kMarksName = "verseMarks";
-// The marks stand in a row along the bottom of the verse card, below the verse's ink, centred on
-// the picture's anchor.
-constexpr double kMarksDrop = 62;
-constexpr double kMarkPitch = 13;
+// The marks stand in a row in the bottom right-hand corner of the stage, below the gifts and the
+// last button, right of the surah's name (and of surah 105's bushes, for its six marks). The
+// first verse's mark is the rightmost: the row fills from the right, as the verses read.
+constexpr double kMarksRightX = 832;
+constexpr double kMarksY = 467;
+constexpr double kMarkPitch = 15;
 }  // namespace
 
 VerseCycle::~VerseCycle() {
@@ -226,11 +228,10 @@ void VerseCycle::show_marks() {
   for (int i = 0; i < count; ++i) {
     auto mark = c_.services.layouts.make_picture(catalogue::kVerseMarkAsset);
     if (!mark) return;
-    mark->set_position((i - (count - 1) / 2.0) * kMarkPitch, 0);
+    mark->set_position(-i * kMarkPitch, 0);
     row->add_child(mark);
   }
-  place_at_anchor(*row, false);
-  row->set_y(row->y() + kMarksDrop);
+  row->set_position(kMarksRightX, kMarksY);
   marks_ = row;
   c_.objects.put_on_screen(row);
 }

@@ -47,16 +47,17 @@ TEST(Reward, StarsStandClearOfEveryGiftInEveryPart) {
     ASSERT_TRUE(app.on_screen(stars));
     const platform::Rect s = stars->stage_bounds();
     ASSERT_FALSE(s.empty());
+    const platform::Node* position0 = app.control("position0");
+    ASSERT_NE(position0, nullptr);
+    const double picture_y = surah == 105 ? 60 : position0->world_transform().apply({0, 0}).y;
     for (const auto& gift : app.state().ArrayGift) {
       if (!app.on_screen(gift->clip)) continue;
       const platform::Rect g = gift->clip->stage_bounds();
       if (gift->clip->symbol() == "G001001" && g.w > 600) {
-        // The opening verse's gift garlands the verse card around its edge: the stars stand in
-        // the card, inside the garlands (which hang less than 20 units in from the frame's edge).
-        const platform::Rect hole{g.x + 20, g.y + 20, g.w - 40, g.h - 40};
-        EXPECT_TRUE(s.x >= hole.x && s.y >= hole.y && s.x + s.w <= hole.x + hole.w &&
-                    s.y + s.h <= hole.y + hole.h)
-            << "stars " << box(s) << " beyond the garlands' hole " << box(hole);
+        // The opening verse's gift garlands the verse card itself, around its edge: inside it
+        // the stars keep below the verse's words, which reach 56 units under the picture's
+        // anchor at most (position0, or surah 105's fixed point at y 60).
+        EXPECT_GE(s.y, picture_y + 56) << "stars " << box(s) << " on the verse in the frame";
         continue;
       }
       EXPECT_FALSE(overlap(s, g)) << "stars " << box(s) << " gift " << gift->clip->symbol()
@@ -101,23 +102,39 @@ TEST(Reward, AMarkPerVerseOfThePartLitAsItsHearingEnds) {
   }
 }
 
-// The marks overlap nothing drawn on the surah screen's layout, and no gift or star.
-TEST(Reward, TheMarksOverlapNoGiftNorTheStars) {
+// The marks overlap nothing: no gift, no star, no button, nothing the layout draws but its
+// background (the surah's name, surah 105's bushes).
+void collect_drawn(const platform::Node& node, std::vector<const platform::Node*>& out) {
+  for (const auto& child : node.children()) {
+    if (!child->visible()) continue;
+    if (!child->asset().empty() && !child->asset().starts_with("bg_")) out.push_back(child.get());
+    collect_drawn(*child, out);
+  }
+}
+
+TEST(Reward, TheMarksOverlapNothing) {
   for (const auto& [surah, part] : every_part()) {
     SCOPED_TRACE("surah " + std::to_string(surah) + " part " + std::to_string(part));
     testing::AppFixture app;
     app.enter(surah, part);
     app.finish_part(30);
-    platform::Node* row = app.control("verseMarks");
+    const std::shared_ptr<platform::Node> row = app.stage().screen()->find_shared("verseMarks");
     ASSERT_NE(row, nullptr);
     const platform::Rect m = row->stage_bounds();
-    EXPECT_FALSE(overlap(m, app.state().groupstars->stage_bounds()))
-        << "marks " << box(m) << " stars " << box(app.state().groupstars->stage_bounds());
-    for (const auto& gift : app.state().ArrayGift) {
-      const platform::Rect g = gift->clip->stage_bounds();
-      if (!app.on_screen(gift->clip) || (gift->clip->symbol() == "G001001" && g.w > 600)) continue;
-      EXPECT_FALSE(overlap(m, g)) << gift->clip->symbol();
+    ASSERT_FALSE(m.empty());
+    EXPECT_GE(m.x, 0);
+    EXPECT_LE(m.x + m.w, platform::kDesignWidth);
+    EXPECT_LE(m.y + m.h, 480);
+    std::vector<const platform::Node*> drawn;
+    collect_drawn(*app.stage().screen(), drawn);
+    int others = 0;
+    for (const platform::Node* node : drawn) {
+      if (node == row.get() || node->parent() == row.get()) continue;
+      ++others;
+      const platform::Rect b = node->stage_bounds();
+      EXPECT_FALSE(overlap(m, b)) << "marks " << box(m) << " on " << node->asset() << " " << box(b);
     }
+    EXPECT_GT(others, 10) << "the screen's buttons, gifts and stars were looked at";
   }
 }
 

@@ -178,19 +178,15 @@ def stars_svgs():
     for i, c in enumerate(CONFETTI_COLOURS):
         out.append((f"stars/confetti_{i + 1}.svg", confetti_svg(i, c)))
     out.append(("stars/PartDone.svg", part_done_svg()))
-    out.append(("stars/PartDone.reg.json", json.dumps({"rx": PART_DONE_REG[0],
-                                                        "ry": PART_DONE_REG[1]}) + "\n"))
     out.append(("stars/verse_mark_dim.svg", verse_mark_svg(False)))
     out.append(("stars/verse_mark_lit.svg", verse_mark_svg(True)))
     return out
 
 
 # A finished part, for the empty verse card once the celebration has played: a smiling gold star
-# between two laurel branches, with no words, so that it needs no translation. It stays until
-# the child moves on.
-PART_DONE_W, PART_DONE_H = 200, 80
-# Where the anchor falls on it: the picture stands in the card's upper part, above the stars.
-PART_DONE_REG = (100, 66)
+# between two laurel branches and two smaller stars, with no words, so that it needs no
+# translation. It stays until the child moves on.
+PART_DONE_W, PART_DONE_H = 300, 110
 
 
 def _laurel(d, cx, cy, side):
@@ -198,10 +194,10 @@ def _laurel(d, cx, cy, side):
     out = ""
     for i in range(6):
         t = i / 5
-        x = cx + side * (16 + 44 * math.sin(t * 1.35))
-        y = cy + 30 - 60 * t
+        x = cx + side * (20 + 56 * math.sin(t * 1.35))
+        y = cy + 38 - 76 * t
         turn = side * (60 - 55 * t)
-        out += ellipse(0, 0, 11, 5, fill=d.lin(["#8fe07a", "#2f9a45"]), stroke=INK,
+        out += ellipse(0, 0, 14, 6.5, fill=d.lin(["#8fe07a", "#2f9a45"]), stroke=INK,
                        stroke_width=1.6, transform=f"translate({f(x)} {f(y)}) rotate({f(turn)})")
     return out
 
@@ -209,33 +205,33 @@ def _laurel(d, cx, cy, side):
 def part_done_svg():
     d = Defs()
     w, h = PART_DONE_W, PART_DONE_H
-    cx, cy = w / 2, h / 2 + 1
+    cx, cy = w / 2, h / 2 + 2
     fill = d.rad(["#fff6a8", "#ffc400", "#f09a00"], cx=0.45, cy=0.35, r=0.7)
-    star = path(rounded_star(cx, cy, 38, 17.5, 5, -90, 0.3), fill=fill, stroke=INK,
+    star = path(rounded_star(cx, cy, 50, 23, 5, -90, 0.3), fill=fill, stroke=INK,
                 stroke_width=3, stroke_linejoin="round")
     small = ""
-    for x, y, c in ((cx - 80, cy + 12, "#ff4fa8"), (cx + 80, cy + 12, "#2fa8ff")):
-        small += path(rounded_star(x, y, 16, 7.6, 5, -90, 0.3),
+    for x, y, c in ((cx - 114, cy + 12, "#ff4fa8"), (cx + 114, cy + 12, "#2fa8ff")):
+        small += path(rounded_star(x, y, 22, 10.5, 5, -90, 0.3),
                       fill=d.rad([lighten(c, 0.6), c], cx=0.45, cy=0.35, r=0.7), stroke=INK,
                       stroke_width=2, stroke_linejoin="round")
     body = group(_laurel(d, cx, cy, -1) + _laurel(d, cx, cy, 1) + small + star
-                 + face(cx, cy + 3, 1.0) + sparkle(cx - 64, cy - 26, 9, fill="#ffe45c")
-                 + sparkle(cx + 66, cy - 28, 10, fill="#ffe45c"),
+                 + face(cx, cy + 4, 1.3) + sparkle(cx - 84, cy - 32, 10, fill="#ffe45c")
+                 + sparkle(cx + 86, cy - 36, 12, fill="#ffe45c"),
                  filter=d.sticker(2.5, 2))
     return document(w, h, body, d, title="a part heard to its end")
 
 
 # The row of marks on the surah screen, one per verse of the part: a pale ring until the verse
 # has been heard, then a small gold star.
-VERSE_MARK = 10
+VERSE_MARK = 12
 
 
 def verse_mark_svg(lit):
     s = VERSE_MARK
     if lit:
-        body = path(rounded_star(s / 2, s / 2 + 0.5, 4.8, 2.3, 5, -90, 0.3), fill="#ffc400",
-                    stroke=INK, stroke_width=1, stroke_linejoin="round")
+        body = path(rounded_star(s / 2, s / 2 + 0.5, 5.8, 2.7, 5, -90, 0.3), fill="#ffc400",
+                    stroke=INK, stroke_width=1.1, stroke_linejoin="round")
     else:
-        body = circle(s / 2, s / 2, 3, fill="#ffffff", opacity=0.85, stroke=INK,
-                      stroke_width=1)
+        body = circle(s / 2, s / 2, 3.8, fill="#ffffff", opacity=0.9, stroke=INK,
+                      stroke_width=1.1)
     return document(s, s, body, title="a verse heard" if lit else "a verse to hear")

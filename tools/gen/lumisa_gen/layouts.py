@@ -130,40 +130,34 @@ def gift_layouts():
 STAR_STATES = 30
 
 
-# The stars stand in a row along the bottom of the verse card, inside it: below the card the
-# top gifts begin only 11 units lower, too close for stars a child can see. The middle of the row
-# leaves room above it for the picture of a finished part. Surah 107 shows them at a fixed point
-# left of its card's middle, so the row is no wider than that point leaves room for on the stage.
-# Below them, between the verse's ink and the card's edge, the row of verse marks.
-# They take no touches: the gifts under them are pressed to replay their verses. Big, opaque and
-# rimmed in ink inside a white edge, they read on every background.
-STARS_X = (-235, -180, -125, 0, 125, 180, 235)
-STARS_Y = (12, 15, 17, 16, 17, 15, 12)  # below the anchor: a gentle smile
-STARS_SIZE = (0.5, 0.44, 0.5, 0.44, 0.5, 0.44, 0.5)
+# The stars are sewn along the hem of the verse card: below the verse's ink (56 under the anchor
+# at most), so that a verse replayed over them stays readable, and above the top row of gifts
+# (79 under the anchor at the closest), so that no gift hides behind them. Surah 107 shows them
+# at a fixed point left of and below its card's middle, so the row is no wider than that point
+# leaves room for on the stage, and that much lower still clears its gifts. They take no touches:
+# the gifts under them are pressed to replay their verses. Opaque and rimmed in ink inside a
+# white edge, they read on every background.
+STARS_HALF_W = 198
+STARS_DROP = 67.5
+STARS_SCALE = 0.33  # 21 units: the band between the ink and the gifts is 23
 
 
 def group_stars():
-    """Seven stars in a row at the foot of the verse card: each swells and bobs on its own phase
-    (never fading), and the loop of 30 states closes on itself. They do not turn: a turned picture
-    is drawn afresh every frame, which a phone's software renderer pays for dearly."""
+    """Seven stars in a row on the card's hem: each swells on its own phase (never fading, never
+    leaving the band), and the loop of 30 states closes on itself. They do not turn: a turned
+    picture is drawn afresh every frame, which a phone's software renderer pays for dearly."""
+    count = 7
     colours = list(STAR_COLOURS)
     children = []
-    for i, (x, y, size) in enumerate(zip(STARS_X, STARS_Y, STARS_SIZE)):
-        phase = i * 2 * math.pi / len(STARS_X) * 2
+    for i in range(count):
+        x = -STARS_HALF_W + i * 2 * STARS_HALF_W / (count - 1)
+        phase = i * 2 * math.pi / count * 2
         keys = []
         for s in (1, 6, 11, 16, 21, 26, STAR_STATES):
             a = (s - 1) / STAR_STATES * 2 * math.pi + phase
-            keys.append(key(s, scale=size * (0.94 + 0.06 * math.sin(a)), y=y + 2 * math.sin(a + 1)))
-        children.append(picture(colours[i % len(colours)], x, y, keys=keys, touchable=False))
-    # Twinkles between the stars, flashing in turn.
-    for i, x in enumerate((-207, -152, -62, 62, 152, 207)):
-        y = 4 + (i % 2) * 10
-        on = 1 + (i * 5) % (STAR_STATES - 8)  # each twinkle flashes once a loop, in turn
-        keys = {1: (0.0, 0.3), on: (0.0, 0.3), on + 4: (1.0, 0.5), on + 8: (0.0, 0.3),
-                STAR_STATES: (0.0, 0.3)}
-        children.append(picture("stars_twinkle", x, y, touchable=False,
-                                keys=[key(s, alpha=a, scale=sc)
-                                      for s, (a, sc) in sorted(keys.items())]))
+            keys.append(key(s, scale=STARS_SCALE * (0.97 + 0.03 * math.sin(a))))
+        children.append(picture(colours[i % len(colours)], x, STARS_DROP, keys=keys,
+                                touchable=False))
     return layout("GroupStars", children, states=STAR_STATES, autoplay=True)
 
 
