@@ -13,8 +13,10 @@ namespace lumisa::index {
 
 inline constexpr const char* kDoneStarAsset = "index_done_star";
 inline constexpr const char* kDoneStarName = "progressStar";
-// How far the star's foot stands above the button's lower edge.
+// How far the star's foot stands above a part ball's lower edge, and where its middle stands on a
+// surah's card, as a share of the card's height from its top.
 inline constexpr double kDoneStarInset = 4;
+inline constexpr double kCardStarHeight = 0.52;
 
 void show_progress(platform::Clip& clip, const catalogue::SelectionRow& row,
                    state::AppContext& context);

@@ -21,7 +21,7 @@ constexpr const char* kMarksName = "verseMarks";
 // first verse's mark is the rightmost: the row fills from the right, as the verses read.
 constexpr double kMarksRightX = 832;
 constexpr double kMarksY = 467;
-constexpr double kMarkPitch = 15;
+constexpr double kMarkPitch = 16;
 }  // namespace
 
 VerseCycle::~VerseCycle() {

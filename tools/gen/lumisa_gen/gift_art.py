@@ -223,15 +223,15 @@ def part_done_svg():
 
 # The row of marks on the surah screen, one per verse of the part: a pale ring until the verse
 # has been heard, then a small gold star.
-VERSE_MARK = 12
+VERSE_MARK = 14
 
 
 def verse_mark_svg(lit):
     s = VERSE_MARK
     if lit:
-        body = path(rounded_star(s / 2, s / 2 + 0.5, 5.8, 2.7, 5, -90, 0.3), fill="#ffc400",
+        body = path(rounded_star(s / 2, s / 2 + 0.5, 6.8, 3.2, 5, -90, 0.3), fill="#ffc400",
                     stroke=INK, stroke_width=1.1, stroke_linejoin="round")
     else:
-        body = circle(s / 2, s / 2, 3.8, fill="#ffffff", opacity=0.9, stroke=INK,
+        body = circle(s / 2, s / 2, 4.6, fill="#ffffff", opacity=0.9, stroke=INK,
                       stroke_width=1.1)
     return document(s, s, body, title="a verse heard" if lit else "a verse to hear")
