@@ -30,11 +30,12 @@ VerseCycle::~VerseCycle() {
 
 void VerseCycle::start() {
   hearing_ = 1;
-  show_marks();
   const int surah = c_.state.AlSoura;
   getpicture(surah, c_.state.AlAeh);
   getSound(surah, c_.state.AlAeh);
   gifts_.getGift(surah, c_.state.AlAeh);
+  // After the verse's own three steps, so that they come first as they always have.
+  show_marks();
 }
 
 void VerseCycle::place_at_anchor(platform::Node& node, bool stars) const {
