@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <string>
 
-#include "catalogue/languages.h"
 #include "catalogue/surah_catalogue.h"
 #include "catalogue/surah_names.h"
 
@@ -22,8 +21,15 @@ constexpr double kNameHeight = 34;
 constexpr double kPartY = 112;
 constexpr double kPartHeight = 24;
 constexpr uint32_t kTitleInk = 0x2b2356;
-constexpr catalogue::Words kPartOf{{"Part %d of %d", "الجزء %d من %d", "Partie %d sur %d",
-                                    "حصہ %d از %d", "Bölüm %d / %d", "Bagian %d dari %d"}};
+// "Part 2 of 3" in each language of the app, a printf format with the part and the count.
+struct PartWords {
+  std::string_view language;
+  const char* format;
+};
+constexpr PartWords kPartOf[] = {
+    {"en", "Part %d of %d"}, {"ar", "الجزء %d من %d"}, {"fr", "Partie %d sur %d"},
+    {"ur", "حصہ %d از %d"},  {"tr", "Bölüm %d / %d"},  {"id", "Bagian %d dari %d"},
+};
 
 std::shared_ptr<platform::TextField> title_line(const char* name, double y, double height,
                                                 double size, const std::string& font, bool rtl,
@@ -45,8 +51,11 @@ std::shared_ptr<platform::TextField> title_line(const char* name, double y, doub
 }  // namespace
 
 std::string tafsir_part_words(std::string_view language, int part, int parts) {
+  const char* format = kPartOf[0].format;
+  for (const PartWords& words : kPartOf)
+    if (words.language == language) format = words.format;
   char text[96];
-  std::snprintf(text, sizeof text, std::string(kPartOf(language)).c_str(), part, parts);
+  std::snprintf(text, sizeof text, format, part, parts);
   return text;
 }
 
