@@ -17,7 +17,7 @@ enum class AssetKind {
   kCelebration,   // Celebration
   kSeekBarTrack,  // Track_mc
   kSeekBarKnob,   // Fader_btn
-  kEffect,        // fx_touch, fx_gift, fx_stars, fx_page
+  kEffect,        // fx_touch, fx_gift, fx_stars, fx_page, fx_cheer
 };
 
 struct AssetEntry {

@@ -9,6 +9,11 @@ namespace lumisa::catalogue {
 
 inline constexpr std::string_view kStarsAsset = "GroupStars";
 inline constexpr std::string_view kCelebrationAsset = "Celebration";
+// What the verse card shows of a finished part once its celebration has played, and the marks of
+// the verses heard (a pale ring, then a star).
+inline constexpr std::string_view kPartDoneAsset = "PartDone";
+inline constexpr std::string_view kVerseMarkAsset = "verse_mark_dim";
+inline constexpr std::string_view kVerseMarkLitAsset = "verse_mark_lit";
 // The opening verse's gift frames the verse card (804 wide); in a gift's slot it shows a
 // gift-sized bunch of bubbles in place of its garlands.
 inline constexpr std::string_view kVerseFrameGift = "G001001";
@@ -21,13 +26,14 @@ inline constexpr std::string_view kSeekBarKnobAsset = "Fader_btn";
 inline constexpr int kSeekBarKnobHeldState = 2;
 
 // Interface sounds: a touch on a control, a gift appearing, the stars of a finished part, a page
-// turned.
+// turned, the cheer once a finished part's celebration has played.
 inline constexpr std::string_view kTouchEffect = "fx_touch";
 inline constexpr std::string_view kGiftEffect = "fx_gift";
 inline constexpr std::string_view kStarsEffect = "fx_stars";
 inline constexpr std::string_view kPageEffect = "fx_page";
+inline constexpr std::string_view kCheerEffect = "fx_cheer";
 inline constexpr std::string_view kEffects[] = {kTouchEffect, kGiftEffect, kStarsEffect,
-                                                kPageEffect};
+                                                kPageEffect, kCheerEffect};
 
 // "P078006": P + surah (3 digits) + verse (3 digits).
 std::string verse_picture_name(int surah, int verse);

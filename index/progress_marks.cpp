@@ -25,10 +25,12 @@ void show_progress(platform::Clip& clip, const catalogue::SelectionRow& row, sta
     if (star) continue;
     auto picture = c.services.layouts.make_picture(kDoneStarAsset, kDoneStarName);
     if (!picture) continue;
-    // On the top-right corner, clear of the number and the name.
+    // Inside the button, in the middle: on a part's ball at its foot, over the word "part" under
+    // the number; on a surah's card (taller than wide) between its number and its name.
     const platform::Rect b = button->own_bounds();
     const platform::Rect s = picture->own_bounds();
-    picture->set_position(b.x + b.w - s.w / 2, b.y + s.h / 2);
+    const double y = b.h > b.w ? b.y + b.h * kCardStarHeight : b.y + b.h - s.h / 2 - kDoneStarInset;
+    picture->set_position(b.x + b.w / 2, y);
     picture->set_touchable(false);
     c.objects.put_inside(*button, picture);
   }

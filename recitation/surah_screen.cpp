@@ -166,6 +166,8 @@ void SurahScreen::clear_stage(bool take_palas) {
   c_.objects.take_off_screen(s.displaypicture);
   c_.objects.take_off_screen(s.groupstars);
   verses_.end_celebration();
+  verses_.take_marks_off();
+  tafsir_.take_title_off();
   verses_.end_echo_pause();
   if (take_palas) {
     platform::Node* screen = c_.services.stage.screen();

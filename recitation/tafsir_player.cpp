@@ -1,9 +1,11 @@
 #include "recitation/tafsir_player.h"
 
 #include <cmath>
+#include <cstdio>
 #include <string>
 
 #include "catalogue/surah_catalogue.h"
+#include "catalogue/surah_names.h"
 
 namespace lumisa::recitation {
 
@@ -12,7 +14,50 @@ namespace {
 constexpr double kTrackY = 50;
 // The knob stands this far above the track.
 constexpr double kKnobRise = 6;
+// The title stands in the verse card under the bar: the surah's name, then its part.
+constexpr double kTitleWidth = 600;
+constexpr double kNameY = 78;
+constexpr double kNameHeight = 34;
+constexpr double kPartY = 112;
+constexpr double kPartHeight = 24;
+constexpr uint32_t kTitleInk = 0x2b2356;
+// "Part 2 of 3" in each language of the app, a printf format with the part and the count.
+struct PartWords {
+  std::string_view language;
+  const char* format;
+};
+constexpr PartWords kPartOf[] = {
+    {"en", "Part %d of %d"}, {"ar", "الجزء %d من %d"}, {"fr", "Partie %d sur %d"},
+    {"ur", "حصہ %d از %d"},  {"tr", "Bölüm %d / %d"},  {"id", "Bagian %d dari %d"},
+};
+
+std::shared_ptr<platform::TextField> title_line(const char* name, double y, double height,
+                                                double size, const std::string& font, bool rtl,
+                                                const std::string& text) {
+  auto line = std::make_shared<platform::TextField>(name);
+  platform::TextStyle style;
+  style.color = kTitleInk;
+  style.size = size;
+  line->set_base_style(style);
+  line->set_align(platform::TextAlign::Center);
+  line->set_box(kTitleWidth, height);
+  line->set_position(platform::kDesignWidth / 2 - kTitleWidth / 2, y);
+  line->set_right_to_left(rtl);
+  line->set_font(font);
+  line->set_touchable(false);
+  line->set_text(text);
+  return line;
+}
 }  // namespace
+
+std::string tafsir_part_words(std::string_view language, int part, int parts) {
+  const char* format = kPartOf[0].format;
+  for (const PartWords& words : kPartOf)
+    if (words.language == language) format = words.format;
+  char text[96];
+  std::snprintf(text, sizeof text, format, part, parts);
+  return text;
+}
 
 void TafsirPlayer::start() {
   state::AppState& s = c_.state;
@@ -27,7 +72,33 @@ void TafsirPlayer::start() {
       c_.objects.put_on_screen(s.fader_btn);
     }
   }
+  show_title();
   Media();
+}
+
+void TafsirPlayer::show_title() {
+  take_title_off();
+  const state::AppState& s = c_.state;
+  const catalogue::SurahEntry* entry = catalogue::SurahCatalogue::find(s.AlSoura);
+  const std::string_view arabic = catalogue::arabic_name(s.AlSoura);
+  if (entry == nullptr || arabic.empty()) return;
+  platform::LayoutLibrary& layouts = c_.services.layouts;
+  name_ = title_line("tafsirName", kNameY, kNameHeight, 26, "arabic", true,
+                     "سورة " + std::string(arabic));
+  c_.objects.put_on_screen(name_);
+  // A surah of one part has no part to name.
+  if (!entry->has_parts()) return;
+  part_ = title_line("tafsirPart", kPartY, kPartHeight, 16, layouts.text_font(),
+                     layouts.right_to_left(),
+                     tafsir_part_words(layouts.language(), s.part_of_Soura, entry->part_count));
+  c_.objects.put_on_screen(part_);
+}
+
+void TafsirPlayer::take_title_off() {
+  c_.objects.take_off_screen(name_);
+  c_.objects.take_off_screen(part_);
+  name_.reset();
+  part_.reset();
 }
 
 void TafsirPlayer::Media() {

@@ -1,15 +1,24 @@
 #pragma once
 
 // Tafsir mode: every gift of the part laid out at once, and the part's explanation playing under
-// the seek bar from its start. Entered only through the surah screen's one way into a mode, which
+// the seek bar from its start, with the surah's name and the part (in the child's language) under
+// the bar. Entered only through the surah screen's one way into a mode, which
 // has cleared the stage by then.
 
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "platform/scene/text_field.h"
 #include "recitation/gift_maker.h"
 #include "recitation/seek_bar.h"
 #include "state/app_context.h"
 #include "state/surah_choice.h"
 
 namespace lumisa::recitation {
+
+// "Part 2 of 3" in the language of `language` (English where the app does not speak it).
+std::string tafsir_part_words(std::string_view language, int part, int parts);
 
 class TafsirPlayer {
  public:
@@ -21,11 +30,17 @@ class TafsirPlayer {
   void start();
   // The handlers, the part's track, a new sound object for it, and playSound(0).
   void Media();
+  // Takes the title off the screen (the stage cleared).
+  void take_title_off();
 
  private:
+  void show_title();
+
   state::AppContext& c_;
   const state::SurahChoice& shown_;
   GiftMaker& gifts_;
+  std::shared_ptr<platform::TextField> name_;
+  std::shared_ptr<platform::TextField> part_;
 };
 
 }  // namespace lumisa::recitation

@@ -14,6 +14,14 @@ namespace {
 constexpr const char* kReplayKey = "fl_displayGift_DOWN";
 constexpr const char* kEchoPauseKey = "echoPause";
 constexpr double kTicksPerSecond = 30;
+constexpr const char* kPartDoneName = "partdone";
+constexpr const char* kMarksName = "verseMarks";
+// The marks stand in a row in the bottom right-hand corner of the stage, below the gifts and the
+// last button, right of the surah's name (and of surah 105's bushes, for its six marks). The
+// first verse's mark is the rightmost: the row fills from the right, as the verses read.
+constexpr double kMarksRightX = 832;
+constexpr double kMarksY = 467;
+constexpr double kMarkPitch = 16;
 }  // namespace
 
 VerseCycle::~VerseCycle() {
@@ -26,6 +34,8 @@ void VerseCycle::start() {
   getpicture(surah, c_.state.AlAeh);
   getSound(surah, c_.state.AlAeh);
   gifts_.getGift(surah, c_.state.AlAeh);
+  // After the verse's own three steps, so that they come first as they always have.
+  show_marks();
 }
 
 void VerseCycle::place_at_anchor(platform::Node& node, bool stars) const {
@@ -143,6 +153,7 @@ void VerseCycle::after_hearing() {
     return;
   }
   hearing_ = 1;
+  light_mark(s.AlAeh);
   if (s.AlAeh < static_cast<int32_t>(s.Array_S.size()) - 1) {
     ++s.AlAeh;
     getpicture(shown_.surah, s.AlAeh);
@@ -171,10 +182,10 @@ void VerseCycle::finish() {
     end_celebration();
     if (platform::ClipPtr party =
             c_.services.layouts.make_clip(catalogue::kCelebrationAsset, "celebration")) {
-      // Played once, in the empty verse card, then gone.
+      // Played once, in the empty verse card, then the finished part's picture takes its place.
       const int last = party->state_count();
       party->set_setup(last, [alive = std::weak_ptr<VerseCycle*>(alive_)](platform::Clip&) {
-        if (auto self = alive.lock()) (*self)->end_celebration();
+        if (auto self = alive.lock()) (*self)->celebration_played();
       });
       party->start(1, last > 1);
       celebration_ = party;
@@ -194,7 +205,53 @@ void VerseCycle::finish() {
   }
 }
 
+void VerseCycle::celebration_played() {
+  end_celebration();
+  part_done_ = c_.services.layouts.make_picture(catalogue::kPartDoneAsset, kPartDoneName);
+  if (part_done_) {
+    part_done_->set_touchable(false);
+    place_at_anchor(*part_done_, false);
+    c_.objects.put_on_screen(part_done_);
+  }
+  c_.effects.play(catalogue::kCheerEffect);
+}
+
+void VerseCycle::show_marks() {
+  take_marks_off();
+  const state::AppState& s = c_.state;
+  auto part = catalogue::SurahCatalogue::part_for_lists(s.AlSoura, s.part_of_Soura);
+  if (!part) return;
+  first_marked_ = catalogue::start_index(s.part_of_Soura);
+  const int count = static_cast<int>(part->recitation_list().size()) - first_marked_;
+  if (count <= 0) return;
+  auto row = std::make_shared<platform::Node>(platform::NodeKind::Group, kMarksName);
+  row->set_touchable(false);
+  for (int i = 0; i < count; ++i) {
+    auto mark = c_.services.layouts.make_picture(catalogue::kVerseMarkAsset);
+    if (!mark) return;
+    mark->set_position(-i * kMarkPitch, 0);
+    row->add_child(mark);
+  }
+  row->set_position(kMarksRightX, kMarksY);
+  marks_ = row;
+  c_.objects.put_on_screen(row);
+}
+
+void VerseCycle::light_mark(int index) {
+  if (!marks_) return;
+  const int k = index - first_marked_;
+  const auto& marks = marks_->children();
+  if (k < 0 || k >= static_cast<int>(marks.size())) return;
+  marks[static_cast<size_t>(k)]->set_asset(std::string(catalogue::kVerseMarkLitAsset));
+}
+
+void VerseCycle::take_marks_off() {
+  c_.objects.take_off_screen(marks_);
+  marks_.reset();
+}
+
 void VerseCycle::end_celebration() {
+  if (c_.objects.take_off_screen(part_done_)) part_done_.reset();
   if (!celebration_) return;
   celebration_->stop();
   c_.objects.take_off_screen(celebration_);

@@ -2,7 +2,9 @@
 
 // Verse-by-verse recitation: for each verse its picture is shown while its recitation plays and
 // its gift is placed; a completion moves on to the next verse; after the last the stars come with
-// a short celebration in the empty verse card, and the gifts replay their verses when pressed.
+// a short celebration in the empty verse card, then a cheer and the picture of a finished part,
+// which stays until the child moves on, and the gifts replay their verses when pressed. A row of
+// marks, one per recitation of the part's first pass, lights each one as its hearing ends.
 //
 // Order of one verse: picture, then sound, then gift (the gift's show rule counts the recitation
 // list that the sound step chose).
@@ -36,8 +38,11 @@ class VerseCycle {
   void getSound(int surah, int index);
   // Completion of a verse started by getSound.
   void F_next_Aeh();
-  // Takes the celebration off the screen before its end: a verse replayed or the stage cleared.
+  // Takes the celebration (before its end) or the finished part's picture off the screen: a
+  // verse replayed or the stage cleared.
   void end_celebration();
+  // Takes the row of verse marks off the screen (the stage cleared).
+  void take_marks_off();
   // Ends a listen-and-repeat silence before its end; nothing follows it.
   void end_echo_pause();
 
@@ -48,11 +53,20 @@ class VerseCycle {
   void start_echo_pause(const platform::Sound& heard);
   void fl_displayGift_DOWN(const platform::PointerEvent& event);
   void place_at_anchor(platform::Node& node, bool stars) const;
+  // The celebration has played: the cheer, and the finished part's picture in its place.
+  void celebration_played();
+  // A fresh row of marks for the part, none lit.
+  void show_marks();
+  void light_mark(int index);
 
   state::AppContext& c_;
   const state::SurahChoice& shown_;
   GiftMaker& gifts_;
   platform::ClipPtr celebration_;
+  std::shared_ptr<platform::Picture> part_done_;
+  std::shared_ptr<platform::Node> marks_;
+  // The verse index of the row's first mark.
+  int first_marked_ = 0;
   // Which hearing of the current verse is playing, from 1.
   int hearing_ = 1;
   // The display tick a listen-and-repeat silence ends on; none when none is under way.

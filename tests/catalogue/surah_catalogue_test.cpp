@@ -259,9 +259,9 @@ TEST(AssetInventory, HoldsEveryAssetOnceInTheCountsOfThePackage) {
   EXPECT_EQ(asset_names_of(AssetKind::kSeekBarTrack), std::vector<std::string>{"Track_mc"});
   EXPECT_EQ(asset_names_of(AssetKind::kSeekBarKnob), std::vector<std::string>{"Fader_btn"});
   EXPECT_EQ(asset_names_of(AssetKind::kEffect),
-            (std::vector<std::string>{"fx_touch", "fx_gift", "fx_stars", "fx_page"}));
+            (std::vector<std::string>{"fx_touch", "fx_gift", "fx_stars", "fx_page", "fx_cheer"}));
   EXPECT_EQ(asset_names_of(AssetKind::kCelebration), std::vector<std::string>{"Celebration"});
-  EXPECT_EQ(all_asset_names().size(), 571u + 571u + 85u + 79u + 4u + 4u);
+  EXPECT_EQ(all_asset_names().size(), 571u + 571u + 85u + 79u + 4u + 5u);
 }
 
 TEST(AssetInventory, PicturesRecitationsAndTracksAreExactlyTheOnesTheListsName) {

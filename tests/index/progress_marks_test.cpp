@@ -79,5 +79,37 @@ TEST(ProgressMarks, ATapOnAStarChoosesItsPart) {
   EXPECT_EQ(app.state().part_of_Soura, 2);
 }
 
+// The star is big enough to see (40 design units at least) and stands wholly inside its button,
+// on a part's button and on a whole surah's.
+TEST(ProgressMarks, TheStarIsBigAndInsideItsButton) {
+  TempDir dir;
+  std::ofstream(dir.path() / "progress.json") << "{\"001_01\": 1, \"078_02\": 1}";
+  IndexApp app(dir.path());
+  app.to_index();
+  app.bring_into_view("mainBtn1");
+  app.tap("mainBtn1/btn1sub0");
+  app.ticks(catalogue::kOpeningAnimationSteps + 1);
+  for (const char* button : {"mainBtn1/btn1sub2", "mainBtn0/btn1sub0"}) {
+    SCOPED_TRACE(button);
+    platform::Node* node = app.strip().find(button);
+    ASSERT_NE(node, nullptr);
+    platform::Node* star = node->find("progressStar");
+    ASSERT_NE(star, nullptr);
+    // The button's own face, not its bounds with the star in them.
+    const platform::Rect face = node->own_bounds();
+    const platform::Point top_left = node->world_transform().apply({face.x, face.y});
+    const platform::Point bottom_right =
+        node->world_transform().apply({face.x + face.w, face.y + face.h});
+    const platform::Rect s = star->stage_bounds();
+    const platform::Rect b{top_left.x, top_left.y, bottom_right.x - top_left.x,
+                           bottom_right.y - top_left.y};
+    EXPECT_GE(s.w, 40);
+    EXPECT_GE(s.h, 40);
+    EXPECT_TRUE(s.x >= b.x && s.y >= b.y && s.x + s.w <= b.x + b.w && s.y + s.h <= b.y + b.h)
+        << "star " << s.x << "," << s.y << " " << s.w << "x" << s.h << " button " << b.x << ","
+        << b.y << " " << b.w << "x" << b.h;
+  }
+}
+
 }  // namespace
 }  // namespace lumisa::testing

@@ -14,6 +14,7 @@
 
 #include "catalogue/surah_catalogue.h"
 #include "platform/base/trace.h"
+#include "platform/scene/text_field.h"
 #include "platform/services/runtime.h"
 #include "tests/support/app_fixture.h"
 #include "tests/support/pack_copy.h"
@@ -498,6 +499,53 @@ TEST(TafsirArt, TheKnobTakesAFingerAnywhereInA64UnitSquareAroundItsMiddle) {
       ASSERT_NE(hit, nullptr);
       EXPECT_EQ(hit->parent(), &app.knob()) << dx << " " << dy;
     }
+}
+
+// The card under the bar names the surah (in Arabic, as its screen's ribbon does) and, where it
+// has parts, the part in the child's language; the next mode takes both away.
+TEST(TafsirTitle, NamesTheSurahAndThePartInTheChildsLanguage) {
+  struct Case {
+    const char* language;
+    int surah, part;
+    const char* name;
+    const char* part_words;  // empty: no part line
+  };
+  const Case cases[] = {
+      {"en", 78, 2, "سورة النبإ", "Part 2 of 6"},
+      {"ar", 80, 3, "سورة عبس", "الجزء 3 من 6"},
+      {"fr", 96, 3, "سورة العلق", "Partie 3 sur 3"},
+      {"en", 112, 1, "سورة الإخلاص", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.language) + " surah " + std::to_string(c.surah));
+    testing::AppSetup setup;
+    setup.configure = [&](platform::RunOptions& o) { o.settings.language = c.language; };
+    AppFixture app(setup);
+    app.enter(c.surah, c.part);
+    app.tap("B_Tafser");
+    auto* name = dynamic_cast<platform::TextField*>(app.control("tafsirName"));
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(name->plain_text(), c.name);
+    auto* part = dynamic_cast<platform::TextField*>(app.control("tafsirPart"));
+    if (*c.part_words == 0) {
+      EXPECT_EQ(part, nullptr);
+    } else {
+      ASSERT_NE(part, nullptr);
+      EXPECT_EQ(part->plain_text(), c.part_words);
+      // Under the bar and over no gift.
+      const platform::Rect r = part->stage_bounds(), bar = app.state().track_mc->stage_bounds();
+      EXPECT_GE(r.y, bar.y + bar.h);
+      for (const auto& gift : app.state().ArrayGift) {
+        const platform::Rect g = gift->clip->stage_bounds();
+        if (gift->clip->symbol() == "G001001") continue;  // the card's own frame
+        EXPECT_FALSE(r.x < g.x + g.w && g.x < r.x + r.w && r.y < g.y + g.h && g.y < r.y + r.h)
+            << gift->clip->symbol();
+      }
+    }
+    app.tap("B_Agin_part");
+    EXPECT_EQ(app.control("tafsirName"), nullptr);
+    EXPECT_EQ(app.control("tafsirPart"), nullptr);
+  }
 }
 
 }  // namespace

@@ -1,10 +1,11 @@
 """Frames of the gifts and of the stars animation, as SVG documents."""
 
 import json
+import math
 
 from . import gifts
-from .svg import (INK, Defs, circle, document, ellipse, f, group, path, rect, rounded_star, sparkle,
-                  lighten, darken, shine)
+from .svg import (INK, Defs, circle, document, ellipse, f, face, group, path, rect, rounded_star,
+                  sparkle, lighten, darken, shine)
 
 # How many display ticks each frame of a gift is held: four frames at 30 ticks a second would
 # flicker, held for four ticks they make a gentle half-second loop.
@@ -176,4 +177,61 @@ def stars_svgs():
                          + sparkle(20, 20, 8, fill="#ffffff"), d, title="twinkle")))
     for i, c in enumerate(CONFETTI_COLOURS):
         out.append((f"stars/confetti_{i + 1}.svg", confetti_svg(i, c)))
+    out.append(("stars/PartDone.svg", part_done_svg()))
+    out.append(("stars/verse_mark_dim.svg", verse_mark_svg(False)))
+    out.append(("stars/verse_mark_lit.svg", verse_mark_svg(True)))
     return out
+
+
+# A finished part, for the empty verse card once the celebration has played: a smiling gold star
+# between two laurel branches and two smaller stars, with no words, so that it needs no
+# translation. It stays until the child moves on.
+PART_DONE_W, PART_DONE_H = 300, 110
+
+
+def _laurel(d, cx, cy, side):
+    """A branch of leaves curving up from the bottom of the star towards its side."""
+    out = ""
+    for i in range(6):
+        t = i / 5
+        x = cx + side * (20 + 56 * math.sin(t * 1.35))
+        y = cy + 38 - 76 * t
+        turn = side * (60 - 55 * t)
+        out += ellipse(0, 0, 14, 6.5, fill=d.lin(["#8fe07a", "#2f9a45"]), stroke=INK,
+                       stroke_width=1.6, transform=f"translate({f(x)} {f(y)}) rotate({f(turn)})")
+    return out
+
+
+def part_done_svg():
+    d = Defs()
+    w, h = PART_DONE_W, PART_DONE_H
+    cx, cy = w / 2, h / 2 + 2
+    fill = d.rad(["#fff6a8", "#ffc400", "#f09a00"], cx=0.45, cy=0.35, r=0.7)
+    star = path(rounded_star(cx, cy, 50, 23, 5, -90, 0.3), fill=fill, stroke=INK,
+                stroke_width=3, stroke_linejoin="round")
+    small = ""
+    for x, y, c in ((cx - 114, cy + 12, "#ff4fa8"), (cx + 114, cy + 12, "#2fa8ff")):
+        small += path(rounded_star(x, y, 22, 10.5, 5, -90, 0.3),
+                      fill=d.rad([lighten(c, 0.6), c], cx=0.45, cy=0.35, r=0.7), stroke=INK,
+                      stroke_width=2, stroke_linejoin="round")
+    body = group(_laurel(d, cx, cy, -1) + _laurel(d, cx, cy, 1) + small + star
+                 + face(cx, cy + 4, 1.3) + sparkle(cx - 84, cy - 32, 10, fill="#ffe45c")
+                 + sparkle(cx + 86, cy - 36, 12, fill="#ffe45c"),
+                 filter=d.sticker(2.5, 2))
+    return document(w, h, body, d, title="a part heard to its end")
+
+
+# The row of marks on the surah screen, one per verse of the part: a pale ring until the verse
+# has been heard, then a small gold star.
+VERSE_MARK = 14
+
+
+def verse_mark_svg(lit):
+    s = VERSE_MARK
+    if lit:
+        body = path(rounded_star(s / 2, s / 2 + 0.5, 6.8, 3.2, 5, -90, 0.3), fill="#ffc400",
+                    stroke=INK, stroke_width=1.1, stroke_linejoin="round")
+    else:
+        body = circle(s / 2, s / 2, 4.6, fill="#ffffff", opacity=0.9, stroke=INK,
+                      stroke_width=1.1)
+    return document(s, s, body, title="a verse heard" if lit else "a verse to hear")

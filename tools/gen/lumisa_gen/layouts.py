@@ -143,45 +143,34 @@ def gift_layouts():
 STAR_STATES = 30
 
 
-# The stars hang in a garland along the bottom edge of the verse card, below the verse's ink (56
-# under the anchor at most), so that a verse replayed over them stays readable. Surah 107 shows
-# them at a fixed point up and left of its card, so the garland is no wider than that point
-# leaves room for beside its return button. They take no touches: the gifts under them are
-# pressed to replay their verses. Big, opaque and rimmed in ink inside a white edge, they read
-# on every background.
-STARS_HALF_W = 186
-STARS_DROP = 90   # below the anchor at the garland's ends; the middle sags a little lower
-STARS_SAG = 4
+# The stars are sewn along the hem of the verse card: below the verse's ink (56 under the anchor
+# at most), so that a verse replayed over them stays readable, and above the top row of gifts
+# (79 under the anchor at the closest), so that no gift hides behind them. Surah 107 shows them
+# at a fixed point left of and below its card's middle, so the row is no wider than that point
+# leaves room for on the stage, and that much lower still clears its gifts. They take no touches:
+# the gifts under them are pressed to replay their verses. Opaque and rimmed in ink inside a
+# white edge, they read on every background.
+STARS_HALF_W = 198
+STARS_DROP = 67.5
+STARS_SCALE = 0.33  # 21 units: the band between the ink and the gifts is 23
 
 
 def group_stars():
-    """Stars in a garland under the verse: each swells and bobs on its own phase (never fading),
-    and the loop of 30 states closes on itself. They do not turn: a turned picture is drawn
-    afresh every frame, which a phone's software renderer pays for dearly."""
+    """Seven stars in a row on the card's hem: each swells on its own phase (never fading, never
+    leaving the band), and the loop of 30 states closes on itself. They do not turn: a turned
+    picture is drawn afresh every frame, which a phone's software renderer pays for dearly."""
     count = 7
     colours = list(STAR_COLOURS)
     children = []
     for i in range(count):
         x = -STARS_HALF_W + i * 2 * STARS_HALF_W / (count - 1)
-        t = x / STARS_HALF_W
-        y = STARS_DROP + STARS_SAG * (1 - t * t)
         phase = i * 2 * math.pi / count * 2
-        size = 0.86 if i % 2 == 0 else 0.72
         keys = []
         for s in (1, 6, 11, 16, 21, 26, STAR_STATES):
             a = (s - 1) / STAR_STATES * 2 * math.pi + phase
-            keys.append(key(s, scale=size * (0.94 + 0.06 * math.sin(a)), y=y + 2 * math.sin(a + 1)))
-        children.append(picture(colours[i % len(colours)], x, y, keys=keys, touchable=False))
-    for i in range(6):
-        x = -STARS_HALF_W + 31 + i * (2 * STARS_HALF_W - 62) / 5
-        t = x / STARS_HALF_W
-        y = STARS_DROP + STARS_SAG * (1 - t * t) - 14 + (i % 2) * 26
-        on = 1 + (i * 5) % (STAR_STATES - 8)  # each twinkle flashes once a loop, in turn
-        keys = {1: (0.0, 0.4), on: (0.0, 0.4), on + 4: (1.0, 0.7), on + 8: (0.0, 0.4),
-                STAR_STATES: (0.0, 0.4)}
-        children.append(picture("stars_twinkle", x, y, touchable=False,
-                                keys=[key(s, alpha=a, scale=sc)
-                                      for s, (a, sc) in sorted(keys.items())]))
+            keys.append(key(s, scale=STARS_SCALE * (0.97 + 0.03 * math.sin(a))))
+        children.append(picture(colours[i % len(colours)], x, STARS_DROP, keys=keys,
+                                touchable=False))
     return layout("GroupStars", children, FREE, states=STAR_STATES, autoplay=True)
 
 

@@ -1,4 +1,5 @@
-"""The interface sounds: short, soft answers to a touch, a gift, a finished part, a page turned.
+"""The interface sounds: short, soft answers to a touch, a gift, a finished part, a page turned,
+and a cheer when the reward of a finished part has played.
 
 Made from sines and a little noise, 48 kHz mono, peaking at 0.15 of full scale so that they sit
 well under the recitation (its placeholders peak at 0.35..0.4, recordings higher). Every one
@@ -60,6 +61,30 @@ def stars():
     return out
 
 
+def cheer():
+    """A little cheer for a part heard to its end: a bright major arpeggio climbing to the top
+    note, which rings on with a gentle wobble, over a soft bed of rustling "applause"."""
+    out = [0.0] * int(1.6 * RATE)
+    for i, hz in enumerate((784.0, 987.8, 1174.7, 1568.0)):
+        _bell(out, 0.11 * i, hz, 0.4, 0.8)
+    start = int(0.44 * RATE)
+    n = int(1.1 * RATE)
+    for i in range(n):
+        t = i / RATE
+        env = min(1.0, t / 0.01) * math.exp(-t * 2.6)
+        wobble = 1 + 0.004 * math.sin(2 * math.pi * 5.5 * t)
+        out[start + i] += 0.9 * env * (math.sin(2 * math.pi * 2093.0 * wobble * t) +
+                                       0.3 * math.sin(2 * math.pi * 1568.0 * t))
+    rng = random.Random(78)
+    claps = int(1.2 * RATE)
+    for i in range(claps):
+        t = i / claps
+        # Many small claps: noise gated by a fast random flutter, swelling then dying away.
+        gate = 1.0 if rng.random() < 0.35 else 0.2
+        out[int(0.3 * RATE) + i] += 0.18 * gate * math.sin(math.pi * t) ** 2 * (rng.random() * 2 - 1)
+    return out
+
+
 def page():
     """A soft swish: noise through a resonant band sweeping from 500 Hz to 2.5 kHz."""
     rng = random.Random(104)
@@ -98,4 +123,5 @@ def _wav(samples):
 def all_sounds():
     """(file name, WAV bytes) of every interface sound."""
     return [(f"fx_{name}.wav", _wav(make())) for name, make in
-            (("touch", touch), ("gift", gift), ("stars", stars), ("page", page))]
+            (("touch", touch), ("gift", gift), ("stars", stars), ("page", page),
+             ("cheer", cheer))]

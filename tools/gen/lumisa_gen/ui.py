@@ -672,16 +672,16 @@ def help_page_svg(index, from_right=False):
     return document(w, h, body, d, title=title)
 
 
-DONE_STAR = 24
+DONE_STAR = 40
 
 
 def done_star_svg():
-    """The small star the index puts on the corner of a finished part's button: gold with a deep
+    """The star the index puts inside a finished part's button, at its foot: gold with a deep
     outline, so that it reads on every button colour and on the strip."""
     d = Defs()
     s = DONE_STAR
-    body = path(rounded_star(s / 2, s / 2 + 0.5, 11, 5.2), fill=d.lin(["#fff3a0", "#ffc21a"]),
-                stroke="#7a4a00", stroke_width=1.8, stroke_linejoin="round")
+    body = path(rounded_star(s / 2, s / 2 + 1, 19, 9), fill=d.lin(["#fff3a0", "#ffc21a"]),
+                stroke="#7a4a00", stroke_width=2.4, stroke_linejoin="round")
     return document(s, s, body, d, title="finished part star")
 
 
