@@ -246,9 +246,9 @@ int main(int argc, char** argv) {
 
   app.runtime->stage().deliver([&] {
     auto& s = app.root->state();
-    s.AlSoura = 108;
-    s.part_of_Soura = 1;
-    s.AlAeh = 0;
+    s.surah = 108;
+    s.part = 1;
+    s.verse_index = 0;
     app.root->show_surah_entry({108, 1, 1});
   });
   // Its three verses play to their end; then the gifts and stars settle.

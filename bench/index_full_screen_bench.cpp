@@ -172,9 +172,9 @@ int main(int argc, char** argv) {
     if (drag_only) break;
     app.runtime->stage().deliver([&] {
       auto& s = app.root->state();
-      s.AlSoura = p.surah;
-      s.part_of_Soura = p.part;
-      s.AlAeh = 0;
+      s.surah = p.surah;
+      s.part = p.part;
+      s.verse_index = 0;
       const auto* entry = catalogue::SurahCatalogue::find(p.surah);
       app.root->show_surah_entry({p.surah, p.part, entry ? entry->part_count : 1});
     });

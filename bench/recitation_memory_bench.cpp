@@ -80,16 +80,16 @@ int main(int argc, char** argv) {
   auto play_part = [&](int surah, int part, int parts) {
     runtime.stage().deliver([&] {
       auto& s = app.root->state();
-      s.AlSoura = surah;
-      s.part_of_Soura = part;
-      if (parts > 1) s.Max_Part = parts;
-      s.AlAeh = part == 1 ? 0 : 1;
+      s.surah = surah;
+      s.part = part;
+      if (parts > 1) s.part_count = parts;
+      s.verse_index = part == 1 ? 0 : 1;
       app.root->show_title_startup();  // leave the surah screen so that each part is a fresh entry
     });
     runtime.turn();
     runtime.stage().deliver([&] { app.root->show_surah_entry({surah, part, parts}); });
-    run_until([&] { return app.root->state().AlAeh == 1000; }, 10 * 60 * 1000.0);
-    return app.root->state().AlAeh == 1000;
+    run_until([&] { return app.root->state().verse_index == 1000; }, 10 * 60 * 1000.0);
+    return app.root->state().verse_index == 1000;
   };
 
   const double t0 = backend->now_ms();

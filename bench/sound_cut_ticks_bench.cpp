@@ -92,9 +92,10 @@ bool press_control(App& app, const char* control) {
 // The knob of the tafsir's bar dragged to `share` of the way along it and let go.
 void seek_to(App& app, double share) {
   auto& s = app.state();
-  const double travel = s.track_mc->stage_bounds().w - s.fader_btn->stage_bounds().w;
-  const platform::Point grip = centre_of(*s.fader_btn);
-  const platform::Point to{s.track_mc->x() + share * travel + (grip.x - s.fader_btn->x()), grip.y};
+  const double travel = s.seek_track->stage_bounds().w - s.seek_knob->stage_bounds().w;
+  const platform::Point grip = centre_of(*s.seek_knob);
+  const platform::Point to{s.seek_track->x() + share * travel + (grip.x - s.seek_knob->x()),
+                           grip.y};
   app.stage().pointer_press(grip);
   app.stage().pointer_move(to);
   app.stage().pointer_release(to);
@@ -118,10 +119,10 @@ bool journey(platform::AssetPack& pack, platform::Trace& trace, std::vector<Even
   };
 
   app.stage().deliver([&] {
-    s.AlSoura = 78;
-    s.part_of_Soura = 2;
-    s.Max_Part = 6;
-    s.AlAeh = 1;
+    s.surah = 78;
+    s.part = 2;
+    s.part_count = 6;
+    s.verse_index = 1;
     app.root->show_surah_entry({78, 2, 6});
   });
   // Each verse that follows another on its own is a join.
@@ -130,7 +131,7 @@ bool journey(platform::AssetPack& pack, platform::Trace& trace, std::vector<Even
   run_for(
       app, 60000, [&] { return joins == 10; },
       [&] {
-        const platform::Channel now = s.mySoundChanel1;
+        const platform::Channel now = s.recitation_channel;
         if (now.live() && now.id() != playing) {
           if (playing != 0) {
             mark("join");
@@ -149,7 +150,7 @@ bool journey(platform::AssetPack& pack, platform::Trace& trace, std::vector<Even
             act("tafsir", [&] { return press_control(app, "B_Tafser"); });
   if (!ok) return false;
   run_for(app, 300);
-  if (!s.track_mc || !s.fader_btn) {
+  if (!s.seek_track || !s.seek_knob) {
     std::fprintf(stderr, "sound_cut_ticks_bench: the tafsir has no seek bar\n");
     return false;
   }
@@ -166,18 +167,18 @@ bool journey(platform::AssetPack& pack, platform::Trace& trace, std::vector<Even
   mark("book");
   if (!press_control(app, "B_Book")) return false;
   run_for(app, 150);
-  if (s.ArrayGift.size() < 2) {
-    std::fprintf(stderr, "sound_cut_ticks_bench: book mode shows %zu gifts\n", s.ArrayGift.size());
+  if (s.gift_list.size() < 2) {
+    std::fprintf(stderr, "sound_cut_ticks_bench: book mode shows %zu gifts\n", s.gift_list.size());
     return false;
   }
   ok = act("gift sound cut by verse",
            [&] {
-             press(app, *s.ArrayGift[0]->clip);
+             press(app, *s.gift_list[0]->clip);
              return true;
            }) &&
        act("gift over a gift",
            [&] {
-             press(app, *s.ArrayGift[1]->clip);
+             press(app, *s.gift_list[1]->clip);
              return true;
            }) &&
        act("return", [&] { return press_control(app, "button_Return3"); });

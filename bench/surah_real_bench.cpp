@@ -52,10 +52,10 @@ bool make_app(App& app, platform::AssetPack& pack, platform::Trace& trace) {
 void enter(App& app, int surah, int part, int parts) {
   app.runtime->stage().deliver([&] {
     auto& s = app.root->state();
-    s.AlSoura = surah;
-    s.part_of_Soura = part;
-    s.Max_Part = parts;
-    s.AlAeh = part == 1 ? 0 : 1;
+    s.surah = surah;
+    s.part = part;
+    s.part_count = parts;
+    s.verse_index = part == 1 ? 0 : 1;
     app.root->show_surah_entry({surah, part, parts});
   });
 }
@@ -109,7 +109,7 @@ GapRun measure_gaps(platform::AssetPack& pack, platform::Trace& trace, const fs:
     }
     enter(app, surah, part, parts);
     run_until(
-        app, [&] { return app.root->state().AlAeh == 1000; }, 180000);
+        app, [&] { return app.root->state().verse_index == 1000; }, 180000);
     app.runtime.reset();
     app.backend.reset();  // closes the device, flushing the file
   }
@@ -188,10 +188,10 @@ int main(int argc, char** argv) {
     auto& s = app.root->state();
     app.runtime->stage().deliver([&] {
       platform::Node* screen = app.runtime->stage().screen();
-      for (size_t i = s.ArrayGift.size(); i < 14 && i < s.pos_GiftX.size(); ++i) {
+      for (size_t i = s.gift_list.size(); i < 14 && i < s.gift_slot_x.size(); ++i) {
         auto gift = app.runtime->services().layouts.make_clip("G07800" + std::to_string(1 + i % 4));
         gift->start(1, true);
-        gift->set_position(s.pos_GiftX[i], s.pos_GiftY[i]);
+        gift->set_position(s.gift_slot_x[i], s.gift_slot_y[i]);
         screen->add_child(gift);
       }
       auto stars = app.runtime->services().layouts.make_clip("GroupStars", "groupstars");

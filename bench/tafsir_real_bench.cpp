@@ -2,7 +2,7 @@
 // three figures:
 //  - seek accuracy: the knob is dragged to a quarter, a half and three quarters of the track and
 //    let go; the first samples written after each release are looked up in the track's own
-//    decoded samples (goal: they are the samples at mp3Position, off by at most 1 ms), and any
+//    decoded samples (goal: they are the samples at seek_target_ms, off by at most 1 ms), and any
 //    silence written between the old position's samples and the new one's is measured;
 //  - the knob following the sound: over a whole track, the knob's x after each frame against the
 //    x that the samples written so far give (goal: at most one frame behind, never ahead);
@@ -68,9 +68,9 @@ bool make_app(App& app, platform::AssetPack& pack, platform::Trace& trace) {
 void enter(App& app, int surah) {
   app.stage().deliver([&] {
     auto& s = app.state();
-    s.AlSoura = surah;
-    s.part_of_Soura = 1;
-    s.AlAeh = 0;
+    s.surah = surah;
+    s.part = 1;
+    s.verse_index = 0;
     app.root->show_surah_entry({surah, 1, 1});
   });
   app.runtime->turn();
@@ -157,17 +157,17 @@ int seek_bench(platform::AssetPack& pack, platform::Trace& trace, const fs::path
     tap(app, "B_Tafser");
     run_for(app, 500);
     auto& s = app.state();
-    const double track_x = s.track_mc->x();
-    const double travel = width_of(*s.track_mc) - width_of(*s.fader_btn);
+    const double track_x = s.seek_track->x();
+    const double travel = width_of(*s.seek_track) - width_of(*s.seek_knob);
     for (double share : {0.25, 0.5, 0.75}) {
-      const platform::Point grip = centre_of(*s.fader_btn);
-      const double offset = grip.x - s.fader_btn->x();
+      const platform::Point grip = centre_of(*s.seek_knob);
+      const double offset = grip.x - s.seek_knob->x();
       app.stage().pointer_press(grip);
       app.stage().pointer_move({track_x + share * travel + offset, grip.y});
       const double released_at = app.backend->now_ms();
       app.stage().pointer_release({track_x + share * travel + offset, grip.y});
       release_ms.push_back(app.backend->now_ms() - released_at);
-      targets.push_back(s.mp3Position);
+      targets.push_back(s.seek_target_ms);
       run_for(app, 600);
     }
     app.runtime.reset();
@@ -245,12 +245,12 @@ int follow_bench(platform::AssetPack& pack, platform::Trace& trace, const fs::pa
     if (!make_app(app, pack, trace)) return 1;
     enter(app, 108);
     run_for(app, 300);
-    app.stage().deliver([&] { app.root->shown_as<recitation::SurahScreen>()->fl_Tafser(); });
+    app.stage().deliver([&] { app.root->shown_as<recitation::SurahScreen>()->show_tafsir(); });
     auto& s = app.state();
-    const platform::Channel channel = s.mySoundChanel1;
-    length = s.mp3Players.at(1)->length_ms;
-    const double track_x = s.track_mc->x();
-    travel = width_of(*s.track_mc) - width_of(*s.fader_btn);
+    const platform::Channel channel = s.recitation_channel;
+    length = s.tafsir_sounds.at(1)->length_ms;
+    const double track_x = s.seek_track->x();
+    travel = width_of(*s.seek_track) - width_of(*s.seek_knob);
     uint64_t last_tick = app.stage().tick_count();
     run_for(
         app, length + 2000, [&] { return !channel.live(); },
@@ -258,7 +258,7 @@ int follow_bench(platform::AssetPack& pack, platform::Trace& trace, const fs::pa
           if (app.stage().tick_count() == last_tick) return;  // no frame in this turn
           last_tick = app.stage().tick_count();
           seen.push_back(
-              {app.frames_written(), (s.fader_btn->x() + 3 - track_x) / travel * length});
+              {app.frames_written(), (s.seek_knob->x() + 3 - track_x) / travel * length});
         });
     app.runtime.reset();
     app.backend.reset();
@@ -301,14 +301,14 @@ int book_bench(platform::AssetPack& pack, platform::Trace& trace) {
   run_for(app, 300);
   auto& s = app.state();
   std::vector<double> waits;
-  for (size_t g = 0; g < s.ArrayGift.size(); ++g) {
-    const platform::Point p = centre_of(*s.ArrayGift[g]->clip);
+  for (size_t g = 0; g < s.gift_list.size(); ++g) {
+    const platform::Point p = centre_of(*s.gift_list[g]->clip);
     platform::InputEvent press;
     press.kind = platform::InputKind::Press;
     press.point = p;
     platform::InputEvent release = press;
     release.kind = platform::InputKind::Release;
-    const platform::Channel before = s.mySoundChanel1;
+    const platform::Channel before = s.recitation_channel;
     const double pressed_at = app.backend->now_ms();
     app.backend->inject(press);
     app.backend->inject(release);
@@ -320,7 +320,7 @@ int book_bench(platform::AssetPack& pack, platform::Trace& trace) {
         app.runtime->turn();
         next_turn += kTurnMs;
       }
-      const platform::Channel now = s.mySoundChanel1;
+      const platform::Channel now = s.recitation_channel;
       if (now.id() != before.id() && now.position() > 0) first_at = app.backend->now_ms();
       usleep(200);
     }
@@ -329,7 +329,7 @@ int book_bench(platform::AssetPack& pack, platform::Trace& trace) {
       continue;
     }
     waits.push_back(first_at - pressed_at);
-    run_for(app, 10000, [&] { return !s.mySoundChanel1.live(); });
+    run_for(app, 10000, [&] { return !s.recitation_channel.live(); });
     run_for(app, 200);
   }
   if (waits.empty()) return 1;

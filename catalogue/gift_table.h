@@ -1,4 +1,4 @@
-// Look-ups over the per-surah GiftTable. makeGift draws from the pool (shuffled
+// Look-ups over the per-surah GiftTable. make_gift draws from the pool (shuffled
 // first where the table says so), places by place_of, turns by turn_of and scales by scale.
 #pragma once
 

@@ -91,7 +91,7 @@ inline constexpr std::array<GiftTable, 38> kGiftTableRows = [] {
     {104, SHUFFLED, pool({gift(1, 1), repeat(gifts(78, 1, 3), 3)}), 10, 9,
           MIRRORED, 1.0, {}, 9, 10, NO_MARK},
     {105, IN_ORDER, pool({gift(1, 1), gifts(105, 1, 5)}), 6, 5,
-          AT_SLOT0, 1.0, kPalas, 5, 6, NO_MARK},
+          AT_SLOT0, 1.0, kSurah105Decoration, 5, 6, NO_MARK},
     {106, IN_ORDER, pool({gift(1, 1), repeat(gift(106, 1), 4)}), 5, 4,
           AT_SLOT0, 1.0, {}, 4, 5, NO_MARK},
     {107, IN_ORDER, pool({gift(1, 1), gifts(107, 1, 7)}), 8, 7,

@@ -101,7 +101,7 @@ constexpr GiftPool pool(std::initializer_list<PoolRun> runs) {
 // Where the opening verse's gift (verse index 0, part 1 only) stands.
 enum class OpeningPlace {
   kSlot,           // at the slot given
-  kMirroredSlot0,  // at (-pos_GiftX[0], -pos_GiftY[0]): on the screen but out of sight
+  kMirroredSlot0,  // at (-gift_slot_x[0], -gift_slot_y[0]): on the screen but out of sight
 };
 
 struct OpeningGift {
@@ -109,14 +109,15 @@ struct OpeningGift {
   int slot = 0;
 };
 
-// Where a gift stands: slot k is (pos_GiftX[k], pos_GiftY[k]); mirrored means the negated point.
+// Where a gift stands: slot k is (gift_slot_x[k], gift_slot_y[k]); mirrored means the negated
+// point.
 struct GiftPlace {
   int slot = 0;
   bool mirrored = false;
   friend constexpr bool operator==(const GiftPlace&, const GiftPlace&) = default;
 };
 
-// The debug line "yes" that makeGift writes when it places one verse index of one part.
+// The debug line "yes" that make_gift writes when it places one verse index of one part.
 struct DebugMark {
   int part = 0;  // 0: the surah writes no such line
   int verse_index = 0;
@@ -142,7 +143,7 @@ struct SurahTurns {
   gift_detail::SmallList<Turn, kMaxTurns> turns;
 };
 
-// The per-surah GiftTable. pool, shuffled and scale drive makeGift; the *_listed columns are
+// The per-surah GiftTable. pool, shuffled and scale drive make_gift; the *_listed columns are
 // the figures stated alongside the data (pool entries, highest verse index, highest slot), kept so
 // that the tests can hold them against what the data really gives.
 struct GiftTable {
@@ -166,7 +167,7 @@ struct GiftTable {
   constexpr const PartPlacement* placement(int part) const;
   constexpr std::optional<GiftPlace> place_of(int part, int verse_index) const;
   constexpr double turn_of(int verse_index) const;
-  // The pool's asset names in listed order: Array_G before any shuffle.
+  // The pool's asset names in listed order: gift_pool before any shuffle.
   std::vector<std::string> pool_names() const;
 };
 

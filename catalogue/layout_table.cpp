@@ -9,7 +9,7 @@ std::string marker_name(int index) {
 std::vector<std::string> slot_marker_names(const SurahLayout& layout) {
   std::vector<std::string> names;
   for (int index = 0; index <= layout.last_marker; ++index) names.push_back(marker_name(index));
-  if (layout.has_bsm_marker) names.emplace_back(kBsmMarker);
+  if (layout.has_bsm_marker) names.emplace_back(kOpeningVerseMarker);
   return names;
 }
 

@@ -17,7 +17,7 @@
 namespace lumisa::catalogue {
 
 inline constexpr std::string_view kMarkerPrefix = "position";
-inline constexpr std::string_view kBsmMarker = "positionBSM";
+inline constexpr std::string_view kOpeningVerseMarker = "positionBSM";
 
 inline constexpr std::string_view kAgainButton = "B_Agin_part";
 inline constexpr std::string_view kNextPartButton = "B_Next_part";
@@ -26,7 +26,7 @@ inline constexpr std::string_view kTafsirButton = "B_Tafser";
 inline constexpr std::string_view kBookButton = "B_Book";
 inline constexpr std::string_view kReturnButton = "button_Return3";
 inline constexpr std::string_view kReturnButton105 = "button_Return105";
-inline constexpr std::string_view kPalas = "palas";
+inline constexpr std::string_view kSurah105Decoration = "palas";
 // Shown by the code: the glow behind a mode's button while the mode is on, and book mode's hand
 // pointing at a gift until one is pressed.
 inline constexpr std::string_view kTafsirLit = "lit_Tafser";
@@ -40,7 +40,7 @@ struct SurahLayout {
   int surah = 0;
   int last_marker = 0;  // position0..position<last_marker>
   bool has_bsm_marker = false;
-  int slot_count = 0;  // length of pos_GiftX / pos_GiftY
+  int slot_count = 0;  // length of gift_slot_x / gift_slot_y
   int part_count = 0;
   bool has_part_buttons = false;  // B_Next_part and B_Prevnt_part
   std::string_view return_button;
@@ -79,7 +79,7 @@ inline constexpr std::array<SurahLayout, 38> kLayoutRows{{
   {102, 8,  false, 9,  1, false, kReturnButton, {}},
   {103, 3,  false, 4,  1, false, kReturnButton, {}},
   {104, 9,  false, 10, 1, false, kReturnButton, {}},
-  {105, 5,  false, 6,  1, false, kReturnButton105, kPalas},
+  {105, 5,  false, 6,  1, false, kReturnButton105, kSurah105Decoration},
   {106, 4,  false, 5,  1, false, kReturnButton, {}},
   {107, 7,  false, 8,  1, false, kReturnButton, {}},
   {108, 3,  false, 4,  1, false, kReturnButton, {}},

@@ -1,7 +1,7 @@
 // The index's surah button clips and what their sub-buttons select.
 //
 // Row layout:
-//   { clip, surah, parts (the Max_Part its part buttons set), part buttons
+//   { clip, surah, parts (the part_count its part buttons set), part buttons
 //     (btn1sub1..btn1sub<n>; 0 = none), snap position of btn1sub0 (none = no snap) }
 //
 // mainBtn22..mainBtn37 behave alike; each clip still has its own row.
@@ -103,7 +103,7 @@ constexpr std::optional<Selection> selection_of(const SelectionRow& row, int sub
   return Selection{row.surah, sub_button, row.part_count, start_index(sub_button), std::nullopt};
 }
 
-// What a press on a sub-button of an open clip sets Select_Section to (0: close, 1: a part was
+// What a press on a sub-button of an open clip sets section_choice to (0: close, 1: a part was
 // chosen); none where the clip's open state attaches no press handler (single-part clips).
 constexpr std::optional<int> select_section_on_press(const SelectionRow& row, int sub_button) {
   if (!row.has_parts() || sub_button < 0 || sub_button >= row.sub_button_count())

@@ -35,7 +35,7 @@ class SurahCatalogue {
     return entry->part(part_number);
   }
 
-  // The recitation's choice of lists: a surah with one part has one list whatever part_of_Soura
+  // The recitation's choice of lists: a surah with one part has one list whatever part
   // holds; otherwise the part itself, and none for a part the surah does not have (the caller
   // then keeps the lists it had).
   static constexpr std::optional<PartEntry> part_for_lists(int surah, int part_of_soura) {

@@ -84,9 +84,9 @@ struct PartEntry {
     return VerseRef{surah, verses.first + index - 1};
   }
 
-  std::vector<std::string> picture_list() const;     // becomes Array_P
-  std::vector<std::string> recitation_list() const;  // becomes Array_S
-  std::string tafsir_track() const;                  // the single entry of Array_T
+  std::vector<std::string> picture_list() const;     // becomes verse_pictures
+  std::vector<std::string> recitation_list() const;  // becomes verse_sounds
+  std::string tafsir_track() const;                  // the single entry of tafsir_tracks
 };
 
 struct SurahEntry {

@@ -65,30 +65,26 @@ void ExitPanel::set_info(const std::string& text) {
 void ExitPanel::setup(Clip& panel) {
   if (Node* apps = panel.find(cat::kPanelOurAppsButton))
     apps->on(EventType::Release, "fl_GoogolePlayButtonm2",
-             [this](const PointerEvent&) { fl_GoogolePlayButtonm2(); });
+             [this](const PointerEvent&) { open_developer_page(); });
   panel.stop();
   start_closed();
   if (Clip* hand = clip_control(cat::kPlayHand)) hand->stop();
   if (Node* yes = panel.find(cat::kYesButton))
-    yes->on(EventType::Press, "fl_CloseWindoww1",
-            [this](const PointerEvent&) { fl_CloseWindoww1(); });
+    yes->on(EventType::Press, "fl_CloseWindoww1", [this](const PointerEvent&) { quit_app(); });
   if (Node* no = panel.find(cat::kNoButton))
-    no->on(EventType::Press, "fl_CloseWindowwn1",
-           [this](const PointerEvent&) { fl_CloseWindowwn1(); });
+    no->on(EventType::Press, "fl_CloseWindowwn1", [this](const PointerEvent&) { keep_playing(); });
   const std::string& base = c_.services.settings.promo_base;
   for (Slot& slot : slots_) {
-    slot.url_xxd = promo_address(base, "drive/" + std::to_string(slot.k) + ".txt");
+    slot.text_address = promo_address(base, "drive/" + std::to_string(slot.k) + ".txt");
     platform::HttpCallbacks text;
-    text.on_complete = [this, &slot](std::vector<uint8_t> body) {
-      completeHandler_xxd(slot, body);
-    };
-    slot.loadit_xxd = c_.services.http.get_text(slot.url_xxd, std::move(text));
+    text.on_complete = [this, &slot](std::vector<uint8_t> body) { on_slot_text(slot, body); };
+    slot.text_download = c_.services.http.get_text(slot.text_address, std::move(text));
   }
   for (Slot& slot : slots_) {
     if (Node* box =
             panel.find(cat::promo_slot_control(cat::kSlotBoxPrefix, slot.k, cat::kSlotBoxSuffix)))
       box->on(EventType::Release, "fl_ClickToGoToWebPage" + std::to_string(slot.k),
-              [this, &slot](const PointerEvent&) { fl_ClickToGoToWebPage(slot); });
+              [this, &slot](const PointerEvent&) { open_slot_address(slot); });
   }
   for (Slot& slot : slots_) {
     slot.loader = true;
@@ -96,7 +92,7 @@ void ExitPanel::setup(Clip& panel) {
     if (Node* arrow =
             panel.find(cat::promo_slot_control(cat::kSlotArrowPrefix, slot.k, cat::kSlotBoxSuffix)))
       arrow->on(EventType::Click, "doLoad" + std::to_string(slot.k) + "Ax",
-                [this, &slot](const PointerEvent&) { doLoad(slot); });
+                [this, &slot](const PointerEvent&) { load_slot_image(slot); });
     set_info(kClickToLoadText);
   }
   // Without a promotion server the slots could never fill: no boxes, arrows or status at all.
@@ -115,9 +111,11 @@ void ExitPanel::setup(Clip& panel) {
 // it); the loader's handlers stay the same.
 void ExitPanel::start_image(Slot& slot) {
   platform::HttpCallbacks image;
-  image.on_progress = [this](uint64_t received, uint64_t total) { updateInfo(received, total); };
-  image.on_failure = [this](std::string) { loadingError(); };
-  image.on_complete = [this, &slot](std::vector<uint8_t> body) { doneLoad(slot, body); };
+  image.on_progress = [this](uint64_t received, uint64_t total) {
+    on_image_progress(received, total);
+  };
+  image.on_failure = [this](std::string) { on_image_failed(); };
+  image.on_complete = [this, &slot](std::vector<uint8_t> body) { on_image_loaded(slot, body); };
   slot.loader_transfer = c_.services.http.get_image(
       promo_address(c_.services.settings.promo_base, "drive/" + std::to_string(slot.k) + ".jpg"),
       std::move(image));
@@ -131,23 +129,23 @@ void ExitPanel::open() {
 void ExitPanel::opened(Clip&) {
   if (Clip* hand = clip_control(cat::kPlayHand)) hand->play();
   if (Clip* boy = clip_control(cat::kBoyMovie)) boy->play();
-  c_.adverts.AdMob_setVisibility_F();
+  c_.adverts.hide_banner();
 }
 
 void ExitPanel::left() {
   for (Slot& slot : slots_) {
-    slot.loadit_xxd.reset();
+    slot.text_download.reset();
     slot.loader_transfer.reset();
     slot.loader = false;
   }
 }
 
-void ExitPanel::fl_CloseWindoww1() {
+void ExitPanel::quit_app() {
   c_.services.application.quit();
 }
 
 // The banner stays hidden: the index shows it again only at its next showing.
-void ExitPanel::fl_CloseWindowwn1() {
+void ExitPanel::keep_playing() {
   close();
 }
 
@@ -156,17 +154,17 @@ void ExitPanel::closed() {
   if (Clip* boy = clip_control(cat::kBoyMovie)) boy->goto_and_stop(1);
 }
 
-void ExitPanel::fl_GoogolePlayButtonm2() {
+void ExitPanel::open_developer_page() {
   c_.links.open(c_.services.settings.developer_page);
 }
 
-void ExitPanel::completeHandler_xxd(Slot& slot, const std::vector<uint8_t>& body) {
+void ExitPanel::on_slot_text(Slot& slot, const std::vector<uint8_t>& body) {
   // The field's own parser keeps only the safe subset of markup and makes the text valid UTF-8.
   if (auto* field = text_control(cat::promo_slot_control(cat::kSlotTextPrefix, slot.k)))
     field->set_html(std::string_view(reinterpret_cast<const char*>(body.data()), body.size()));
 }
 
-void ExitPanel::fl_ClickToGoToWebPage(Slot& slot) {
+void ExitPanel::open_slot_address(Slot& slot) {
   auto* field = text_control(cat::promo_slot_control(cat::kSlotTextPrefix, slot.k));
   if (!field) return;
   const std::string address = trimmed(field->plain_text());
@@ -174,7 +172,7 @@ void ExitPanel::fl_ClickToGoToWebPage(Slot& slot) {
   c_.links.open(address);
 }
 
-void ExitPanel::doLoad(Slot& slot) {
+void ExitPanel::load_slot_image(Slot& slot) {
   if (!slot.loader) return;
   start_image(slot);
   set_info(kLoadingStartsText);
@@ -185,15 +183,15 @@ void ExitPanel::doLoad(Slot& slot) {
   }
 }
 
-void ExitPanel::updateInfo(uint64_t received, uint64_t total) {
+void ExitPanel::on_image_progress(uint64_t received, uint64_t total) {
   set_info(loading_text(received, total));
 }
 
-void ExitPanel::loadingError() {
+void ExitPanel::on_image_failed() {
   set_info(kLoadErrorText);
 }
 
-void ExitPanel::doneLoad(Slot& slot, const std::vector<uint8_t>& body) {
+void ExitPanel::on_image_loaded(Slot& slot, const std::vector<uint8_t>& body) {
   Clip* panel = clip();
   Node* box = control(cat::promo_slot_control(cat::kSlotBoxPrefix, slot.k, cat::kSlotBoxSuffix));
   if (!panel || !box) return;
@@ -202,7 +200,7 @@ void ExitPanel::doneLoad(Slot& slot, const std::vector<uint8_t>& body) {
       "promo_image_" + std::to_string(slot.k), body,
       cat::promo_slot_control(cat::kSlotImagePrefix, slot.k, cat::kSlotBoxSuffix));
   if (!image) {
-    loadingError();
+    on_image_failed();
     return;
   }
   c_.objects.put_inside(*panel, image);

@@ -51,9 +51,9 @@ class ExitPanel : public state::Panel {
   // One promotion slot, k = 1..3.
   struct Slot {
     int k = 0;
-    std::string url_xxd;               // the text's address
-    platform::TransferPtr loadit_xxd;  // the text downloader
-    bool loader = false;               // the image loader exists until its image is placed
+    std::string text_address;             // the text's address
+    platform::TransferPtr text_download;  // the text downloader
+    bool loader = false;                  // the image loader exists until its image is placed
     platform::TransferPtr loader_transfer;
     std::shared_ptr<platform::Picture> image;
   };
@@ -66,15 +66,15 @@ class ExitPanel : public state::Panel {
   void left() override;
   void start_image(Slot& slot);
 
-  void fl_CloseWindoww1();
-  void fl_CloseWindowwn1();
-  void fl_GoogolePlayButtonm2();
-  void completeHandler_xxd(Slot& slot, const std::vector<uint8_t>& body);
-  void fl_ClickToGoToWebPage(Slot& slot);
-  void doLoad(Slot& slot);
-  void updateInfo(uint64_t received, uint64_t total);
-  void loadingError();
-  void doneLoad(Slot& slot, const std::vector<uint8_t>& body);
+  void quit_app();
+  void keep_playing();
+  void open_developer_page();
+  void on_slot_text(Slot& slot, const std::vector<uint8_t>& body);
+  void open_slot_address(Slot& slot);
+  void load_slot_image(Slot& slot);
+  void on_image_progress(uint64_t received, uint64_t total);
+  void on_image_failed();
+  void on_image_loaded(Slot& slot, const std::vector<uint8_t>& body);
 
   platform::Node* control(std::string_view name) const;
   platform::TextField* text_control(std::string_view name) const;

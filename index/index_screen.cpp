@@ -51,15 +51,16 @@ void IndexScreen::drop_exit_panel() {
 }
 
 void IndexScreen::setup(platform::Clip& screen) {
-  c_.state.outPro = 0;
+  c_.state.back_key_ignored = 0;
   if (platform::Node* exit = screen.find(catalogue::kIndexExitButton))
-    exit->on(EventType::Press, "fl_CloseWindow", [this](const PointerEvent&) { fl_CloseWindow(); });
+    exit->on(EventType::Press, "fl_CloseWindow",
+             [this](const PointerEvent&) { open_exit_panel(); });
   platform::Node* bl = screen.find(catalogue::kStrip);
   selection_.setup(screen, bl);
   if (bl) strip_.setup(*bl);
 }
 
-void IndexScreen::fl_CloseWindow() {
+void IndexScreen::open_exit_panel() {
   if (exit_panel_) exit_panel_->open();
 }
 

@@ -2,9 +2,10 @@
 
 // The index screen, made for one showing: the strip of 38 surah buttons, their sub-menus, the
 // return button and the exit button. Its set-up runs on every entry: first the button portion
-// (which puts outPro to 0 so that the back key acts here, and wires every control), then the strip
-// portion (which puts the strip back where the last release left it). The exit panel is this
-// screen's own: made by each entry of the index state, its downloads end when the screen leaves.
+// (which puts back_key_ignored to 0 so that the back key acts here, and wires every control), then
+// the strip portion (which puts the strip back where the last release left it). The exit panel is
+// this screen's own: made by each entry of the index state, its downloads end when the screen
+// leaves.
 
 #include <memory>
 
@@ -31,7 +32,7 @@ class IndexScreen : public state::Screen {
   void setup(platform::Clip& screen);
 
   // Press of exit_btn: opens the exit panel.
-  void fl_CloseWindow();
+  void open_exit_panel();
   // The back and menu keys while the index is shown: on the state labelled EXitPanel they open
   // the exit panel unless it is open already; on any other state they move there first.
   void back_key() override;

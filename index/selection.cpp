@@ -35,7 +35,7 @@ void SurahSelection::setup(Node& screen, Node* bl) {
   set_by_this_press_ = false;
   closing_select_ = 0;
   // The sub-buttons' press handlers run before the strip's (bubbling), so by now this press has
-  // set Select_Section or left it from an earlier gesture.
+  // set section_choice or left it from an earlier gesture.
   if (bl) {
     bl->on(EventType::Press, "Select_Section_gesture", [this](const PointerEvent&) {
       if (!set_by_this_press_) select_section_ = 0;
@@ -49,7 +49,7 @@ void SurahSelection::setup(Node& screen, Node* bl) {
     clips_[i] = std::static_pointer_cast<Clip>(node->shared_from_this());
     node->on(EventType::Click, "main1CLICK", [this](const PointerEvent& e) {
       if (e.current && e.current->kind() == platform::NodeKind::Clip)
-        main1CLICK(static_cast<Clip&>(*e.current));
+        on_clip_click(static_cast<Clip&>(*e.current));
     });
   }
   for (size_t i = 0; i < kSelectionRows.size(); ++i) {
@@ -66,7 +66,7 @@ void SurahSelection::setup(Node& screen, Node* bl) {
   }
   if (Node* back = screen.find(catalogue::kIndexReturnButton)) {
     back->on(EventType::Click, "fl_ClickToGoToScene_2",
-             [this](const PointerEvent&) { fl_ClickToGoToScene_2(); });
+             [this](const PointerEvent&) { on_return_button(); });
   }
 }
 
@@ -84,12 +84,12 @@ void SurahSelection::attach_states(Clip& clip, const SelectionRow& row) {
     return;
   }
   clip.set_setup(st.closed, [this, &row](Clip& c) {
-    c_.state.Part_Show = false;
+    c_.state.part_menu_open = false;
     c.stop();
     show_progress(c, row, c_);
   });
   clip.set_setup(st.open, [this, &row](Clip& c) {
-    c_.state.Part_Show = true;
+    c_.state.part_menu_open = true;
     if (row.snap) strip_.hold_still(*row.snap);
     attach_press_handlers(c, row);
     c.stop();
@@ -101,8 +101,8 @@ void SurahSelection::attach_states(Clip& clip, const SelectionRow& row) {
     resume_hint();
     const int chosen = closing_select_;
     closing_select_ = 0;
-    // No surah chosen (AlSoura 0) would open a surah screen with nothing on it and no way out.
-    if (chosen != 0 && c_.state.AlSoura != 0)
+    // No surah chosen (surah 0) would open a surah screen with nothing on it and no way out.
+    if (chosen != 0 && c_.state.surah != 0)
       go_to_surah_screen();
     else
       c.goto_and_stop(closed);
@@ -121,7 +121,7 @@ void SurahSelection::attach_press_handlers(Clip& clip, const SelectionRow& row) 
   }
 }
 
-void SurahSelection::main1CLICK(Clip& clip) {
+void SurahSelection::on_clip_click(Clip& clip) {
   // A drag that ends on a button chooses nothing, though the button's own handler has already
   // set the selection fields: the next choice sets them all again.
   if (!strip_.last_gesture_was_tap()) return;
@@ -142,7 +142,7 @@ void SurahSelection::select(const SelectionRow& row, int sub_button) {
   if (!selection) return;
   // A sub-menu opening or closing has been chosen for already, by the tap that started it: a
   // tap during the animation must not undo that choice (the closing would then lead to a surah
-  // screen with AlSoura 0, and no way out of it).
+  // screen with surah 0, and no way out of it).
   if (row.has_parts()) {
     const size_t i = static_cast<size_t>(&row - kSelectionRows.data());
     if (const auto clip = i < clips_.size() ? clips_[i].lock() : nullptr) {
@@ -154,10 +154,10 @@ void SurahSelection::select(const SelectionRow& row, int sub_button) {
     }
   }
   state::AppState& s = c_.state;
-  if (selection->al_soura) s.AlSoura = *selection->al_soura;
-  if (selection->part_of_soura) s.part_of_Soura = *selection->part_of_soura;
-  if (selection->max_part) s.Max_Part = *selection->max_part;
-  if (selection->al_aeh) s.AlAeh = *selection->al_aeh;
+  if (selection->al_soura) s.surah = *selection->al_soura;
+  if (selection->part_of_soura) s.part = *selection->part_of_soura;
+  if (selection->max_part) s.part_count = *selection->max_part;
+  if (selection->al_aeh) s.verse_index = *selection->al_aeh;
   // The same choice as a value, for the surah screen (a surah without parts has one).
   if (selection->al_soura) {
     chosen_.surah = *selection->al_soura;
@@ -167,12 +167,12 @@ void SurahSelection::select(const SelectionRow& row, int sub_button) {
   if (selection->snap && strip_.last_gesture_was_tap()) strip_.snap_to(*selection->snap);
 }
 
-void SurahSelection::fl_ClickToGoToScene_2() {
-  if (!c_.state.Part_Show) {
+void SurahSelection::on_return_button() {
+  if (!c_.state.part_menu_open) {
     c_.flow.show_title_startup();
     return;
   }
-  // Straight to closed, no closing animation; the open clip's closed state clears Part_Show.
+  // Straight to closed, no closing animation; the open clip's closed state clears part_menu_open.
   for (const auto& weak : clips_) {
     if (auto clip = weak.lock()) {
       clip->goto_and_stop(ClipStates::of(*clip).closed);

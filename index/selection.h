@@ -3,9 +3,10 @@
 // The 38 surah button clips on the strip, their sub-menus, and what each sub-button selects.
 //
 // Ordering rule of one tap on a sub-button (bubbling gives it): press (the open clip's own press
-// handler, then the strip's func), release (the strip's remov measures the gesture), click (the
-// sub-button's own handler sets the selection fields, then main1CLICK on its clip starts the
-// animation). So the fields are set before the clip plays, and the tap test sees this gesture.
+// handler, then the strip's on_strip_press), release (the strip's on_strip_release measures the
+// gesture), click (the sub-button's own handler sets the selection fields, then on_clip_click on
+// its clip starts the animation). So the fields are set before the clip plays, and the tap test
+// sees this gesture.
 //
 // The clips' state set-ups are attached by the index set-up; they run after it, because the
 // clips' first entries were queued after the screen's own.
@@ -39,23 +40,23 @@ class SurahSelection {
  public:
   SurahSelection(state::AppContext& context, IndexStrip& strip) : c_(context), strip_(strip) {}
 
-  // The button portion of the index set-up, after outPro and the exit button: main1CLICK on every
-  // clip, each sub-button's handler, the clips' state set-ups, the return button. `bl` may be
-  // null (a layout without the strip): then only the return button is wired.
+  // The button portion of the index set-up, after back_key_ignored and the exit button:
+  // on_clip_click on every clip, each sub-button's handler, the clips' state set-ups, the return
+  // button. `bl` may be null (a layout without the strip): then only the return button is wired.
   void setup(platform::Node& screen, platform::Node* bl);
 
   // Click anywhere in a clip.
-  void main1CLICK(platform::Clip& clip);
+  void on_clip_click(platform::Clip& clip);
   // The click handler of sub-button btn1sub<sub_button> of the clip of `row`: sets the fields of
   // the selection table's rule, and the snap position when the gesture was a tap.
   void select(const catalogue::SelectionRow& row, int sub_button);
   // Click of the index's return button.
-  void fl_ClickToGoToScene_2();
+  void on_return_button();
 
   // Held by the strip, shared by all clips: 0 closes an open sub-menu, 1 means a part was chosen.
   // It counts only for the gesture whose press set it: any other press on the strip puts it
   // back to 0, so a part pressed and slid off from never chooses later.
-  int Select_Section() const { return select_section_; }
+  int section_choice() const { return select_section_; }
 
  private:
   void attach_states(platform::Clip& clip, const catalogue::SelectionRow& row);
@@ -72,7 +73,7 @@ class SurahSelection {
   // What the sub-buttons chose last, handed to the surah screen.
   state::SurahChoice chosen_;
   bool set_by_this_press_ = false;
-  // What the end state acts on: Select_Section as it stood at the click that began the closing.
+  // What the end state acts on: section_choice as it stood at the click that began the closing.
   int closing_select_ = 0;
   bool hint_paused_ = false;
   std::array<std::weak_ptr<platform::Clip>, kSurahButtons> clips_;

@@ -9,7 +9,7 @@ namespace {
 using platform::EventType;
 using platform::PointerEvent;
 
-constexpr const char* kMov = "mov";
+constexpr const char* kStripMoveKey = "mov";
 constexpr double kDragRight = kDragLeft + kDragWidth;
 }  // namespace
 
@@ -44,54 +44,56 @@ void IndexStrip::setup(platform::Node& bl) {
   bl_ = bl.weak_from_this();
   state::AppState& s = c_.state;
   s.count = 0;
-  s.MySoBL_Quran = &c_.services.stores.open(kStoreName);
-  std::optional<double> position = usable_position(s.MySoBL_Quran->get(kStoreKey));
+  s.strip_store = &c_.services.stores.open(kStoreName);
+  std::optional<double> position = usable_position(s.strip_store->get(kStoreKey));
   if (!position) {
-    s.MySoBL_Quran->set(kStoreKey, kDefaultStripX);
+    s.strip_store->set(kStoreKey, kDefaultStripX);
     position = kDefaultStripX;
   }
   bl.set_x(*position);
   // Within a run the last release wins over the store, which may not have been writable.
-  if (!std::isnan(s.BL_QuranX) && s.BL_QuranX != 0) bl.set_x(s.BL_QuranX);
-  bl.on(EventType::Release, "remov", [this](const PointerEvent& e) { remov(e); });
-  bl.on(EventType::Press, "func", [this](const PointerEvent& e) { func(e); });
+  if (!std::isnan(s.strip_x) && s.strip_x != 0) bl.set_x(s.strip_x);
+  bl.on(EventType::Release, "remov", [this](const PointerEvent& e) { on_strip_release(e); });
+  bl.on(EventType::Press, "func", [this](const PointerEvent& e) { on_strip_press(e); });
 }
 
-void IndexStrip::func(const PointerEvent& event) {
-  c_.state.velocitX = truncate_coordinate(event.stage_point.x);
-  c_.state.velocitY = truncate_coordinate(event.stage_point.y);
-  if (auto bl = strip()) bl->on(EventType::Move, kMov, [this](const PointerEvent& e) { mov(e); });
+void IndexStrip::on_strip_press(const PointerEvent& event) {
+  c_.state.press_x = truncate_coordinate(event.stage_point.x);
+  c_.state.press_y = truncate_coordinate(event.stage_point.y);
+  if (auto bl = strip())
+    bl->on(EventType::Move, kStripMoveKey, [this](const PointerEvent& e) { on_strip_move(e); });
 }
 
-void IndexStrip::mov(const PointerEvent& /*event*/) {
+void IndexStrip::on_strip_move(const PointerEvent& /*event*/) {
   state::AppState& s = c_.state;
   // An open sub-menu keeps the strip still; such moves do not count toward a drag either.
-  if (s.Part_Show) return;
+  if (s.part_menu_open) return;
   ++s.count;
   if (s.count < kMovesToDrag) return;
   s.count = 0;
   auto bl = strip();
   if (!bl) return;
   c_.services.stage.start_drag(bl, platform::Rect{kDragLeft, bl->y(), kDragWidth, 0});
-  bl->off(EventType::Move, kMov);
+  bl->off(EventType::Move, kStripMoveKey);
 }
 
-void IndexStrip::remov(const PointerEvent& event) {
+void IndexStrip::on_strip_release(const PointerEvent& event) {
   auto bl = strip();
   if (!bl) return;
   state::AppState& s = c_.state;
-  bl->off(EventType::Move, kMov);
-  s.NvelocitX = truncate_coordinate(event.stage_point.x);
-  s.NvelocitY = truncate_coordinate(event.stage_point.y);
+  bl->off(EventType::Move, kStripMoveKey);
+  s.release_x = truncate_coordinate(event.stage_point.x);
+  s.release_y = truncate_coordinate(event.stage_point.y);
   // In 64 bits: two clamped coordinates can lie 2^32 apart.
-  s.distanc = gesture_length(int64_t{s.NvelocitX} - s.velocitX, int64_t{s.NvelocitY} - s.velocitY);
-  s.BL_QuranX = bl->x();
+  s.gesture_distance =
+      gesture_length(int64_t{s.release_x} - s.press_x, int64_t{s.release_y} - s.press_y);
+  s.strip_x = bl->x();
   if (c_.services.stage.dragged() == bl.get()) c_.services.stage.stop_drag();
-  // A store that cannot be written (it says so itself, once) still leaves BL_QuranX to bring the
+  // A store that cannot be written (it says so itself, once) still leaves strip_x to bring the
   // strip back in this run.
-  if (s.MySoBL_Quran) {
-    s.MySoBL_Quran->set(kStoreKey, bl->x());
-    s.MySoBL_Quran->flush();
+  if (s.strip_store) {
+    s.strip_store->set(kStoreKey, bl->x());
+    s.strip_store->flush();
   }
 }
 
@@ -103,7 +105,7 @@ void IndexStrip::hold_still(double snap) {
   auto bl = strip();
   if (!bl || c_.services.stage.dragged() != bl.get()) return;
   c_.services.stage.stop_drag();
-  bl->off(EventType::Move, kMov);
+  bl->off(EventType::Move, kStripMoveKey);
   bl->set_x(snap);
 }
 

@@ -3,10 +3,10 @@
 // The index strip BL: dragging it sideways, measuring each gesture for the buttons' tap test, and
 // keeping its position (in memory for the run, in the local store across runs).
 //
-// Ordering rule: on a gesture that ends on a surah button the release reaches the strip (remov)
-// before the click reaches the button, so `distanc` always measures the gesture that made the
-// click. That comes from bubbling: the button is inside the strip, and the stage sends the click
-// only after the release has bubbled to the root.
+// Ordering rule: on a gesture that ends on a surah button the release reaches the strip
+// (on_strip_release) before the click reaches the button, so `gesture_distance` always measures the
+// gesture that made the click. That comes from bubbling: the button is inside the strip, and the
+// stage sends the click only after the release has bubbled to the root.
 
 #include <cstdint>
 #include <memory>
@@ -49,14 +49,14 @@ class IndexStrip {
   void setup(platform::Node& bl);
 
   // Press on the strip (a press on a button inside it reaches it too).
-  void func(const platform::PointerEvent& event);
+  void on_strip_press(const platform::PointerEvent& event);
   // Pointer move over the strip, listened to from a press until the drag starts or the release.
-  void mov(const platform::PointerEvent& event);
+  void on_strip_move(const platform::PointerEvent& event);
   // Release over the strip.
-  void remov(const platform::PointerEvent& event);
+  void on_strip_release(const platform::PointerEvent& event);
 
   // The tap test of the last gesture over the strip.
-  bool last_gesture_was_tap() const { return c_.state.distanc < kTapDistance; }
+  bool last_gesture_was_tap() const { return c_.state.gesture_distance < kTapDistance; }
   // Puts the strip at a snap position (not stored: the next release stores it).
   void snap_to(double x);
   // A sub-menu has opened: a drag still running (begun during the opening) ends, and the strip

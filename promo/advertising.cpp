@@ -19,7 +19,7 @@ void Advertising::setup() {
       config.tag_under_age_of_consent = true;
       config.tag_child_directed = true;
       ads_.set_request_configuration(config);
-      state_.requestConfiguration = config;
+      state_.ad_request_settings = config;
       ads_.initialise();
       std::weak_ptr<Advertising*> alive = alive_;
       ads_.create_banner_view([alive](std::shared_ptr<platform::BannerView> view) {
@@ -29,14 +29,14 @@ void Advertising::setup() {
   } catch (const AdError& e) {
     log_.write(e.what());
   }
-  AdMob_setVisibility_F();
-  AdMob__BanerBaene_installx();
+  hide_banner();
+  request_full_screen_advert();
 }
 
 // A later view replaces the kept one; the earlier view is not touched again.
 void Advertising::banner_delivered(const std::shared_ptr<platform::BannerView>& view) {
   if (!view) return;
-  state_._adView = view;
+  state_.banner_view = view;
   try {
     view->set_ad_unit_id(settings_.banner_unit_id);
     view->set_size(platform::BannerSize::Standard);
@@ -48,89 +48,89 @@ void Advertising::banner_delivered(const std::shared_ptr<platform::BannerView>& 
   }
 }
 
-void Advertising::AdMob_setVisibility_T() {
+void Advertising::show_banner() {
   set_visibility(true);
 }
 
-void Advertising::AdMob_setVisibility_F() {
+void Advertising::hide_banner() {
   set_visibility(false);
 }
 
 void Advertising::set_visibility(bool visible) {
-  if (!state_._adView) {
+  if (!state_.banner_view) {
     log_.write(kNoAdPresent);
     return;
   }
   try {
     if (visible)
-      state_._adView->show();
+      state_.banner_view->show();
     else
-      state_._adView->hide();
+      state_.banner_view->hide();
   } catch (const AdError&) {
     log_.write(kNoAdPresent);
   }
 }
 
-void Advertising::AdMob__BanerBaene_installx() {
+void Advertising::request_full_screen_advert() {
   log_.write(kLoadInterstitial);
   try {
     if (!ads_.is_supported() || !ads_.interstitials_supported()) return;
     // A child's app never asks for an advert that is not tagged for a child: until the tags have
     // reached the extension, nothing is requested.
     if (!tagged()) return;
-    if (!state_._interstitial) {
-      state_._interstitial = ads_.create_interstitial();
-      if (!state_._interstitial) return;
-      state_._interstitial->set_ad_unit_id(settings_.interstitial_unit_id);
+    if (!state_.interstitial) {
+      state_.interstitial = ads_.create_interstitial();
+      if (!state_.interstitial) return;
+      state_.interstitial->set_ad_unit_id(settings_.interstitial_unit_id);
       std::weak_ptr<Advertising*> alive = alive_;
       auto with = [alive](void (Advertising::*handler)()) {
         return [alive, handler] {
           if (auto self = alive.lock()) ((*self)->*handler)();
         };
       };
-      state_._interstitial->set_handlers({with(&Advertising::dismissedHandler),
-                                          with(&Advertising::showHandler),
-                                          with(&Advertising::failedToShowHandler)});
+      state_.interstitial->set_handlers({with(&Advertising::on_advert_dismissed),
+                                         with(&Advertising::on_advert_shown),
+                                         with(&Advertising::on_advert_failed_to_show)});
     }
-    state_._interstitial->load(ads_.build_default_request());
+    state_.interstitial->load(ads_.build_default_request());
   } catch (const AdError&) {
     // Nothing is reported here: the next readiness check asks again.
   }
 }
 
 bool Advertising::tagged() const {
-  const auto& config = state_.requestConfiguration;
+  const auto& config = state_.ad_request_settings;
   return config && config->tag_child_directed && config->tag_under_age_of_consent;
 }
 
-void Advertising::dismissedHandler() {
+void Advertising::on_advert_dismissed() {
   try {
-    if (state_._interstitial && tagged()) state_._interstitial->load(ads_.build_default_request());
+    if (state_.interstitial && tagged()) state_.interstitial->load(ads_.build_default_request());
   } catch (const AdError&) {
   }
 }
 
-void Advertising::AdMob_showPending() {
+void Advertising::show_full_screen_advert() {
   log_.write(kShowInterstitial);
   try {
-    if (!state_._interstitial) return;
-    if (state_._interstitial->is_loaded()) {
+    if (!state_.interstitial) return;
+    if (state_.interstitial->is_loaded()) {
       audio_.stop_all();
-      state_._interstitial->show();
+      state_.interstitial->show();
     } else if (tagged()) {
-      state_._interstitial->load(ads_.build_default_request());
+      state_.interstitial->load(ads_.build_default_request());
     }
   } catch (const AdError&) {
     log_.write(kNoAdPresent);
   }
 }
 
-void Advertising::AdMob_isReady1() {
+void Advertising::check_full_screen_advert() {
   try {
-    if (!state_._interstitial) return;  // as the extension's error would: silently
-    if (!state_._interstitial->is_loaded()) {
-      state_.waitPanelSi = 0;
-      AdMob__BanerBaene_installx();
+    if (!state_.interstitial) return;  // as the extension's error would: silently
+    if (!state_.interstitial->is_loaded()) {
+      state_.advert_wait_state = 0;
+      request_full_screen_advert();
     }
   } catch (const AdError&) {
   }
@@ -141,18 +141,18 @@ void Advertising::AdMob_isReady1() {
 // shows the banner again.
 void Advertising::attach_wait_clip(platform::Clip& wait) {
   wait.set_setup(1, [this](platform::Clip& clip) {
-    AdMob_isReady1();
-    if (state_.waitPanelSi == 0) {
-      state_.waitPanelSi = 1;
+    check_full_screen_advert();
+    if (state_.advert_wait_state == 0) {
+      state_.advert_wait_state = 1;
       clip.goto_and_stop(catalogue::kWaitRestLabel);
       return;
     }
     clip.goto_and_play(catalogue::kWaitPlayLabel);
-    AdMob_showPending();
+    show_full_screen_advert();
   });
   if (wait.state_count() >= catalogue::kWaitBannerState) {
     wait.set_setup(catalogue::kWaitBannerState, [this](platform::Clip& clip) {
-      AdMob_setVisibility_T();
+      show_banner();
       clip.stop();
     });
   }

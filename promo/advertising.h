@@ -34,19 +34,19 @@ class Advertising : public state::Adverts {
   // The advertising set-up of the title's start-up state.
   void setup();
 
-  // Show and hide the banner (`_adView`); without one, only the debug line is written.
-  void AdMob_setVisibility_T() override;
-  void AdMob_setVisibility_F() override;
+  // Show and hide the banner (`banner_view`); without one, only the debug line is written.
+  void show_banner() override;
+  void hide_banner() override;
   // Makes sure the full-screen advert exists, then asks it for an ad.
-  void AdMob__BanerBaene_installx();
+  void request_full_screen_advert();
   // Shows the full-screen advert when one is loaded (all sounds stopped first), else asks for one.
-  void AdMob_showPending();
-  // When no full-screen ad is loaded: waitPanelSi := 0 and ask for one.
-  void AdMob_isReady1();
+  void show_full_screen_advert();
+  // When no full-screen ad is loaded: advert_wait_state := 0 and ask for one.
+  void check_full_screen_advert();
 
-  void dismissedHandler();
-  void showHandler() {}
-  void failedToShowHandler() {}
+  void on_advert_dismissed();
+  void on_advert_shown() {}
+  void on_advert_failed_to_show() {}
 
   void attach_wait_clip(platform::Clip& wait) override;
 

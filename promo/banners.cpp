@@ -19,7 +19,7 @@ std::string press_handler_name(std::string_view button) {
 }
 }  // namespace
 
-int fl_GenerateRandomNumber(platform::RandomSource& random, int n) {
+int random_banner_entry(platform::RandomSource& random, int n) {
   if (n < 1) n = 1;
   const int k = 1 + static_cast<int>(std::floor(random.next() * n));
   return k > n ? n : k;  // next() < 1, but a product can round up to n
@@ -52,7 +52,7 @@ void bind_banners(platform::LayoutLibrary& layouts, platform::RandomSource& rand
                      [&links, link](const PointerEvent&) { links.open(*link); });
         *link = listing_page(settings, symbol, 1);
         // go_RANDOM; a draw of 1 is no move, and the link of step 2 holds.
-        if (entries > 1) clip.goto_and_stop(fl_GenerateRandomNumber(random, entries));
+        if (entries > 1) clip.goto_and_stop(random_banner_entry(random, entries));
       });
       for (int entry = 2; entry <= entries; ++entry) {
         banner.set_setup(entry, [&settings, link, symbol, entry](Clip& clip) {

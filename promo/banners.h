@@ -20,9 +20,9 @@
 
 namespace lumisa::promo {
 
-// fl_GenerateRandomNumber: a whole number from 1 to n, each with the same chance, from the
+// random_banner_entry: a whole number from 1 to n, each with the same chance, from the
 // platform's uniform number in [0, 1). n below 1 counts as 1.
-int fl_GenerateRandomNumber(platform::RandomSource& random, int n);
+int random_banner_entry(platform::RandomSource& random, int n);
 
 // The store ids of a banner's entries, from the build settings; nullptr for an unknown symbol.
 const std::vector<std::string>* banner_store_ids(const platform::Settings& settings,

@@ -17,11 +17,11 @@ constexpr const char* kBookPressKey = "fl_Book/fl_displayGift_DOWN";
 void BookMode::enter() {
   gifts_.lay_out_part();
   // The part's gifts all appear at once, with one sound for them.
-  if (!c_.state.ArrayGift.empty()) c_.effects.play(catalogue::kGiftEffect);
+  if (!c_.state.gift_list.empty()) c_.effects.play(catalogue::kGiftEffect);
   show_hint();
-  for (const state::GiftPtr& gift : c_.state.ArrayGift) {
+  for (const state::GiftPtr& gift : c_.state.gift_list) {
     gift->clip->on(platform::EventType::Press, kBookPressKey,
-                   [this](const platform::PointerEvent& e) { fl_displayGift_DOWN(e); });
+                   [this](const platform::PointerEvent& e) { on_gift_press(e); });
   }
 }
 
@@ -38,7 +38,7 @@ void BookMode::show_hint() {
   platform::Node* hand = hint();
   if (hand == nullptr) return;
   std::optional<platform::Rect> target;
-  for (const state::GiftPtr& gift : c_.state.ArrayGift) {
+  for (const state::GiftPtr& gift : c_.state.gift_list) {
     if (!c_.objects.on_screen(gift->clip)) continue;
     if (const platform::Node* garlands = gift->clip->find(catalogue::kVerseFrameGarlands);
         garlands && garlands->visible())
@@ -67,16 +67,16 @@ void BookMode::hide_hint() {
   }
 }
 
-void BookMode::fl_displayGift_DOWN(const platform::PointerEvent& event) {
+void BookMode::on_gift_press(const platform::PointerEvent& event) {
   state::AppState& s = c_.state;
-  const state::GiftPtr pressed = pressed_gift(s.ArrayGift, event);
+  const state::GiftPtr pressed = pressed_gift(s.gift_list, event);
   if (!pressed) return;
   animate_pressed_gift(shown_.surah, *pressed);
   hide_hint();
-  verses_.getpicture(shown_.surah, pressed->AlAeh);
-  verses_.getSound(shown_.surah, pressed->AlAeh);
+  verses_.show_verse_picture(shown_.surah, pressed->verse_index);
+  verses_.play_verse_sound(shown_.surah, pressed->verse_index);
   // The verse plays alone: its end moves nothing on.
-  s.AlAeh = state::kAlAehNoNextVerse;
+  s.verse_index = state::kFinishedVerseIndex;
 }
 
 }  // namespace lumisa::recitation

@@ -19,11 +19,11 @@ class BookMode {
            VerseCycle& verses)
       : c_(context), shown_(shown), gifts_(gifts), verses_(verses) {}
 
-  // fl_Book after the clean-up: the gifts, each given the press below.
+  // show_book after the clean-up: the gifts, each given the press below.
   void enter();
 
  private:
-  void fl_displayGift_DOWN(const platform::PointerEvent& event);
+  void on_gift_press(const platform::PointerEvent& event);
   platform::Node* hint() const;
   void show_hint();
   void hide_hint();

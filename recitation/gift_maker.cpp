@@ -10,39 +10,39 @@
 
 namespace lumisa::recitation {
 
-void GiftMaker::getGift(int surah, int v) {
-  makeGift(surah, v);
+void GiftMaker::give_gift(int surah, int v) {
+  make_gift(surah, v);
   c_.services.log.write(std::to_string(surah) + " " + std::to_string(v));
 }
 
 void GiftMaker::lay_out_part() {
   state::AppState& s = c_.state;
-  s.AlAeh = catalogue::start_index(shown_.part);
-  const auto last = static_cast<int>(s.Array_S.size()) - 1;
-  for (int i = s.AlAeh; i <= last; ++i) getGift(shown_.surah, i);
+  s.verse_index = catalogue::start_index(shown_.part);
+  const auto last = static_cast<int>(s.verse_sounds.size()) - 1;
+  for (int i = s.verse_index; i <= last; ++i) give_gift(shown_.surah, i);
 }
 
 // Order matters and is kept as the app has always done it: pool, shuffle, make, show rule,
 // placement (made whether shown or not), the surah-105 layering, the list, then the scale.
-void GiftMaker::makeGift(int surah, int v) {
+void GiftMaker::make_gift(int surah, int v) {
   state::AppState& s = c_.state;
   const catalogue::GiftTable* table = catalogue::find_gift_table(surah);
   if (table == nullptr) return;
 
   // 1-2. A fresh pool at every call, shuffled with 10 x L random swaps where the table says so.
-  s.Array_G = table->pool_names();
+  s.gift_pool = table->pool_names();
   if (table->shuffled) {
-    const size_t length = s.Array_G.size();
+    const size_t length = s.gift_pool.size();
     for (size_t i = 0; i < 10 * length; ++i) {
       const auto a = static_cast<size_t>(std::floor(c_.services.random.next() * length));
       const auto b = static_cast<size_t>(std::floor(c_.services.random.next() * length));
-      std::swap(s.Array_G[a], s.Array_G[b]);
+      std::swap(s.gift_pool[a], s.gift_pool[b]);
     }
   }
-  if (v < 0 || static_cast<size_t>(v) >= s.Array_G.size()) return;
+  if (v < 0 || static_cast<size_t>(v) >= s.gift_pool.size()) return;
 
   // 3. The gift itself, resting on its first state until a tap plays it.
-  const std::string& asset = s.Array_G[static_cast<size_t>(v)];
+  const std::string& asset = s.gift_pool[static_cast<size_t>(v)];
   platform::ClipPtr clip = c_.services.layouts.make_clip(asset);
   if (!clip) {
     c_.services.log.write("gift " + asset + " is missing from the pack");
@@ -51,20 +51,20 @@ void GiftMaker::makeGift(int surah, int v) {
   clip->start(1, false);
   auto gift = std::make_shared<state::Gift>();
   gift->clip = clip;
-  s.displayGift = gift;
+  s.last_gift = gift;
 
   // 4. Shown while fewer gifts were made for the entries after entry 0 than there are entries.
-  s.Length_of_audio = static_cast<int32_t>(s.Array_S.size()) - 1;
-  s.Length_of_gift = static_cast<int32_t>(s.ArrayGift.size()) - (shown_.part == 1 ? 1 : 0);
-  const bool shown = s.Length_of_gift < s.Length_of_audio;
+  s.verses_in_part = static_cast<int32_t>(s.verse_sounds.size()) - 1;
+  s.gifts_in_part = static_cast<int32_t>(s.gift_list.size()) - (shown_.part == 1 ? 1 : 0);
+  const bool shown = s.gifts_in_part < s.verses_in_part;
   platform::Node* screen = c_.services.stage.screen();
   if (shown && screen != nullptr) c_.objects.put_inside(*screen, clip);
 
   // 5. Placement and turn.
   if (auto place = table->place_of(shown_.part, v)) {
     const auto slot = static_cast<size_t>(place->slot);
-    if (slot < s.pos_GiftX.size() && slot < s.pos_GiftY.size()) {
-      const double x = s.pos_GiftX[slot], y = s.pos_GiftY[slot];
+    if (slot < s.gift_slot_x.size() && slot < s.gift_slot_y.size()) {
+      const double x = s.gift_slot_x[slot], y = s.gift_slot_y[slot];
       if (place->mirrored)
         clip->set_position(-x, -y);
       else
@@ -93,8 +93,8 @@ void GiftMaker::makeGift(int surah, int v) {
   }
 
   // The gift knows its verse and joins the list at its scale.
-  gift->AlAeh = v;
-  s.ArrayGift.push_back(gift);
+  gift->verse_index = v;
+  s.gift_list.push_back(gift);
   clip->set_scale(table->scale);
 
   if (shown && screen != nullptr) c_.objects.trace_add(*clip);

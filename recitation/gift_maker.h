@@ -16,13 +16,13 @@ class GiftMaker {
 
   // Makes the gift of verse index `v` of the part shown in `surah`, then writes "SURAH V" to the
   // debug log.
-  void getGift(int surah, int v);
-  // Tafsir and book mode: AlAeh at the part's start index, then the gift of every verse of the
-  // part from there to the last entry of Array_S, in order.
+  void give_gift(int surah, int v);
+  // Tafsir and book mode: verse_index at the part's start index, then the gift of every verse of
+  // the part from there to the last entry of verse_sounds, in order.
   void lay_out_part();
 
  private:
-  void makeGift(int surah, int v);
+  void make_gift(int surah, int v);
 
   state::AppContext& c_;
   const state::SurahChoice& shown_;

@@ -1,7 +1,7 @@
 #pragma once
 
 // The tafsir player's seek bar and the handlers it shares over the whole run: the knob's press, the
-// release anywhere on the screen and the per-frame tick, with playSound and stopSound.
+// release anywhere on the screen and the per-frame tick, with play_track_from and stop_track.
 //
 // The handlers are registered once (under their own names, so registering again does nothing) and
 // never taken off: on the stage root for the release and the tick, on the knob for its press. They
@@ -19,15 +19,15 @@ class SeekBar {
   // Registers the three handlers; the knob's press on the knob shown now.
   void register_handlers() const;
 
-  // Plays mp3Players[mp3Index] from `position` ms on mySoundChanel1.
-  void playSound(double position) const;
-  void stopSound() const;
+  // Plays tafsir_sounds[tafsir_sound_slot] from `position` ms on recitation_channel.
+  void play_track_from(double position) const;
+  void stop_track() const;
 
-  void dragPressHandler() const;
-  void dragReleaseHandler() const;
-  void enterFrameHandler() const;
+  void on_knob_press() const;
+  void on_knob_release() const;
+  void on_frame() const;
 
-  // The tafsir sound, mp3Players[mp3Index]; nullptr when there is none.
+  // The tafsir sound, tafsir_sounds[tafsir_sound_slot]; nullptr when there is none.
   platform::SoundPtr tafsir_sound() const;
   // How far the knob travels: the track's width less the knob's.
   double travel() const;

@@ -57,35 +57,35 @@ int SurahScreen::start_index() const {
 void SurahScreen::entry_setup(platform::Clip& screen) {
   state::AppState& s = c_.state;
   platform::Services& sv = c_.services;
-  c_.adverts.AdMob_setVisibility_F();
-  s.outPro = 1;
+  c_.adverts.hide_banner();
+  s.back_key_ignored = 1;
   // The record shows what this screen shows (the index wrote the same just before).
-  s.AlSoura = shown_.surah;
-  s.part_of_Soura = shown_.part;
+  s.surah = shown_.surah;
+  s.part = shown_.part;
   // Placeholders for what is not shown yet, so the clean-ups need no special case.
-  s.displaypicture = sv.layouts.make_picture(catalogue::verse_picture_name(1, 1), "displaypicture");
-  s.groupstars = sv.layouts.make_clip(catalogue::kStarsAsset, "groupstars");
-  s.mySoundChanel1 = platform::Channel{};
-  MAIN();
-  s.ArrayGift.clear();
-  s.track_mc = sv.layouts.make_clip(catalogue::kSeekBarTrackAsset, "track_mc");
-  s.fader_btn = sv.layouts.make_clip(catalogue::kSeekBarKnobAsset, "fader_btn");
+  s.verse_picture = sv.layouts.make_picture(catalogue::verse_picture_name(1, 1), "displaypicture");
+  s.stars = sv.layouts.make_clip(catalogue::kStarsAsset, "groupstars");
+  s.recitation_channel = platform::Channel{};
+  choose_layout();
+  s.gift_list.clear();
+  s.seek_track = sv.layouts.make_clip(catalogue::kSeekBarTrackAsset, "track_mc");
+  s.seek_knob = sv.layouts.make_clip(catalogue::kSeekBarKnobAsset, "fader_btn");
   // Standing on their one state, so that their artwork (and so their widths) exist off screen.
-  for (const platform::ClipPtr& part : {s.track_mc, s.fader_btn})
+  for (const platform::ClipPtr& part : {s.seek_track, s.seek_knob})
     if (part) part->start(1, false);
-  s.mp3Index = 1;
-  s.mp3Players.clear();
-  s.mp3Position = 0;
+  s.tafsir_sound_slot = 1;
+  s.tafsir_sounds.clear();
+  s.seek_target_ms = 0;
   s.playing = false;
   s.dragging = false;
   screen.stop();
   if (platform::Node* back = screen.find(catalogue::kReturnButton)) {
-    back->on(EventType::Release, "fl_Return3", [this](const PointerEvent&) { fl_Return3(); });
+    back->on(EventType::Release, "fl_Return3", [this](const PointerEvent&) { return_to_index(); });
   }
-  c_.adverts.AdMob_setVisibility_F();
+  c_.adverts.hide_banner();
 }
 
-void SurahScreen::MAIN() {
+void SurahScreen::choose_layout() {
   c_.services.log.write(std::to_string(shown_.surah) + " MAIN AlSoura " +
                         std::to_string(shown_.part) + " part_of_Soura ");
   auto screen = screen_.lock();
@@ -99,10 +99,10 @@ void SurahScreen::layout_setup(platform::Clip& screen, int surah) {
   if (layout == nullptr) return;
   screen.stop();
   if (layout->has_bsm_marker) {
-    if (platform::Node* bsm = screen.find(catalogue::kBsmMarker)) {
+    if (platform::Node* bsm = screen.find(catalogue::kOpeningVerseMarker)) {
       const platform::Point p = stage_position(*bsm);
-      s.X_BSM = p.x;
-      s.Y_BSM = p.y;
+      s.opening_marker_x = p.x;
+      s.opening_marker_y = p.y;
     }
   }
   for (int i = 0; i < layout->numbered_marker_count() && i < static_cast<int>(s.marker_x.size());
@@ -113,17 +113,17 @@ void SurahScreen::layout_setup(platform::Clip& screen, int surah) {
       s.marker_y[static_cast<size_t>(i)] = p.y;
     }
   }
-  s.ArrayGift.clear();
-  s.pos_GiftX.clear();
-  s.pos_GiftY.clear();
+  s.gift_list.clear();
+  s.gift_slot_x.clear();
+  s.gift_slot_y.clear();
   for (int i = 0; i < layout->numbered_marker_count() && i < static_cast<int>(s.marker_x.size());
        ++i) {
-    s.pos_GiftX.push_back(s.marker_x[static_cast<size_t>(i)]);
-    s.pos_GiftY.push_back(s.marker_y[static_cast<size_t>(i)]);
+    s.gift_slot_x.push_back(s.marker_x[static_cast<size_t>(i)]);
+    s.gift_slot_y.push_back(s.marker_y[static_cast<size_t>(i)]);
   }
   if (layout->has_bsm_marker) {
-    s.pos_GiftX.push_back(s.X_BSM);
-    s.pos_GiftY.push_back(s.Y_BSM);
+    s.gift_slot_x.push_back(s.opening_marker_x);
+    s.gift_slot_y.push_back(s.opening_marker_y);
   }
 
   verses_.start();
@@ -132,18 +132,18 @@ void SurahScreen::layout_setup(platform::Clip& screen, int surah) {
     if (platform::Node* node = screen.find(control))
       node->on(EventType::Click, key, [handler](const PointerEvent&) { handler(); });
   };
-  on_click(catalogue::kAgainButton, "fl_Agin_part", [this] { fl_Agin_part(); });
+  on_click(catalogue::kAgainButton, "fl_Agin_part", [this] { play_part_again(); });
   if (layout->has_part_buttons) {
     show_part_buttons();
-    on_click(catalogue::kNextPartButton, "fl_Next_part", [this] { fl_Next_part(); });
-    on_click(catalogue::kPreviousPartButton, "fl_Prevnt_part", [this] { fl_Prevnt_part(); });
+    on_click(catalogue::kNextPartButton, "fl_Next_part", [this] { go_to_next_part(); });
+    on_click(catalogue::kPreviousPartButton, "fl_Prevnt_part", [this] { go_to_previous_part(); });
   }
-  on_click(catalogue::kTafsirButton, "fl_Tafser", [this] { fl_Tafser(); });
+  on_click(catalogue::kTafsirButton, "fl_Tafser", [this] { show_tafsir(); });
   if (layout->return_button == catalogue::kReturnButton105)
-    on_click(catalogue::kReturnButton105, "fl_Return105", [this] { fl_Return105(); });
+    on_click(catalogue::kReturnButton105, "fl_Return105", [this] { return_to_index_from_105(); });
   else
-    on_click(catalogue::kReturnButton, "fl_Return3", [this] { fl_Return3(); });
-  on_click(catalogue::kBookButton, "fl_Book", [this] { fl_Book(); });
+    on_click(catalogue::kReturnButton, "fl_Return3", [this] { return_to_index(); });
+  on_click(catalogue::kBookButton, "fl_Book", [this] { show_book(); });
 }
 
 void SurahScreen::show_part_buttons() {
@@ -160,32 +160,33 @@ void SurahScreen::clearSurahStage() {
   clear_stage(false);
 }
 
-void SurahScreen::clear_stage(bool take_palas) {
+void SurahScreen::clear_stage(bool take_decoration) {
   state::AppState& s = c_.state;
   c_.services.audio.stop_all();
-  c_.objects.take_off_screen(s.displaypicture);
-  c_.objects.take_off_screen(s.groupstars);
+  c_.objects.take_off_screen(s.verse_picture);
+  c_.objects.take_off_screen(s.stars);
   verses_.end_celebration();
   verses_.take_marks_off();
   tafsir_.take_title_off();
   verses_.end_echo_pause();
-  if (take_palas) {
+  if (take_decoration) {
     platform::Node* screen = c_.services.stage.screen();
-    if (platform::Node* palas = screen ? screen->find(catalogue::kPalas) : nullptr)
-      palas->remove_from_parent();
+    if (platform::Node* decoration =
+            screen ? screen->find(catalogue::kSurah105Decoration) : nullptr)
+      decoration->remove_from_parent();
   }
-  c_.objects.take_off_screen(s.track_mc);
-  c_.objects.take_off_screen(s.fader_btn);
-  for (const state::GiftPtr& gift : s.ArrayGift) c_.objects.take_off_screen(gift->clip);
-  s.ArrayGift.clear();
+  c_.objects.take_off_screen(s.seek_track);
+  c_.objects.take_off_screen(s.seek_knob);
+  for (const state::GiftPtr& gift : s.gift_list) c_.objects.take_off_screen(gift->clip);
+  s.gift_list.clear();
 }
 
 void SurahScreen::change_mode(Mode mode) {
   state::AppState& s = c_.state;
   const bool new_part = mode == Mode::kNextPart || mode == Mode::kPreviousPart;
-  if (mode == Mode::kNextPart) s.part_of_Soura = ++shown_.part;
-  if (mode == Mode::kPreviousPart) s.part_of_Soura = --shown_.part;
-  if (new_part || mode == Mode::kAgain) s.AlAeh = start_index();
+  if (mode == Mode::kNextPart) s.part = ++shown_.part;
+  if (mode == Mode::kPreviousPart) s.part = --shown_.part;
+  if (new_part || mode == Mode::kAgain) s.verse_index = start_index();
 
   clear_stage(mode == Mode::kReturn105);
   // The mode's button stays lit while the mode is on; the book hint waits for book mode.
@@ -218,31 +219,31 @@ void SurahScreen::change_mode(Mode mode) {
   }
 }
 
-void SurahScreen::fl_Agin_part() {
+void SurahScreen::play_part_again() {
   change_mode(Mode::kAgain);
 }
 
-void SurahScreen::fl_Next_part() {
+void SurahScreen::go_to_next_part() {
   change_mode(Mode::kNextPart);
 }
 
-void SurahScreen::fl_Prevnt_part() {
+void SurahScreen::go_to_previous_part() {
   change_mode(Mode::kPreviousPart);
 }
 
-void SurahScreen::fl_Tafser() {
+void SurahScreen::show_tafsir() {
   change_mode(Mode::kTafsir);
 }
 
-void SurahScreen::fl_Book() {
+void SurahScreen::show_book() {
   change_mode(Mode::kBook);
 }
 
-void SurahScreen::fl_Return3() {
+void SurahScreen::return_to_index() {
   change_mode(Mode::kReturn);
 }
 
-void SurahScreen::fl_Return105() {
+void SurahScreen::return_to_index_from_105() {
   change_mode(Mode::kReturn105);
 }
 

@@ -7,9 +7,9 @@
 // Every control that changes the mode goes through change_mode, which clears the stage and then
 // enters the mode, so no handler can forget the clean-up or do it its own way.
 //
-// Ordering rule: the entry set-up moves the screen to the surah's layout (MAIN); that move takes
-// effect at once, but the layout's own set-up (which starts the first verse) runs only after the
-// entry set-up has returned, so the placeholders and lists the entry made exist by then.
+// Ordering rule: the entry set-up moves the screen to the surah's layout (choose_layout); that move
+// takes effect at once, but the layout's own set-up (which starts the first verse) runs only after
+// the entry set-up has returned, so the placeholders and lists the entry made exist by then.
 
 #include <memory>
 #include <string>
@@ -38,21 +38,21 @@ class SurahScreen : public state::Screen {
   void clearSurahStage();
 
   // Exposed for the handlers and tests.
-  void MAIN();
-  void fl_Agin_part();
-  void fl_Next_part();
-  void fl_Prevnt_part();
-  void fl_Return3();
-  void fl_Return105();
-  void fl_Tafser();
-  void fl_Book();
+  void choose_layout();
+  void play_part_again();
+  void go_to_next_part();
+  void go_to_previous_part();
+  void return_to_index();
+  void return_to_index_from_105();
+  void show_tafsir();
+  void show_book();
 
  private:
   enum class Mode { kAgain, kNextPart, kPreviousPart, kTafsir, kBook, kReturn, kReturn105 };
   // The one way into a mode: the part and start index it needs, the clean-up, then the mode.
   void change_mode(Mode mode);
   // The clean-up; on surah 105's return its decoration too (after the stars, before the seek bar).
-  void clear_stage(bool take_palas);
+  void clear_stage(bool take_decoration);
   void entry_setup(platform::Clip& screen);
   void layout_setup(platform::Clip& screen, int surah);
   // The part buttons show only where there is a part to go to.

@@ -63,24 +63,25 @@ void TafsirPlayer::start() {
   state::AppState& s = c_.state;
   // The gifts of tafsir mode answer no press.
   gifts_.lay_out_part();
-  if (s.track_mc) {
-    s.track_mc->set_position(platform::kDesignWidth / 2 - width_of(*s.track_mc) / 2, kTrackY);
-    c_.objects.put_on_screen(s.track_mc);
-    c_.services.log.write(platform::format_real(s.track_mc->x()));
-    if (s.fader_btn) {
-      s.fader_btn->set_position(SeekBar(c_).mirrored(s.track_mc->x()), s.track_mc->y() - kKnobRise);
-      c_.objects.put_on_screen(s.fader_btn);
+  if (s.seek_track) {
+    s.seek_track->set_position(platform::kDesignWidth / 2 - width_of(*s.seek_track) / 2, kTrackY);
+    c_.objects.put_on_screen(s.seek_track);
+    c_.services.log.write(platform::format_real(s.seek_track->x()));
+    if (s.seek_knob) {
+      s.seek_knob->set_position(SeekBar(c_).mirrored(s.seek_track->x()),
+                                s.seek_track->y() - kKnobRise);
+      c_.objects.put_on_screen(s.seek_knob);
     }
   }
   show_title();
-  Media();
+  start_track();
 }
 
 void TafsirPlayer::show_title() {
   take_title_off();
   const state::AppState& s = c_.state;
-  const catalogue::SurahEntry* entry = catalogue::SurahCatalogue::find(s.AlSoura);
-  const std::string_view arabic = catalogue::arabic_name(s.AlSoura);
+  const catalogue::SurahEntry* entry = catalogue::SurahCatalogue::find(s.surah);
+  const std::string_view arabic = catalogue::arabic_name(s.surah);
   if (entry == nullptr || arabic.empty()) return;
   platform::LayoutLibrary& layouts = c_.services.layouts;
   name_ = title_line("tafsirName", kNameY, kNameHeight, 26, "arabic", true,
@@ -90,7 +91,7 @@ void TafsirPlayer::show_title() {
   if (!entry->has_parts()) return;
   part_ = title_line("tafsirPart", kPartY, kPartHeight, 16, layouts.text_font(),
                      layouts.right_to_left(),
-                     tafsir_part_words(layouts.language(), s.part_of_Soura, entry->part_count));
+                     tafsir_part_words(layouts.language(), s.part, entry->part_count));
   c_.objects.put_on_screen(part_);
 }
 
@@ -101,22 +102,23 @@ void TafsirPlayer::take_title_off() {
   part_.reset();
 }
 
-void TafsirPlayer::Media() {
+void TafsirPlayer::start_track() {
   state::AppState& s = c_.state;
   const SeekBar bar(c_);
   bar.register_handlers();
   if (auto part = catalogue::SurahCatalogue::part_for_lists(shown_.surah, shown_.part))
-    s.Array_T = {part->tafsir_track()};
-  if (s.Array_T.empty()) return;
+    s.tafsir_tracks = {part->tafsir_track()};
+  if (s.tafsir_tracks.empty()) return;
   std::string error;
-  s.ST = c_.services.audio.sound(s.Array_T[0], error);
+  s.tafsir_track_sound = c_.services.audio.sound(s.tafsir_tracks[0], error);
   // Without its sound the player stays silent: the knob rests at the start, the gifts stay.
-  if (!s.ST) c_.services.log.write("sound " + s.Array_T[0] + " cannot be played: " + error);
-  if (!std::isfinite(s.mp3Index) || s.mp3Index < 0) return;
-  const auto index = static_cast<size_t>(s.mp3Index);
-  if (s.mp3Players.size() <= index) s.mp3Players.resize(index + 1);
-  s.mp3Players[index] = s.ST;
-  bar.playSound(0);
+  if (!s.tafsir_track_sound)
+    c_.services.log.write("sound " + s.tafsir_tracks[0] + " cannot be played: " + error);
+  if (!std::isfinite(s.tafsir_sound_slot) || s.tafsir_sound_slot < 0) return;
+  const auto index = static_cast<size_t>(s.tafsir_sound_slot);
+  if (s.tafsir_sounds.size() <= index) s.tafsir_sounds.resize(index + 1);
+  s.tafsir_sounds[index] = s.tafsir_track_sound;
+  bar.play_track_from(0);
 }
 
 }  // namespace lumisa::recitation

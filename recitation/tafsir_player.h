@@ -26,10 +26,10 @@ class TafsirPlayer {
   TafsirPlayer(state::AppContext& context, const state::SurahChoice& shown, GiftMaker& gifts)
       : c_(context), shown_(shown), gifts_(gifts) {}
 
-  // fl_Tafser after the clean-up: the gifts, the track, the knob, then Media.
+  // show_tafsir after the clean-up: the gifts, the track, the knob, then start_track.
   void start();
-  // The handlers, the part's track, a new sound object for it, and playSound(0).
-  void Media();
+  // The handlers, the part's track, a new sound object for it, and play_track_from(0).
+  void start_track();
   // Takes the title off the screen (the stage cleared).
   void take_title_off();
 

@@ -31,9 +31,9 @@ VerseCycle::~VerseCycle() {
 void VerseCycle::start() {
   hearing_ = 1;
   const int surah = shown_.surah;
-  getpicture(surah, c_.state.AlAeh);
-  getSound(surah, c_.state.AlAeh);
-  gifts_.getGift(surah, c_.state.AlAeh);
+  show_verse_picture(surah, c_.state.verse_index);
+  play_verse_sound(surah, c_.state.verse_index);
+  gifts_.give_gift(surah, c_.state.verse_index);
   // After the verse's own three steps, so that they come first as they always have.
   show_marks();
 }
@@ -53,32 +53,32 @@ void VerseCycle::place_at_anchor(platform::Node& node, bool stars) const {
   node.set_position(p.x, p.y);
 }
 
-void VerseCycle::getpicture(int surah, int index) {
+void VerseCycle::show_verse_picture(int surah, int index) {
   state::AppState& s = c_.state;
-  c_.objects.take_off_screen(s.displaypicture);
+  c_.objects.take_off_screen(s.verse_picture);
   if (auto part = catalogue::SurahCatalogue::part_for_lists(surah, shown_.part))
-    s.Array_P = part->picture_list();
-  if (index < 0 || static_cast<size_t>(index) >= s.Array_P.size()) return;
-  auto picture =
-      c_.services.layouts.make_picture(s.Array_P[static_cast<size_t>(index)], "displaypicture");
+    s.verse_pictures = part->picture_list();
+  if (index < 0 || static_cast<size_t>(index) >= s.verse_pictures.size()) return;
+  auto picture = c_.services.layouts.make_picture(s.verse_pictures[static_cast<size_t>(index)],
+                                                  "displaypicture");
   if (!picture) {
-    c_.services.log.write("picture " + s.Array_P[static_cast<size_t>(index)] +
+    c_.services.log.write("picture " + s.verse_pictures[static_cast<size_t>(index)] +
                           " is missing from the pack");
     return;
   }
-  s.displaypicture = picture;
+  s.verse_picture = picture;
   place_at_anchor(*picture, false);
   c_.objects.put_on_screen(picture);
 }
 
-void VerseCycle::getSound(int surah, int index) {
+void VerseCycle::play_verse_sound(int surah, int index) {
   state::AppState& s = c_.state;
   if (auto part = catalogue::SurahCatalogue::part_for_lists(surah, shown_.part))
-    s.Array_S = part->recitation_list();
+    s.verse_sounds = part->recitation_list();
   c_.services.audio.stop_all();
   end_echo_pause();
-  if (index < 0 || static_cast<size_t>(index) >= s.Array_S.size()) return;
-  const std::string& name = s.Array_S[static_cast<size_t>(index)];
+  if (index < 0 || static_cast<size_t>(index) >= s.verse_sounds.size()) return;
+  const std::string& name = s.verse_sounds[static_cast<size_t>(index)];
   std::string error;
   platform::SoundPtr sound = c_.services.audio.sound(name, error);
   if (!sound) {
@@ -90,28 +90,28 @@ void VerseCycle::getSound(int surah, int index) {
     sound = empty;
   }
   heard_ = sound;
-  s.mySoundChanel1 = c_.services.audio.play(sound, 0);
+  s.recitation_channel = c_.services.audio.play(sound, 0);
   // The channel may outlive this showing of the surah screen: its completion then finds no one.
-  s.mySoundChanel1.on_complete([this, alive = std::weak_ptr<VerseCycle*>(alive_)] {
-    if (alive.lock()) F_next_Aeh();
+  s.recitation_channel.on_complete([this, alive = std::weak_ptr<VerseCycle*>(alive_)] {
+    if (alive.lock()) next_verse();
   });
   // The next verse runs on from this one's last sample; asked once this event is over, when
-  // AlAeh tells whether the end of this verse leads on to it (a book-mode replay does not). The
-  // screen may be gone by then: only the state and the audio are used.
-  // A verse to be heard again runs on into itself. A silence to say it back comes between
-  // hearings instead.
+  // verse_index tells whether the end of this verse leads on to it (a book-mode replay does not).
+  // The screen may be gone by then: only the state and the audio are used. A verse to be heard
+  // again runs on into itself. A silence to say it back comes between hearings instead.
   if (c_.preferences.echo()) return;
   const bool again = hearing_ < c_.preferences.repeat();
-  s.mySoundChanel1.set_follow_on(
+  s.recitation_channel.set_follow_on(
       [&s, &audio = c_.services.audio, index, again]() -> platform::SoundPtr {
         const auto next = static_cast<size_t>(index) + (again ? 0 : 1);
         std::string unused;
-        return s.AlAeh == index && next < s.Array_S.size() ? audio.sound(s.Array_S[next], unused)
-                                                           : nullptr;
+        return s.verse_index == index && next < s.verse_sounds.size()
+                   ? audio.sound(s.verse_sounds[next], unused)
+                   : nullptr;
       });
 }
 
-void VerseCycle::F_next_Aeh() {
+void VerseCycle::next_verse() {
   if (c_.preferences.echo() && heard_) {
     start_echo_pause(*heard_);
     return;
@@ -146,19 +146,19 @@ void VerseCycle::after_hearing() {
   state::AppState& s = c_.state;
   // Memorising: the verse again, as many times as the family chose, before the next one; a
   // verse replayed alone (book mode) is heard once.
-  if (hearing_ < c_.preferences.repeat() && s.AlAeh >= 0 &&
-      s.AlAeh < static_cast<int32_t>(s.Array_S.size())) {
+  if (hearing_ < c_.preferences.repeat() && s.verse_index >= 0 &&
+      s.verse_index < static_cast<int32_t>(s.verse_sounds.size())) {
     ++hearing_;
-    getSound(shown_.surah, s.AlAeh);
+    play_verse_sound(shown_.surah, s.verse_index);
     return;
   }
   hearing_ = 1;
-  light_mark(s.AlAeh);
-  if (s.AlAeh < static_cast<int32_t>(s.Array_S.size()) - 1) {
-    ++s.AlAeh;
-    getpicture(shown_.surah, s.AlAeh);
-    getSound(shown_.surah, s.AlAeh);
-    gifts_.getGift(shown_.surah, s.AlAeh);
+  light_mark(s.verse_index);
+  if (s.verse_index < static_cast<int32_t>(s.verse_sounds.size()) - 1) {
+    ++s.verse_index;
+    show_verse_picture(shown_.surah, s.verse_index);
+    play_verse_sound(shown_.surah, s.verse_index);
+    gifts_.give_gift(shown_.surah, s.verse_index);
     return;
   }
   finish();
@@ -166,16 +166,16 @@ void VerseCycle::after_hearing() {
 
 void VerseCycle::finish() {
   state::AppState& s = c_.state;
-  const bool just_finished = s.AlAeh != state::kAlAehNoNextVerse;
+  const bool just_finished = s.verse_index != state::kFinishedVerseIndex;
   if (just_finished) {
-    c_.objects.take_off_screen(s.groupstars);
+    c_.objects.take_off_screen(s.stars);
     if (platform::ClipPtr stars =
             c_.services.layouts.make_clip(catalogue::kStarsAsset, "groupstars")) {
       // The stars play once and rest on their last state.
       const int last = stars->state_count();
       stars->set_setup(last, [](platform::Clip& clip) { clip.stop(); });
       stars->start(1, last > 1);
-      s.groupstars = stars;
+      s.stars = stars;
       place_at_anchor(*stars, true);
       c_.objects.put_on_screen(stars);
     }
@@ -194,14 +194,14 @@ void VerseCycle::finish() {
     }
   }
   if (just_finished) c_.progress.record(shown_.surah, shown_.part);
-  s.AlAeh = state::kAlAehNoNextVerse;
+  s.verse_index = state::kFinishedVerseIndex;
   c_.services.audio.stop_all();
-  c_.objects.take_off_screen(s.displaypicture);
+  c_.objects.take_off_screen(s.verse_picture);
   if (!just_finished) return;
   c_.effects.play(catalogue::kStarsEffect);
-  for (const state::GiftPtr& gift : s.ArrayGift) {
+  for (const state::GiftPtr& gift : s.gift_list) {
     gift->clip->on(platform::EventType::Press, kReplayKey,
-                   [this](const platform::PointerEvent& e) { fl_displayGift_DOWN(e); });
+                   [this](const platform::PointerEvent& e) { on_gift_press(e); });
   }
 }
 
@@ -219,9 +219,9 @@ void VerseCycle::celebration_played() {
 void VerseCycle::show_marks() {
   take_marks_off();
   const state::AppState& s = c_.state;
-  auto part = catalogue::SurahCatalogue::part_for_lists(s.AlSoura, s.part_of_Soura);
+  auto part = catalogue::SurahCatalogue::part_for_lists(s.surah, s.part);
   if (!part) return;
-  first_marked_ = catalogue::start_index(s.part_of_Soura);
+  first_marked_ = catalogue::start_index(s.part);
   const int count = static_cast<int>(part->recitation_list().size()) - first_marked_;
   if (count <= 0) return;
   auto row = std::make_shared<platform::Node>(platform::NodeKind::Group, kMarksName);
@@ -260,17 +260,17 @@ void VerseCycle::end_celebration() {
   celebration_.reset();
 }
 
-void VerseCycle::fl_displayGift_DOWN(const platform::PointerEvent& event) {
+void VerseCycle::on_gift_press(const platform::PointerEvent& event) {
   state::AppState& s = c_.state;
-  const state::GiftPtr pressed = pressed_gift(s.ArrayGift, event);
+  const state::GiftPtr pressed = pressed_gift(s.gift_list, event);
   if (!pressed) return;
   end_celebration();
   animate_pressed_gift(shown_.surah, *pressed);
   hearing_ = 1;
-  const int v = pressed->AlAeh;
-  getpicture(shown_.surah, v);
-  getSound(shown_.surah, v);
-  s.AlAeh = v;
+  const int v = pressed->verse_index;
+  show_verse_picture(shown_.surah, v);
+  play_verse_sound(shown_.surah, v);
+  s.verse_index = v;
 }
 
 }  // namespace lumisa::recitation

@@ -32,12 +32,12 @@ class VerseCycle {
   VerseCycle(const VerseCycle&) = delete;
   VerseCycle& operator=(const VerseCycle&) = delete;
 
-  // The surah's start routine: the verse at AlAeh of the current part.
+  // The surah's start routine: the verse at verse_index of the current part.
   void start();
-  void getpicture(int surah, int index);
-  void getSound(int surah, int index);
-  // Completion of a verse started by getSound.
-  void F_next_Aeh();
+  void show_verse_picture(int surah, int index);
+  void play_verse_sound(int surah, int index);
+  // Completion of a verse started by play_verse_sound.
+  void next_verse();
   // Takes the celebration (before its end) or the finished part's picture off the screen: a
   // verse replayed or the stage cleared.
   void end_celebration();
@@ -51,7 +51,7 @@ class VerseCycle {
   // What follows a hearing: the verse again, the next verse, or the end of the part.
   void after_hearing();
   void start_echo_pause(const platform::Sound& heard);
-  void fl_displayGift_DOWN(const platform::PointerEvent& event);
+  void on_gift_press(const platform::PointerEvent& event);
   void place_at_anchor(platform::Node& node, bool stars) const;
   // The celebration has played: the cheer, and the finished part's picture in its place.
   void celebration_played();

@@ -37,32 +37,32 @@ int HelpScreen::first_state(const platform::Clip& clip) const {
 }
 
 void HelpScreen::help_setup(platform::Clip& help) {
-  c_.state.outPro = 1;
-  c_.adverts.AdMob_setVisibility_F();
+  c_.state.back_key_ignored = 1;
+  c_.adverts.hide_banner();
   help.stop();
   if (platform::Node* back = help.find(catalogue::kHelpReturnButton))
-    back->on(EventType::Click, "fl_Return4", [this](const PointerEvent&) { fl_Return4(); });
+    back->on(EventType::Click, "fl_Return4", [this](const PointerEvent&) { return_to_title(); });
   if (platform::Node* next = help.find(catalogue::kHelpNextButton))
-    next->on(EventType::Click, "fl_nextFrame", [this](const PointerEvent&) { fl_nextFrame(); });
+    next->on(EventType::Click, "fl_nextFrame", [this](const PointerEvent&) { next_page(); });
   if (platform::Node* prev = help.find(catalogue::kHelpPreviousButton))
-    prev->on(EventType::Click, "fl_prevFrame", [this](const PointerEvent&) { fl_prevFrame(); });
+    prev->on(EventType::Click, "fl_prevFrame", [this](const PointerEvent&) { previous_page(); });
 }
 
-void HelpScreen::fl_nextFrame() {
+void HelpScreen::next_page() {
   auto help = clip_.lock();
   if (!help || help->current_state() >= help->state_count()) return;
   help->goto_and_stop(help->current_state() + 1);
   c_.effects.play(catalogue::kPageEffect);
 }
 
-void HelpScreen::fl_prevFrame() {
+void HelpScreen::previous_page() {
   auto help = clip_.lock();
   if (!help || help->current_state() <= 1) return;
   help->goto_and_stop(help->current_state() - 1);
   c_.effects.play(catalogue::kPageEffect);
 }
 
-void HelpScreen::fl_Return4() {
+void HelpScreen::return_to_title() {
   c_.flow.show_title_startup();
 }
 

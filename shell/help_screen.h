@@ -21,9 +21,9 @@ class HelpScreen : public state::Screen {
   platform::ClipPtr make_clip() override;
   int first_state(const platform::Clip& clip) const override;
 
-  void fl_nextFrame();
-  void fl_prevFrame();
-  void fl_Return4();
+  void next_page();
+  void previous_page();
+  void return_to_title();
 
  private:
   void help_setup(platform::Clip& help);

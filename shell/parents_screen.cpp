@@ -46,7 +46,7 @@ platform::Node* ParentsScreen::control(std::string_view name) const {
 void ParentsScreen::setup(platform::Clip& corner) {
   corner.stop();
   // The back key leads nowhere here but the way the return button does.
-  c_.state.outPro = 0;
+  c_.state.back_key_ignored = 0;
   auto on_click = [&corner](std::string_view name, std::string key, auto handler) {
     if (platform::Node* node = corner.find(name))
       node->on(EventType::Click, std::move(key), [handler](const PointerEvent&) { handler(); });

@@ -71,7 +71,7 @@ Root::~Root() {
 void Root::launch() {
   // The title state registers the key handler too, but a back key pressed before its first tick
   // must not reach the platform, which would end the app.
-  sv_.keys.add(kKeyHandler, [this](platform::KeyEvent& e) { onKeyDown1(e); });
+  sv_.keys.add(kKeyHandler, [this](platform::KeyEvent& e) { on_key_down(e); });
   sv_.stage.root().on(platform::EventType::Press, kTouchHandler,
                       [this](const platform::PointerEvent& e) { touched(e); });
   show_title_startup();
@@ -111,7 +111,7 @@ void Root::touched(const platform::PointerEvent& event) {
 
 void Root::show_title_startup() {
   show(std::make_shared<TitleScreen>(context_, ads_,
-                                     [this](platform::KeyEvent& e) { onKeyDown1(e); }));
+                                     [this](platform::KeyEvent& e) { on_key_down(e); }));
 }
 
 void Root::show_index() {
@@ -169,8 +169,9 @@ void Root::show_parents() {
 }
 
 // The back and menu keys belong to the app: the platform never acts on them. They act only where
-// outPro says so, and then only on a screen that has something to do with them (the index).
-void Root::onKeyDown1(platform::KeyEvent& event) {
+// back_key_ignored says so, and then only on a screen that has something to do with them (the
+// index).
+void Root::on_key_down(platform::KeyEvent& event) {
   if (event.key == platform::Key::Mute) {
     // Every sound goes on playing and ending on time, unheard; the choice is kept.
     const bool muted = !preferences_.muted();
@@ -181,7 +182,7 @@ void Root::onKeyDown1(platform::KeyEvent& event) {
     return;
   }
   if (event.key != platform::Key::Back && event.key != platform::Key::Menu) return;
-  if (state_.outPro == 0 && showing()) shown_->back_key();
+  if (state_.back_key_ignored == 0 && showing()) shown_->back_key();
   event.handled = true;
   event.stop_propagation();
 }
@@ -231,8 +232,8 @@ std::optional<std::string> Root::field_value(std::string_view name) {
 }
 
 std::optional<platform::Point> Root::gift_point(int index) {
-  if (index < 0 || static_cast<size_t>(index) >= state_.ArrayGift.size()) return std::nullopt;
-  const platform::Rect r = state_.ArrayGift[static_cast<size_t>(index)]->clip->stage_bounds();
+  if (index < 0 || static_cast<size_t>(index) >= state_.gift_list.size()) return std::nullopt;
+  const platform::Rect r = state_.gift_list[static_cast<size_t>(index)]->clip->stage_bounds();
   if (r.empty()) return std::nullopt;
   return platform::Point{r.x + r.w / 2, r.y + r.h / 2};
 }

@@ -32,7 +32,7 @@ class Root : public platform::AppRoot, public state::ScreenFlow {
   void launch() override;
   std::optional<std::string> field_value(std::string_view name) override;
   std::optional<platform::Point> gift_point(int index) override;
-  platform::Channel recitation_channel() override { return state_.mySoundChanel1; }
+  platform::Channel recitation_channel() override { return state_.recitation_channel; }
   // Recordings dropped onto the window become a reciter, the chosen voice from then on.
   void dropped(const std::vector<std::filesystem::path>& paths) override;
 
@@ -58,7 +58,7 @@ class Root : public platform::AppRoot, public state::ScreenFlow {
   }
 
   // The app-wide handler of the hardware back and menu keys.
-  void onKeyDown1(platform::KeyEvent& event);
+  void on_key_down(platform::KeyEvent& event);
 
  private:
   bool showing() const;

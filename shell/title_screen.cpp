@@ -99,12 +99,12 @@ void TitleScreen::startup_setup(platform::Clip& title) {
 
 void TitleScreen::title_setup(platform::Clip& title) {
   platform::Services& sv = c_.services;
-  ads_.AdMob_setVisibility_F();
+  ads_.hide_banner();
   if (platform::Node* apps = title.find(catalogue::kOurAppsButton)) {
     apps->on(EventType::Release, "fl_GoogolePlayButton2",
              [this](const PointerEvent&) { c_.links.open(c_.services.settings.developer_page); });
   }
-  c_.state.outPro = 1;
+  c_.state.back_key_ignored = 1;
   if (platform::Node* exit = title.find(catalogue::kTitleExitButton)) {
     exit->on(EventType::Press, "fl_CloseWindow2",
              [&sv](const PointerEvent&) { sv.application.quit(); });
@@ -116,9 +116,9 @@ void TitleScreen::title_setup(platform::Clip& title) {
     title.add_child(make_note(note, sv.layouts));
   title.stop();
   if (platform::Node* start = title.find(catalogue::kStartButton))
-    start->on(EventType::Click, "fl_Start", [this](const PointerEvent&) { fl_Start(); });
+    start->on(EventType::Click, "fl_Start", [this](const PointerEvent&) { on_start_button(); });
   if (platform::Node* help = title.find(catalogue::kHelpButton))
-    help->on(EventType::Click, "fl_HELP", [this](const PointerEvent&) { fl_HELP(); });
+    help->on(EventType::Click, "fl_HELP", [this](const PointerEvent&) { on_help_button(); });
   if (platform::Node* logo = title.find(catalogue::kTitleLogo))
     logo->on(EventType::Press, "parentsHold", [this](const PointerEvent&) { start_hold(); });
 }
@@ -166,11 +166,11 @@ void TitleScreen::end_hold() {
   }
 }
 
-void TitleScreen::fl_Start() {
+void TitleScreen::on_start_button() {
   c_.flow.show_index();
 }
 
-void TitleScreen::fl_HELP() {
+void TitleScreen::on_help_button() {
   c_.flow.show_help_first_page();
 }
 

@@ -17,7 +17,7 @@ namespace lumisa::shell {
 
 class TitleScreen : public state::Screen {
  public:
-  // `key_handler` is the app-wide onKeyDown1, registered by the title state's set-up.
+  // `key_handler` is the app-wide on_key_down, registered by the title state's set-up.
   TitleScreen(state::AppContext& context, promo::Advertising& ads,
               std::function<void(platform::KeyEvent&)> key_handler);
   TitleScreen(const TitleScreen&) = delete;
@@ -27,8 +27,8 @@ class TitleScreen : public state::Screen {
   int first_state(const platform::Clip& clip) const override;
   void leave() override;
 
-  void fl_Start();
-  void fl_HELP();
+  void on_start_button();
+  void on_help_button();
 
  private:
   void startup_setup(platform::Clip& title);

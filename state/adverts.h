@@ -10,8 +10,8 @@ namespace lumisa::state {
 class Adverts {
  public:
   virtual ~Adverts() = default;
-  virtual void AdMob_setVisibility_T() = 0;
-  virtual void AdMob_setVisibility_F() = 0;
+  virtual void show_banner() = 0;
+  virtual void hide_banner() = 0;
   // Attaches the wait clip's set-ups; called by the set-up of the state that holds it, before the
   // clip's own first state is entered.
   virtual void attach_wait_clip(platform::Clip& wait) = 0;

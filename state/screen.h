@@ -24,7 +24,7 @@ class Screen {
   virtual int first_state(const platform::Clip& clip) const = 0;
   // Another screen replaced this one: drop what it registered outside its own clip.
   virtual void leave() {}
-  // The back or menu key while this screen is shown and the back key acts (outPro is 0).
+  // The back or menu key while this screen is shown and the back key acts (back_key_ignored is 0).
   virtual void back_key() {}
 };
 

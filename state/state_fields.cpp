@@ -37,7 +37,7 @@ std::string list(const std::vector<T>& items, F each) {
 }
 
 std::string gift(const GiftPtr& g) {
-  return g ? asset_of(g->clip.get()) + "@" + std::to_string(g->AlAeh) : "none";
+  return g ? asset_of(g->clip.get()) + "@" + std::to_string(g->verse_index) : "none";
 }
 std::string sound(const platform::SoundPtr& s) {
   return s ? s->name : "none";
@@ -52,65 +52,66 @@ struct FieldEntry {
 };
 
 constexpr FieldEntry kFields[] = {
-    {"AlSoura", [](const AppState& s) -> std::string { return num(s.AlSoura); }},
-    {"part_of_Soura", [](const AppState& s) -> std::string { return num(s.part_of_Soura); }},
-    {"Max_Part", [](const AppState& s) -> std::string { return num(s.Max_Part); }},
-    {"AlAeh", [](const AppState& s) -> std::string { return num(s.AlAeh); }},
-    {"distanc", [](const AppState& s) -> std::string { return num(s.distanc); }},
-    {"Part_Show", [](const AppState& s) -> std::string { return flag(s.Part_Show); }},
+    {"AlSoura", [](const AppState& s) -> std::string { return num(s.surah); }},
+    {"part_of_Soura", [](const AppState& s) -> std::string { return num(s.part); }},
+    {"Max_Part", [](const AppState& s) -> std::string { return num(s.part_count); }},
+    {"AlAeh", [](const AppState& s) -> std::string { return num(s.verse_index); }},
+    {"distanc", [](const AppState& s) -> std::string { return num(s.gesture_distance); }},
+    {"Part_Show", [](const AppState& s) -> std::string { return flag(s.part_menu_open); }},
     {"count", [](const AppState& s) -> std::string { return num(s.count); }},
-    {"velocitX", [](const AppState& s) -> std::string { return num(s.velocitX); }},
-    {"velocitY", [](const AppState& s) -> std::string { return num(s.velocitY); }},
-    {"NvelocitX", [](const AppState& s) -> std::string { return num(s.NvelocitX); }},
-    {"NvelocitY", [](const AppState& s) -> std::string { return num(s.NvelocitY); }},
-    {"BL_QuranX", [](const AppState& s) -> std::string { return real(s.BL_QuranX); }},
+    {"velocitX", [](const AppState& s) -> std::string { return num(s.press_x); }},
+    {"velocitY", [](const AppState& s) -> std::string { return num(s.press_y); }},
+    {"NvelocitX", [](const AppState& s) -> std::string { return num(s.release_x); }},
+    {"NvelocitY", [](const AppState& s) -> std::string { return num(s.release_y); }},
+    {"BL_QuranX", [](const AppState& s) -> std::string { return real(s.strip_x); }},
     {"MySoBL_Quran",
      [](const AppState& s) -> std::string {
-       return s.MySoBL_Quran ? s.MySoBL_Quran->name() : std::string("none");
+       return s.strip_store ? s.strip_store->name() : std::string("none");
      }},
-    {"outPro", [](const AppState& s) -> std::string { return num(s.outPro); }},
-    {"waitPanelSi", [](const AppState& s) -> std::string { return num(s.waitPanelSi); }},
+    {"outPro", [](const AppState& s) -> std::string { return num(s.back_key_ignored); }},
+    {"waitPanelSi", [](const AppState& s) -> std::string { return num(s.advert_wait_state); }},
     {"Array_P",
      [](const AppState& s) -> std::string {
-       return list(s.Array_P, [](const std::string& a) { return a; });
+       return list(s.verse_pictures, [](const std::string& a) { return a; });
      }},
     {"Array_S",
      [](const AppState& s) -> std::string {
-       return list(s.Array_S, [](const std::string& a) { return a; });
+       return list(s.verse_sounds, [](const std::string& a) { return a; });
      }},
     {"Array_T",
      [](const AppState& s) -> std::string {
-       return list(s.Array_T, [](const std::string& a) { return a; });
+       return list(s.tafsir_tracks, [](const std::string& a) { return a; });
      }},
     {"Array_G",
      [](const AppState& s) -> std::string {
-       return list(s.Array_G, [](const std::string& a) { return a; });
+       return list(s.gift_pool, [](const std::string& a) { return a; });
      }},
     {"displaypicture",
-     [](const AppState& s) -> std::string { return asset_of(s.displaypicture.get()); }},
-    {"groupstars", [](const AppState& s) -> std::string { return asset_of(s.groupstars.get()); }},
-    {"displayGift", [](const AppState& s) -> std::string { return gift(s.displayGift); }},
-    {"mySoundChanel1", [](const AppState& s) -> std::string { return channel(s.mySoundChanel1); }},
-    {"ArrayGift", [](const AppState& s) -> std::string { return list(s.ArrayGift, gift); }},
-    {"pos_GiftX", [](const AppState& s) -> std::string { return list(s.pos_GiftX, real); }},
-    {"pos_GiftY", [](const AppState& s) -> std::string { return list(s.pos_GiftY, real); }},
-    {"X_BSM", [](const AppState& s) -> std::string { return real(s.X_BSM); }},
-    {"Y_BSM", [](const AppState& s) -> std::string { return real(s.Y_BSM); }},
-    {"Length_of_audio", [](const AppState& s) -> std::string { return num(s.Length_of_audio); }},
-    {"Length_of_gift", [](const AppState& s) -> std::string { return num(s.Length_of_gift); }},
-    {"track_mc", [](const AppState& s) -> std::string { return asset_of(s.track_mc.get()); }},
-    {"fader_btn", [](const AppState& s) -> std::string { return asset_of(s.fader_btn.get()); }},
-    {"ST", [](const AppState& s) -> std::string { return sound(s.ST); }},
-    {"mp3Players", [](const AppState& s) -> std::string { return list(s.mp3Players, sound); }},
-    {"mp3Index", [](const AppState& s) -> std::string { return real(s.mp3Index); }},
-    {"mp3Position", [](const AppState& s) -> std::string { return real(s.mp3Position); }},
+     [](const AppState& s) -> std::string { return asset_of(s.verse_picture.get()); }},
+    {"groupstars", [](const AppState& s) -> std::string { return asset_of(s.stars.get()); }},
+    {"displayGift", [](const AppState& s) -> std::string { return gift(s.last_gift); }},
+    {"mySoundChanel1",
+     [](const AppState& s) -> std::string { return channel(s.recitation_channel); }},
+    {"ArrayGift", [](const AppState& s) -> std::string { return list(s.gift_list, gift); }},
+    {"pos_GiftX", [](const AppState& s) -> std::string { return list(s.gift_slot_x, real); }},
+    {"pos_GiftY", [](const AppState& s) -> std::string { return list(s.gift_slot_y, real); }},
+    {"X_BSM", [](const AppState& s) -> std::string { return real(s.opening_marker_x); }},
+    {"Y_BSM", [](const AppState& s) -> std::string { return real(s.opening_marker_y); }},
+    {"Length_of_audio", [](const AppState& s) -> std::string { return num(s.verses_in_part); }},
+    {"Length_of_gift", [](const AppState& s) -> std::string { return num(s.gifts_in_part); }},
+    {"track_mc", [](const AppState& s) -> std::string { return asset_of(s.seek_track.get()); }},
+    {"fader_btn", [](const AppState& s) -> std::string { return asset_of(s.seek_knob.get()); }},
+    {"ST", [](const AppState& s) -> std::string { return sound(s.tafsir_track_sound); }},
+    {"mp3Players", [](const AppState& s) -> std::string { return list(s.tafsir_sounds, sound); }},
+    {"mp3Index", [](const AppState& s) -> std::string { return real(s.tafsir_sound_slot); }},
+    {"mp3Position", [](const AppState& s) -> std::string { return real(s.seek_target_ms); }},
     {"playing", [](const AppState& s) -> std::string { return flag(s.playing); }},
     {"dragging", [](const AppState& s) -> std::string { return flag(s.dragging); }},
-    {"_adView", [](const AppState& s) -> std::string { return s._adView ? "banner" : "none"; }},
+    {"_adView", [](const AppState& s) -> std::string { return s.banner_view ? "banner" : "none"; }},
     {"requestConfiguration",
-     [](const AppState& s) -> std::string { return s.requestConfiguration ? "settings" : "none"; }},
+     [](const AppState& s) -> std::string { return s.ad_request_settings ? "settings" : "none"; }},
     {"_interstitial",
-     [](const AppState& s) -> std::string { return s._interstitial ? "interstitial" : "none"; }},
+     [](const AppState& s) -> std::string { return s.interstitial ? "interstitial" : "none"; }},
 };
 
 // "X3" -> 3, for the marker copies X0..X13 and Y0..Y13.

@@ -56,7 +56,7 @@ struct Target {
   Kind kind = Kind::Point;
   Point point;       // Point
   std::string name;  // Name: a name or a '/'-separated path
-  int gift = 0;      // Gift: entry of ArrayGift, from 0
+  int gift = 0;      // Gift: entry of gift_list, from 0
 };
 
 struct Command {

@@ -77,7 +77,7 @@ class AppRoot {
     (void)name;
     return std::nullopt;
   }
-  // Stage point of entry `index` of ArrayGift (the centre of its artwork); nullopt when none.
+  // Stage point of entry `index` of gift_list (the centre of its artwork); nullopt when none.
   virtual std::optional<Point> gift_point(int index) {
     (void)index;
     return std::nullopt;

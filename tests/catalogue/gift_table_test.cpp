@@ -194,7 +194,7 @@ TEST(GiftPlacement, HighestSlotUsedIsTheListedOneAndTheLayoutsLastSlot) {
 }
 
 // Edge cases of gift placement. gift is the asset the unshuffled pool gives, or empty for a
-// shuffled pool, whose draw is makeGift's behaviour and not the table's.
+// shuffled pool, whose draw is make_gift's behaviour and not the table's.
 struct GiftCase {
   const char* what;
   int surah;

@@ -22,7 +22,7 @@ TEST(SelectionTable, ClipsChooseTheCataloguesSurahAndSetItsPartCount) {
     const SurahEntry* surah = SurahCatalogue::find_by_index_button(row.clip);
     ASSERT_NE(surah, nullptr);
     EXPECT_EQ(row.surah, surah->number);
-    // The number of parts is the Max_Part that the part buttons set.
+    // The number of parts is the part_count that the part buttons set.
     EXPECT_EQ(row.part_count, surah->part_count);
     EXPECT_EQ(row.part_buttons, surah->has_parts() ? surah->part_count : 0);
     (row.has_parts() ? with_parts : single) += 1;

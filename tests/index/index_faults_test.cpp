@@ -1,6 +1,6 @@
 // Two faults found by driving the index as a child would, and figures of the index checked
 // against the selection table worked out by hand: the snap positions, the move count at each
-// showing, outPro on the surah screen.
+// showing, back_key_ignored on the surah screen.
 
 #include <gtest/gtest.h>
 
@@ -14,20 +14,20 @@
 namespace lumisa::testing {
 namespace {
 
-// A part pressed and slid off from sets Select_Section for that gesture only: it must never
+// A part pressed and slid off from sets section_choice for that gesture only: it must never
 // choose a part later, when another sub-menu closes.
 TEST(IndexFaults, APartPressedAndSlidOffFromChoosesNothingLater) {
   IndexApp app;
   app.to_index();
   app.tap("mainBtn1/btn1sub0");
   app.ticks(catalogue::kOpeningAnimationSteps + 1);
-  ASSERT_TRUE(app.state().Part_Show);
+  ASSERT_TRUE(app.state().part_menu_open);
   const platform::Point part2 = app.centre("mainBtn1/btn1sub2");
   app.press(part2);
   app.move({part2.x, part2.y + 150});
   app.release({part2.x, part2.y + 150});  // off the button: no click
   app.tap("button_Return");               // closes the sub-menu
-  ASSERT_FALSE(app.state().Part_Show);
+  ASSERT_FALSE(app.state().part_menu_open);
 
   // Surah 79: open it, and press its button during the opening, holding it until it is open.
   app.tap("mainBtn2/btn1sub0");
@@ -35,7 +35,7 @@ TEST(IndexFaults, APartPressedAndSlidOffFromChoosesNothingLater) {
   const platform::Point surah = app.centre("mainBtn2/btn1sub0");
   app.press(surah);
   app.ticks(catalogue::kOpeningAnimationSteps);
-  ASSERT_TRUE(app.state().Part_Show);
+  ASSERT_TRUE(app.state().part_menu_open);
   app.take_trace();
   app.release(surah);  // its click closes the sub-menu
   app.ticks(catalogue::kClosingAnimationSteps + 2);
@@ -43,8 +43,8 @@ TEST(IndexFaults, APartPressedAndSlidOffFromChoosesNothingLater) {
   EXPECT_FALSE(IndexApp::contains(lines, "enter SurahScreen entry"))
       << "the surah screen with AlSoura 0 is a dead end";
   ASSERT_NE(app.control("BL"), nullptr);
-  EXPECT_EQ(app.state().AlSoura, 0);
-  EXPECT_FALSE(app.state().Part_Show);
+  EXPECT_EQ(app.state().surah, 0);
+  EXPECT_FALSE(app.state().part_menu_open);
   EXPECT_EQ(app.clip("mainBtn2").current_state(), 1);
 }
 
@@ -60,12 +60,12 @@ TEST(IndexFaults, APressDuringTheClosingKeepsTheChoiceMade) {
   app.take_trace();
   app.ticks(catalogue::kClosingAnimationSteps);
   EXPECT_TRUE(IndexApp::contains(app.take_trace(), "enter SurahScreen entry"));
-  EXPECT_EQ(app.state().AlSoura, 78);
-  EXPECT_EQ(app.state().part_of_Soura, 3);
+  EXPECT_EQ(app.state().surah, 78);
+  EXPECT_EQ(app.state().part, 3);
 }
 
 // Found by the whole-app soak: a tap on the surah's own button while the sub-menu closes on a
-// chosen part must neither undo the choice nor leave the surah screen with AlSoura 0.
+// chosen part must neither undo the choice nor leave the surah screen with surah 0.
 TEST(IndexFaults, ATapOnTheSurahButtonDuringTheClosingKeepsTheChoiceMade) {
   IndexApp app;
   app.to_index();
@@ -77,13 +77,13 @@ TEST(IndexFaults, ATapOnTheSurahButtonDuringTheClosingKeepsTheChoiceMade) {
   app.take_trace();
   app.ticks(catalogue::kClosingAnimationSteps);
   EXPECT_TRUE(IndexApp::contains(app.take_trace(), "enter SurahScreen surah-78"));
-  EXPECT_EQ(app.state().AlSoura, 78);
-  EXPECT_EQ(app.state().part_of_Soura, 2);
+  EXPECT_EQ(app.state().surah, 78);
+  EXPECT_EQ(app.state().part, 2);
 }
 
 // Found by the soak at seed 7: a part tapped, and in the same tick (before the clip has moved off
 // its open state) another gesture over the same sub-menu. Whatever that gesture is, the part the
-// tap chose is the one heard; never a surah screen with AlSoura 0 and no way back.
+// tap chose is the one heard; never a surah screen with surah 0 and no way back.
 struct StrayGesture {
   const char* name;
   // Acts at once after the tap on part 2, with no tick between.
@@ -117,7 +117,7 @@ TEST_P(StrayGestureTest, InTheTickOfTheTapKeepsThePartChosen) {
   app.to_index();
   app.tap("mainBtn1/btn1sub0");
   app.ticks(catalogue::kOpeningAnimationSteps + 4);
-  ASSERT_TRUE(app.state().Part_Show);
+  ASSERT_TRUE(app.state().part_menu_open);
   app.take_trace();
   app.tap("mainBtn1/btn1sub2");
   GetParam().act(app);
@@ -125,8 +125,8 @@ TEST_P(StrayGestureTest, InTheTickOfTheTapKeepsThePartChosen) {
   const auto lines = app.take_trace();
   EXPECT_TRUE(IndexApp::contains(lines, "enter SurahScreen surah-78"));
   EXPECT_TRUE(IndexApp::contains(lines, "log 78 MAIN AlSoura 2 part_of_Soura "));
-  EXPECT_EQ(app.state().AlSoura, 78);
-  EXPECT_EQ(app.state().part_of_Soura, 2);
+  EXPECT_EQ(app.state().surah, 78);
+  EXPECT_EQ(app.state().part, 2);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, StrayGestureTest, ::testing::ValuesIn(kStrayGestures),
@@ -144,7 +144,7 @@ TEST(IndexFaults, TheStripStaysPutOnceASubMenuIsOpen) {
   for (int i = 1; i <= 5; ++i) app.move({start.x - 20.0 * i, start.y});
   ASSERT_EQ(app.stage().dragged(), &app.strip()) << "the opening lets a drag start";
   app.ticks(catalogue::kOpeningAnimationSteps + 1);
-  ASSERT_TRUE(app.state().Part_Show);
+  ASSERT_TRUE(app.state().part_menu_open);
   for (int i = 6; i <= 20; ++i) app.move({start.x - 20.0 * i, start.y});
   EXPECT_EQ(app.stage().dragged(), nullptr);
   EXPECT_EQ(app.strip().x(), 90);
@@ -199,11 +199,11 @@ TEST(IndexFigures, EachShowingOfTheIndexStartsTheMoveCountAgain) {
 TEST(IndexFigures, TheSurahScreenPutsOutProToOne) {
   IndexApp app;
   app.to_index();
-  EXPECT_EQ(app.state().outPro, 0);
+  EXPECT_EQ(app.state().back_key_ignored, 0);
   app.tap("mainBtn0/btn1sub0");
   app.ticks(2);
   ASSERT_NE(app.control("button_Return3"), nullptr);
-  EXPECT_EQ(app.state().outPro, 1);
+  EXPECT_EQ(app.state().back_key_ignored, 1);
 }
 
 }  // namespace

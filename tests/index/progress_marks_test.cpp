@@ -49,7 +49,7 @@ TEST_P(ProgressMarks, FinishedPartsAndWholeSurahsCarryTheirStar) {
   app.bring_into_view("mainBtn1");
   app.tap("mainBtn1/btn1sub0");
   app.ticks(catalogue::kOpeningAnimationSteps + 1);
-  ASSERT_TRUE(app.state().Part_Show);
+  ASSERT_TRUE(app.state().part_menu_open);
   for (int part = 1; part <= 6; ++part) {
     const bool done = std::find(c.finished.begin(), c.finished.end(), part) != c.finished.end();
     EXPECT_EQ(has_star(app, "mainBtn1/btn1sub" + std::to_string(part)), done) << "part " << part;
@@ -75,8 +75,8 @@ TEST(ProgressMarks, ATapOnAStarChoosesItsPart) {
   app.tap("mainBtn1/btn1sub0");
   app.ticks(catalogue::kOpeningAnimationSteps + 1);
   app.tap("mainBtn1/btn1sub2/progressStar");
-  EXPECT_EQ(app.state().AlSoura, 78);
-  EXPECT_EQ(app.state().part_of_Soura, 2);
+  EXPECT_EQ(app.state().surah, 78);
+  EXPECT_EQ(app.state().part, 2);
 }
 
 // The star is big enough to see (40 design units at least) and stands wholly inside its button,

@@ -31,7 +31,7 @@ std::vector<std::string> visible_clips(IndexApp& app) {
 }
 
 void expect_index_idle(IndexApp& app) {
-  EXPECT_FALSE(app.state().Part_Show);
+  EXPECT_FALSE(app.state().part_menu_open);
   EXPECT_EQ(visible_clips(app).size(), kSelectionRows.size());
   for (const SelectionRow& row : kSelectionRows) {
     platform::Clip& clip = app.clip(row.clip);
@@ -56,23 +56,23 @@ TEST(SurahSelection, SubMenusOpenInEightStepsAndCloseInNineWithoutAChoice) {
     app.take_trace();
     app.tap(path(row, 0));
     EXPECT_EQ(app.strip().x(), *row.snap);
-    EXPECT_EQ(app.state().AlSoura, 0);
+    EXPECT_EQ(app.state().surah, 0);
     EXPECT_EQ(visible_clips(app), std::vector<std::string>{std::string(row.clip)});
 
     app.ticks(catalogue::kOpeningAnimationSteps);
     EXPECT_EQ(clip.current_state(), st.open - 1);
-    EXPECT_FALSE(app.state().Part_Show) << "still clear while opening";
+    EXPECT_FALSE(app.state().part_menu_open) << "still clear while opening";
     app.ticks(1);
     EXPECT_EQ(clip.current_state(), st.open);
-    EXPECT_TRUE(app.state().Part_Show);
+    EXPECT_TRUE(app.state().part_menu_open);
     app.ticks(3);
     EXPECT_EQ(clip.current_state(), st.open) << "the open state stays";
 
     app.tap(path(row, 0));
-    EXPECT_EQ(app.state().AlSoura, 0);
+    EXPECT_EQ(app.state().surah, 0);
     app.ticks(catalogue::kClosingAnimationSteps);
     EXPECT_EQ(clip.current_state(), st.end - 1);
-    EXPECT_TRUE(app.state().Part_Show);
+    EXPECT_TRUE(app.state().part_menu_open);
     app.ticks(1);
     expect_index_idle(app);
     EXPECT_FALSE(IndexApp::contains(app.take_trace(), "enter SurahScreen entry"));
@@ -86,17 +86,17 @@ TEST(SurahSelection, EveryPartButtonSetsEveryFieldAndTheIndexComesBackClosedAtTh
     for (int k = 1; k <= row.part_buttons; ++k) {
       SCOPED_TRACE(path(row, k));
       // Left from an earlier choice: every field must be set again.
-      app.state().AlSoura = 7, app.state().part_of_Soura = 9, app.state().Max_Part = 99,
-      app.state().AlAeh = 55;
+      app.state().surah = 7, app.state().part = 9, app.state().part_count = 99,
+      app.state().verse_index = 55;
       app.bring_into_view(row.clip);
       app.tap(path(row, 0));
       app.ticks(catalogue::kOpeningAnimationSteps + 1);
       app.take_trace();
       app.tap(path(row, k));
-      EXPECT_EQ(app.state().AlSoura, row.surah);
-      EXPECT_EQ(app.state().part_of_Soura, k);
-      EXPECT_EQ(app.state().Max_Part, row.part_count);
-      EXPECT_EQ(app.state().AlAeh, k == 1 ? 0 : 1);
+      EXPECT_EQ(app.state().surah, row.surah);
+      EXPECT_EQ(app.state().part, k);
+      EXPECT_EQ(app.state().part_count, row.part_count);
+      EXPECT_EQ(app.state().verse_index, k == 1 ? 0 : 1);
       app.ticks(catalogue::kClosingAnimationSteps);
       EXPECT_EQ(visible_clips(app).size(), 1u);
       app.ticks(1);
@@ -121,16 +121,16 @@ TEST(SurahSelection, SinglePartSurahStartsAtPartOneIndexZeroAndLeavesMaxPart) {
   for (const SelectionRow& row : kSelectionRows) {
     if (row.has_parts()) continue;
     SCOPED_TRACE(row.clip);
-    app.state().part_of_Soura = 4, app.state().AlAeh = 1, app.state().Max_Part = 6;
+    app.state().part = 4, app.state().verse_index = 1, app.state().part_count = 6;
     app.bring_into_view(row.clip);
     app.strip().set_x(app.strip().x() + 1);  // off any snap position
     const double before = app.strip().x();
     app.take_trace();
     app.tap(path(row, 0));
-    EXPECT_EQ(app.state().AlSoura, row.surah);
-    EXPECT_EQ(app.state().part_of_Soura, 1);
-    EXPECT_EQ(app.state().AlAeh, 0);
-    EXPECT_EQ(app.state().Max_Part, 6);
+    EXPECT_EQ(app.state().surah, row.surah);
+    EXPECT_EQ(app.state().part, 1);
+    EXPECT_EQ(app.state().verse_index, 0);
+    EXPECT_EQ(app.state().part_count, 6);
     EXPECT_EQ(app.strip().x(), row.snap ? *row.snap : before);
     EXPECT_EQ(visible_clips(app), std::vector<std::string>{std::string(row.clip)});
     app.ticks(1);
@@ -153,7 +153,7 @@ TEST(SurahSelection, DragEndingOnAButtonOpensNothingAndLeavesTheStripWhereTheDra
     for (int i = 1; i <= 10; ++i) app.move({at.x + 6 * i, at.y});
     app.take_trace();
     app.release({at.x + 60, at.y});
-    ASSERT_EQ(app.state().distanc, 60);
+    ASSERT_EQ(app.state().gesture_distance, 60);
     EXPECT_EQ(app.strip().x(), -54) << "where the drag left it, no snap";
     app.ticks(12);
     EXPECT_FALSE(IndexApp::contains(app.take_trace(), "enter SurahScreen entry"));
@@ -166,7 +166,7 @@ TEST(SurahSelection, ReturnButtonClosesAnOpenSubMenuFirstThenLeavesForTheTitle) 
   app.to_index();
   app.tap("mainBtn2/btn1sub0");
   app.ticks(catalogue::kOpeningAnimationSteps + 1);
-  ASSERT_TRUE(app.state().Part_Show);
+  ASSERT_TRUE(app.state().part_menu_open);
   app.take_trace();
   app.tap("button_Return");
   expect_index_idle(app);
@@ -175,7 +175,7 @@ TEST(SurahSelection, ReturnButtonClosesAnOpenSubMenuFirstThenLeavesForTheTitle) 
   EXPECT_TRUE(IndexApp::contains(app.take_trace(), "enter TitleScreen startup"));
 }
 
-// Select_Section is set by the press on an open clip's buttons: a press on a part button that
+// section_choice is set by the press on an open clip's buttons: a press on a part button that
 // slides off and is released elsewhere, then a tap on the surah button, closes without a choice.
 TEST(SurahSelection, ThePressThatClosesDecidesNotAnEarlierPressOnAPart) {
   IndexApp app;
@@ -184,9 +184,9 @@ TEST(SurahSelection, ThePressThatClosesDecidesNotAnEarlierPressOnAPart) {
   app.ticks(catalogue::kOpeningAnimationSteps + 1);
   app.press(app.centre("mainBtn1/btn1sub3"));
   app.release({450, 90});
-  EXPECT_EQ(app.root().shown_as<index::IndexScreen>()->selection().Select_Section(), 1);
+  EXPECT_EQ(app.root().shown_as<index::IndexScreen>()->selection().section_choice(), 1);
   app.tap("mainBtn1/btn1sub0");
-  EXPECT_EQ(app.root().shown_as<index::IndexScreen>()->selection().Select_Section(), 0);
+  EXPECT_EQ(app.root().shown_as<index::IndexScreen>()->selection().section_choice(), 0);
   app.take_trace();
   app.ticks(catalogue::kClosingAnimationSteps + 2);
   EXPECT_FALSE(IndexApp::contains(app.take_trace(), "enter SurahScreen entry"));

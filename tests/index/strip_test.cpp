@@ -43,7 +43,7 @@ void leave_and_come_back(IndexApp& app) {
 }
 
 std::optional<double> stored(IndexApp& app) {
-  return app.state().MySoBL_Quran->get(index::kStoreKey);
+  return app.state().strip_store->get(index::kStoreKey);
 }
 
 TEST(IndexStrip, FirstStartShowsTheDefaultAndPutsItInTheEntry) {
@@ -51,8 +51,8 @@ TEST(IndexStrip, FirstStartShowsTheDefaultAndPutsItInTheEntry) {
   app.to_index();
   EXPECT_EQ(strip_x(app), -90);
   EXPECT_EQ(stored(app), -90);
-  EXPECT_TRUE(std::isnan(app.state().BL_QuranX));
-  EXPECT_EQ(app.state().outPro, 0);
+  EXPECT_TRUE(std::isnan(app.state().strip_x));
+  EXPECT_EQ(app.state().back_key_ignored, 0);
 }
 
 TEST(IndexStrip, DragFollowsThePointerInsideTheRangeAndTheReleaseSavesIt) {
@@ -74,8 +74,8 @@ TEST(IndexStrip, DragFollowsThePointerInsideTheRangeAndTheReleaseSavesIt) {
   app.take_trace();
   app.release({100, 255});
   EXPECT_EQ(app.stage().dragged(), nullptr);
-  EXPECT_EQ(app.state().distanc, 300);
-  EXPECT_EQ(app.state().BL_QuranX, -75);
+  EXPECT_EQ(app.state().gesture_distance, 300);
+  EXPECT_EQ(app.state().strip_x, -75);
   EXPECT_EQ(app.take_trace(), std::vector<std::string>{"store-write repe3_ BL_Quran -75"});
 }
 
@@ -86,7 +86,7 @@ TEST(IndexStrip, ReleaseAtZeroComesBackAtTheDefaultInTheRunAndAfterARestart) {
   app.move({490, 255});
   app.release({490, 255});
   ASSERT_EQ(strip_x(app), 0);
-  EXPECT_EQ(app.state().BL_QuranX, 0);
+  EXPECT_EQ(app.state().strip_x, 0);
   EXPECT_EQ(stored(app), 0);
 
   leave_and_come_back(app);
@@ -104,7 +104,7 @@ TEST(IndexStrip, MovesCarryOverToTheNextGesture) {
   for (int x : {410, 420, 430}) app.move({static_cast<double>(x), 255});
   app.release({430, 255});
   EXPECT_EQ(strip_x(app), -90);
-  EXPECT_EQ(app.state().distanc, 30);
+  EXPECT_EQ(app.state().gesture_distance, 30);
   EXPECT_EQ(app.state().count, 3);
 
   // Moves between gestures are not listened to.
@@ -129,15 +129,15 @@ TEST(IndexStrip, ReleaseOffTheStripLeavesTheDragRunning) {
   app.take_trace();
   app.release(kOffStrip);
   EXPECT_EQ(app.stage().dragged(), &app.strip());
-  EXPECT_TRUE(std::isnan(app.state().BL_QuranX));
+  EXPECT_TRUE(std::isnan(app.state().strip_x));
   EXPECT_TRUE(app.take_trace().empty()) << "nothing stored yet";
 
   app.move({470, 255});
   EXPECT_EQ(strip_x(app), -20);
   app.release({470, 255});
   EXPECT_EQ(app.stage().dragged(), nullptr);
-  EXPECT_EQ(app.state().BL_QuranX, -20);
-  EXPECT_EQ(app.state().distanc, 70);
+  EXPECT_EQ(app.state().strip_x, -20);
+  EXPECT_EQ(app.state().gesture_distance, 70);
   EXPECT_EQ(app.take_trace(), std::vector<std::string>{"store-write repe3_ BL_Quran -20"});
 }
 
@@ -146,19 +146,19 @@ TEST(IndexStrip, NoDragWhileASubMenuIsOpenButTheGestureIsStillMeasured) {
   app.to_index();
   app.tap("mainBtn1/btn1sub0");
   app.ticks(9);
-  ASSERT_TRUE(app.state().Part_Show);
+  ASSERT_TRUE(app.state().part_menu_open);
   app.press(kOnStrip);
   for (int i = 1; i <= 8; ++i) app.move({kOnStrip.x + 10 * i, kOnStrip.y});
   EXPECT_EQ(app.stage().dragged(), nullptr);
   EXPECT_EQ(app.state().count, 0) << "moves are not counted either";
   app.release({kOnStrip.x + 80, kOnStrip.y});
   EXPECT_EQ(strip_x(app), -90);
-  EXPECT_EQ(app.state().distanc, 80);
+  EXPECT_EQ(app.state().gesture_distance, 80);
 }
 
 struct TapCase {
   int dx, dy;
-  int distanc;
+  int gesture_distance;
   bool tap;
 };
 
@@ -173,7 +173,7 @@ TEST_P(TapTest, OnlyAGestureShorterThanFivePixelsChooses) {
   app.take_trace();
   app.press(at);
   app.release({at.x + c.dx, at.y + c.dy});
-  EXPECT_EQ(app.state().distanc, c.distanc);
+  EXPECT_EQ(app.state().gesture_distance, c.gesture_distance);
   app.ticks(1);
   EXPECT_EQ(IndexApp::contains(app.take_trace(), "enter SurahScreen entry"), c.tap);
 }

@@ -150,7 +150,7 @@ TEST(AdvertSetUp, NoFullScreenAdvertIsAskedForWithoutTheTags) {
   Adverts app;
   app.take_trace();
   // As if the tags had never reached the extension: the set-up fails before they do.
-  app.state().requestConfiguration.reset();
+  app.state().ad_request_settings.reset();
   app.fake().failing.insert("set_request_configuration");
   app.stage().deliver([&] { app.root().show_title_startup(); });
   app.turns(2);
@@ -167,7 +167,7 @@ TEST(WaitClip, FirstAppearanceShowsNoFullScreenAdvertEvenWhenOneIsLoaded) {
   const Lines lines = app.take_trace();
   EXPECT_FALSE(AppFixture::contains(lines, "ad interstitial.show"));
   EXPECT_FALSE(AppFixture::contains(lines, "log showInterstitial"));
-  EXPECT_EQ(app.state().waitPanelSi, 1);
+  EXPECT_EQ(app.state().advert_wait_state, 1);
   ASSERT_NE(app.wait_clip(), nullptr);
   EXPECT_EQ(app.wait_clip()->label_of(app.wait_clip()->current_state()), "EXitPanelWait");
   app.turns(40);
@@ -208,7 +208,7 @@ TEST(WaitClip, LaterAppearanceWithoutAnAdAsksForOneAndTheNextCanShowIt) {
   EXPECT_FALSE(AppFixture::contains(lines, "ad interstitial.show"));
   EXPECT_TRUE(AppFixture::contains(lines, "log loadInterstitial"));
   EXPECT_TRUE(AppFixture::contains(lines, std::string("ad interstitial.load") + kTagged));
-  EXPECT_EQ(app.state().waitPanelSi, 1);
+  EXPECT_EQ(app.state().advert_wait_state, 1);
   EXPECT_EQ(app.wait_clip()->label_of(app.wait_clip()->current_state()), "EXitPanelWait");
 
   app.back_to_title();
@@ -345,7 +345,7 @@ TEST(DemoAdverts, FullScreenAdvertTakesEveryTouchUntilATapClosesIt) {
   app.turns(2);
   EXPECT_FALSE(overlay_has("demo_fullscreen"));
   EXPECT_NE(app.control("BL"), nullptr) << "still on the index";
-  EXPECT_EQ(app.state().outPro, 0);
+  EXPECT_EQ(app.state().back_key_ignored, 0);
   const Lines lines = app.take_trace();
   EXPECT_FALSE(AppFixture::contains(lines, "enter TitleScreen startup"));
   EXPECT_TRUE(AppFixture::contains(lines, std::string("ad interstitial.load") + kTagged))

@@ -26,7 +26,7 @@ std::vector<std::string> played(const std::vector<std::string>& lines) {
 // Puts a touchable element two levels inside gift `index`, over its middle, and returns that
 // point: a press there lands on something deeper than the gift's own artwork.
 platform::Point bury_an_element_in(AppFixture& app, size_t index) {
-  const auto& gift = app.state().ArrayGift.at(index)->clip;
+  const auto& gift = app.state().gift_list.at(index)->clip;
   auto inner = std::make_shared<platform::Node>(platform::NodeKind::Group, "inner");
   auto art = std::make_shared<platform::Picture>("deep");
   art->set_own_bounds({-10, -10, 20, 20});
@@ -36,7 +36,7 @@ platform::Point bury_an_element_in(AppFixture& app, size_t index) {
 }
 
 platform::Clip* flower_of(AppFixture& app, size_t index) {
-  return dynamic_cast<platform::Clip*>(app.state().ArrayGift.at(index)->clip->find("FLOWER"));
+  return dynamic_cast<platform::Clip*>(app.state().gift_list.at(index)->clip->find("FLOWER"));
 }
 
 TEST(Book, Surah78Part2LaysOutElevenGiftsInTheirSlotsAndStaysSilent) {
@@ -47,17 +47,17 @@ TEST(Book, Surah78Part2LaysOutElevenGiftsInTheirSlotsAndStaysSilent) {
   app.tap("B_Book");
   const auto& s = app.state();
   const int slots[] = {1, 2, 3, 6, 7, 8, 9, 10, 11, 12, 13};
-  ASSERT_EQ(s.ArrayGift.size(), 11u);
+  ASSERT_EQ(s.gift_list.size(), 11u);
   for (size_t i = 0; i < 11; ++i) {
-    const auto& gift = s.ArrayGift[i];
-    EXPECT_EQ(gift->AlAeh, static_cast<int>(i) + 1);
+    const auto& gift = s.gift_list[i];
+    EXPECT_EQ(gift->verse_index, static_cast<int>(i) + 1);
     EXPECT_TRUE(app.on_screen(gift->clip));
-    EXPECT_DOUBLE_EQ(gift->clip->x(), s.pos_GiftX[static_cast<size_t>(slots[i])]) << i;
-    EXPECT_DOUBLE_EQ(gift->clip->y(), s.pos_GiftY[static_cast<size_t>(slots[i])]) << i;
+    EXPECT_DOUBLE_EQ(gift->clip->x(), s.gift_slot_x[static_cast<size_t>(slots[i])]) << i;
+    EXPECT_DOUBLE_EQ(gift->clip->y(), s.gift_slot_y[static_cast<size_t>(slots[i])]) << i;
   }
-  EXPECT_EQ(s.AlAeh, 1);
-  EXPECT_FALSE(app.on_screen(s.displaypicture));
-  EXPECT_FALSE(app.on_screen(s.groupstars));
+  EXPECT_EQ(s.verse_index, 1);
+  EXPECT_FALSE(app.on_screen(s.verse_picture));
+  EXPECT_FALSE(app.on_screen(s.stars));
   app.advance_time_ms(20000);
   app.turns(10);
   const auto lines = app.take_trace();
@@ -70,20 +70,20 @@ TEST(Book, TheOpeningVerseIsOutOfSightInAShuffledSurahAndReplaysInSurah1) {
     AppFixture app;
     app.enter(78, 1);
     app.tap("B_Book");
-    const auto& gift = app.state().ArrayGift.at(0);
-    EXPECT_EQ(gift->AlAeh, 0);
-    EXPECT_DOUBLE_EQ(gift->clip->x(), -app.state().pos_GiftX[0]);
-    EXPECT_DOUBLE_EQ(gift->clip->y(), -app.state().pos_GiftY[0]);
+    const auto& gift = app.state().gift_list.at(0);
+    EXPECT_EQ(gift->verse_index, 0);
+    EXPECT_DOUBLE_EQ(gift->clip->x(), -app.state().gift_slot_x[0]);
+    EXPECT_DOUBLE_EQ(gift->clip->y(), -app.state().gift_slot_y[0]);
   }
   AppFixture app;
   app.enter(1, 1);
   app.tap("B_Book");
-  const auto& gift = app.state().ArrayGift.at(0);
-  EXPECT_DOUBLE_EQ(gift->clip->x(), app.state().X_BSM);
-  EXPECT_DOUBLE_EQ(gift->clip->y(), app.state().Y_BSM);
+  const auto& gift = app.state().gift_list.at(0);
+  EXPECT_DOUBLE_EQ(gift->clip->x(), app.state().opening_marker_x);
+  EXPECT_DOUBLE_EQ(gift->clip->y(), app.state().opening_marker_y);
   app.tap_gift(0);
-  EXPECT_EQ(app.state().mySoundChanel1.sound_name(), "_001001");
-  EXPECT_EQ(app.state().displaypicture->asset(), "P001001");
+  EXPECT_EQ(app.state().recitation_channel.sound_name(), "_001001");
+  EXPECT_EQ(app.state().verse_picture->asset(), "P001001");
 }
 
 TEST(Book, EnteringItStopsWhatPlaysAndTakesTheStarsAndTheSeekBar) {
@@ -92,7 +92,7 @@ TEST(Book, EnteringItStopsWhatPlaysAndTakesTheStarsAndTheSeekBar) {
     AppFixture app;
     app.enter(78, 1);
     app.turns(10);
-    const platform::Channel verse = app.state().mySoundChanel1;
+    const platform::Channel verse = app.state().recitation_channel;
     app.take_trace();
     app.tap("B_Book");
     EXPECT_FALSE(verse.live());
@@ -101,14 +101,14 @@ TEST(Book, EnteringItStopsWhatPlaysAndTakesTheStarsAndTheSeekBar) {
     const auto lines = app.take_trace();
     EXPECT_TRUE(played(lines).empty());
     EXPECT_TRUE(AppFixture::starting_with(lines, "sound-complete").empty());
-    EXPECT_EQ(app.state().AlAeh, 0);
+    EXPECT_EQ(app.state().verse_index, 0);
   }
   {
     SCOPED_TRACE("after the finish");
     AppFixture app;
     app.enter(112, 1);
     app.finish_part();
-    const auto stars = app.state().groupstars;
+    const auto stars = app.state().stars;
     ASSERT_TRUE(app.on_screen(stars));
     app.tap("B_Book");
     EXPECT_FALSE(app.on_screen(stars));
@@ -120,11 +120,11 @@ TEST(Book, EnteringItStopsWhatPlaysAndTakesTheStarsAndTheSeekBar) {
     app.enter(112, 1);
     app.tap("B_Tafser");
     app.turns(10);
-    const platform::Channel tafsir = app.state().mySoundChanel1;
+    const platform::Channel tafsir = app.state().recitation_channel;
     app.tap("B_Book");
     EXPECT_FALSE(tafsir.live());
-    EXPECT_FALSE(app.on_screen(app.state().track_mc));
-    EXPECT_FALSE(app.on_screen(app.state().fader_btn));
+    EXPECT_FALSE(app.on_screen(app.state().seek_track));
+    EXPECT_FALSE(app.on_screen(app.state().seek_knob));
     EXPECT_EQ(app.gifts_on_screen(), 5);
     EXPECT_EQ(app.services().audio.live_channels(), 0u);
   }
@@ -134,13 +134,13 @@ TEST(Book, BookTwiceLeavesOneSetOfGiftsSilenceAndNoPicture) {
   AppFixture app;
   app.enter(99, 1);  // shuffled: the second set may hold other gifts
   app.tap("B_Book");
-  const auto first = app.state().ArrayGift;
+  const auto first = app.state().gift_list;
   app.tap_gift(3);
   app.tap("B_Book");
   for (const auto& g : first) EXPECT_FALSE(app.on_screen(g->clip));
-  EXPECT_EQ(app.state().ArrayGift.size(), first.size());
+  EXPECT_EQ(app.state().gift_list.size(), first.size());
   EXPECT_EQ(app.gifts_on_screen(), static_cast<int>(first.size()));
-  EXPECT_FALSE(app.on_screen(app.state().displaypicture));
+  EXPECT_FALSE(app.on_screen(app.state().verse_picture));
   EXPECT_EQ(app.services().audio.live_channels(), 0u);
 }
 
@@ -153,13 +153,13 @@ TEST(Book, EachPressPlaysItsVerseAloneThenThePictureGoesAndNothingFollows) {
   for (int i = 0; i < 10; ++i) {
     const std::string verse = "078" + std::string(i + 6 < 10 ? "00" : "0") + std::to_string(i + 6);
     app.tap_gift(i);
-    EXPECT_EQ(app.state().AlAeh, 1000);
-    ASSERT_TRUE(app.on_screen(app.state().displaypicture)) << i;
-    EXPECT_EQ(app.state().displaypicture->asset(), "P" + verse);
-    EXPECT_EQ(app.state().mySoundChanel1.sound_name(), "_" + verse);
+    EXPECT_EQ(app.state().verse_index, 1000);
+    ASSERT_TRUE(app.on_screen(app.state().verse_picture)) << i;
+    EXPECT_EQ(app.state().verse_picture->asset(), "P" + verse);
+    EXPECT_EQ(app.state().recitation_channel.sound_name(), "_" + verse);
     app.finish_verse();
     app.turns(2);
-    EXPECT_FALSE(app.on_screen(app.state().displaypicture)) << i;
+    EXPECT_FALSE(app.on_screen(app.state().verse_picture)) << i;
     expected.push_back("_" + verse + " 0");
   }
   const auto lines = app.take_trace();
@@ -175,19 +175,19 @@ TEST(Book, ASecondPressDuringAVerseSwitchesAtOnceAndOnlyItsEndIsHandled) {
   app.tap("B_Book");
   app.tap_gift(0);  // _078006
   app.turns(5);
-  const platform::Channel first = app.state().mySoundChanel1;
+  const platform::Channel first = app.state().recitation_channel;
   app.take_trace();
   app.tap_gift(5);  // _078011
   EXPECT_FALSE(first.live());
-  EXPECT_EQ(app.state().mySoundChanel1.sound_name(), "_078011");
-  EXPECT_EQ(app.state().displaypicture->asset(), "P078011");
+  EXPECT_EQ(app.state().recitation_channel.sound_name(), "_078011");
+  EXPECT_EQ(app.state().verse_picture->asset(), "P078011");
   app.advance_time_ms(60000);
   app.turns(10);
   const auto lines = app.take_trace();
   EXPECT_EQ(played(lines), std::vector<std::string>{"_078011 0"});
   EXPECT_EQ(AppFixture::starting_with(lines, "sound-complete"),
             std::vector<std::string>{"sound-complete _078011"});
-  EXPECT_FALSE(app.on_screen(app.state().displaypicture));
+  EXPECT_FALSE(app.on_screen(app.state().verse_picture));
 }
 
 TEST(Book, Surah111AnimatesTheFlowerThenShowsAndPlaysTheVerse) {
@@ -198,10 +198,10 @@ TEST(Book, Surah111AnimatesTheFlowerThenShowsAndPlaysTheVerse) {
   app.take_trace();
   app.tap_gift(2);  // the flower lies over the pot: the press still reaches the gift
   EXPECT_TRUE(flower_of(app, 2)->playing());
-  EXPECT_FALSE(app.state().ArrayGift[2]->clip->playing());
-  EXPECT_EQ(app.state().displaypicture->asset(), "P111002");
-  EXPECT_EQ(app.state().mySoundChanel1.sound_name(), "_111002");
-  EXPECT_EQ(app.state().AlAeh, 1000);
+  EXPECT_FALSE(app.state().gift_list[2]->clip->playing());
+  EXPECT_EQ(app.state().verse_picture->asset(), "P111002");
+  EXPECT_EQ(app.state().recitation_channel.sound_name(), "_111002");
+  EXPECT_EQ(app.state().verse_index, 1000);
 }
 
 TEST(Book, APressOnADeeperElementOfAGiftDoesNothing) {
@@ -212,24 +212,24 @@ TEST(Book, APressOnADeeperElementOfAGiftDoesNothing) {
   app.take_trace();
   app.tap(deep);
   EXPECT_TRUE(played(app.take_trace()).empty());
-  EXPECT_FALSE(app.state().ArrayGift[2]->clip->playing());
-  EXPECT_FALSE(app.on_screen(app.state().displaypicture));
+  EXPECT_FALSE(app.state().gift_list[2]->clip->playing());
+  EXPECT_FALSE(app.on_screen(app.state().verse_picture));
 }
 
 TEST(Book, AgainAfterBookRestartsThePartFromItsFirstVerse) {
   AppFixture app;
   app.enter(78, 2);
   app.tap("B_Book");
-  const auto laid_out = app.state().ArrayGift;
+  const auto laid_out = app.state().gift_list;
   app.tap_gift(3);
   app.tap("B_Agin_part");
   for (const auto& g : laid_out) EXPECT_FALSE(app.on_screen(g->clip));
-  EXPECT_EQ(app.state().AlAeh, 1);
-  ASSERT_EQ(app.state().ArrayGift.size(), 1u);
-  EXPECT_TRUE(app.on_screen(app.state().ArrayGift[0]->clip));
-  EXPECT_EQ(app.state().mySoundChanel1.sound_name(), "_078006");
+  EXPECT_EQ(app.state().verse_index, 1);
+  ASSERT_EQ(app.state().gift_list.size(), 1u);
+  EXPECT_TRUE(app.on_screen(app.state().gift_list[0]->clip));
+  EXPECT_EQ(app.state().recitation_channel.sound_name(), "_078006");
   app.finish_verse();
-  EXPECT_EQ(app.state().mySoundChanel1.sound_name(), "_078007");
+  EXPECT_EQ(app.state().recitation_channel.sound_name(), "_078007");
 }
 
 // The replay press of a finished part ----------------------------------------------------------
@@ -238,20 +238,20 @@ TEST(Replay, InALaterPartItRunsOnWithTheSixGiftsStillTheOnesShown) {
   AppFixture app;
   app.enter(93, 2);  // verses 6..11 at indexes 1..6
   app.finish_part();
-  ASSERT_EQ(app.state().ArrayGift.size(), 6u);
+  ASSERT_EQ(app.state().gift_list.size(), 6u);
   EXPECT_EQ(app.gifts_on_screen(), 6);
   app.take_trace();
   app.tap_gift(1);  // verse index 2
-  EXPECT_EQ(app.state().AlAeh, 2);
-  EXPECT_EQ(app.state().displaypicture->asset(), "P093007");
-  EXPECT_TRUE(app.on_screen(app.state().displaypicture));
+  EXPECT_EQ(app.state().verse_index, 2);
+  EXPECT_EQ(app.state().verse_picture->asset(), "P093007");
+  EXPECT_TRUE(app.on_screen(app.state().verse_picture));
   app.finish_part();
   EXPECT_EQ(
       played(app.take_trace()),
       (std::vector<std::string>{"_093007 0", "_093008 0", "_093009 0", "_093010 0", "_093011 0"}));
-  EXPECT_EQ(app.state().ArrayGift.size(), 10u);
+  EXPECT_EQ(app.state().gift_list.size(), 10u);
   EXPECT_EQ(app.gifts_on_screen(), 6);
-  EXPECT_TRUE(app.on_screen(app.state().groupstars));
+  EXPECT_TRUE(app.on_screen(app.state().stars));
 }
 
 TEST(Replay, APressWithoutAReleaseStartsTheVerse) {
@@ -261,7 +261,7 @@ TEST(Replay, APressWithoutAReleaseStartsTheVerse) {
   app.take_trace();
   app.press(*app.root().gift_point(3));
   EXPECT_EQ(played(app.take_trace()), std::vector<std::string>{"_112003 0"});
-  EXPECT_EQ(app.state().AlAeh, 3);
+  EXPECT_EQ(app.state().verse_index, 3);
 }
 
 TEST(Replay, Surah111AnimatesTheFlowerAndADeeperElementDoesNothing) {
@@ -272,14 +272,14 @@ TEST(Replay, Surah111AnimatesTheFlowerAndADeeperElementDoesNothing) {
   app.take_trace();
   app.tap(deep);
   EXPECT_TRUE(played(app.take_trace()).empty());
-  EXPECT_EQ(app.state().AlAeh, 1000);
+  EXPECT_EQ(app.state().verse_index, 1000);
 
   app.tap_gift(1);
   EXPECT_TRUE(flower_of(app, 1)->playing());
-  EXPECT_FALSE(app.state().ArrayGift[1]->clip->playing());
-  EXPECT_EQ(app.state().AlAeh, 1);
-  EXPECT_EQ(app.state().displaypicture->asset(), "P111001");
-  EXPECT_EQ(app.state().mySoundChanel1.sound_name(), "_111001");
+  EXPECT_FALSE(app.state().gift_list[1]->clip->playing());
+  EXPECT_EQ(app.state().verse_index, 1);
+  EXPECT_EQ(app.state().verse_picture->asset(), "P111001");
+  EXPECT_EQ(app.state().recitation_channel.sound_name(), "_111001");
 }
 
 // In every part, the hand of book mode points at a gift a child can see and press: the topmost
@@ -304,7 +304,7 @@ TEST(Book, TheHintPointsAtARealGiftInEveryPart) {
       const platform::Node* under = app.stage().hit_test(fingertip);
       ASSERT_NE(under, nullptr);
       const state::GiftPtr* owner = nullptr;
-      for (const state::GiftPtr& gift : app.state().ArrayGift)
+      for (const state::GiftPtr& gift : app.state().gift_list)
         for (const platform::Node* n = under; n; n = n->parent())
           if (n == gift->clip.get()) owner = &gift;
       ASSERT_NE(owner, nullptr) << "the hand points at " << under->name();

@@ -84,7 +84,7 @@ TEST(ListenAndRepeat, AgainDuringTheSilenceStartsThePartWithNothingLeftOver) {
   app.turns(silence_ticks / 2);
   app.tap(catalogue::kAgainButton);
   app.turns(silence_ticks * 3 / 4);
-  EXPECT_EQ(app.state().mySoundChanel1.sound_name(), "_078006");
+  EXPECT_EQ(app.state().recitation_channel.sound_name(), "_078006");
   for (const std::string& line : app.take_trace())
     EXPECT_NE(line, "sound-play _078007 0") << "the cut silence led on";
 }

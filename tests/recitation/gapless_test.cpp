@@ -14,7 +14,7 @@ namespace {
 
 // Where the verse playing now started, on the fake clock.
 double started_at(AppFixture& app) {
-  return app.backend().now_ms() - app.state().mySoundChanel1.position();
+  return app.backend().now_ms() - app.state().recitation_channel.position();
 }
 
 TEST(GaplessRecitation, EachVerseStartsWhereTheOneBeforeEnded) {
@@ -22,8 +22,8 @@ TEST(GaplessRecitation, EachVerseStartsWhereTheOneBeforeEnded) {
   app.enter(78, 2);
   std::vector<std::string> played;
   std::vector<double> starts;
-  while (app.state().AlAeh != 1000 && played.size() < 20) {
-    played.push_back(app.state().mySoundChanel1.sound_name());
+  while (app.state().verse_index != 1000 && played.size() < 20) {
+    played.push_back(app.state().recitation_channel.sound_name());
     starts.push_back(started_at(app));
     app.finish_verse();
   }
@@ -55,7 +55,7 @@ TEST(GaplessRecitation, RepeatedHearingsAndTheNextVerseRunOnWithoutAGap) {
   std::vector<std::string> played;
   std::vector<double> starts;
   while (played.size() < 7) {
-    played.push_back(app.state().mySoundChanel1.sound_name());
+    played.push_back(app.state().recitation_channel.sound_name());
     starts.push_back(started_at(app));
     app.finish_verse();
   }
@@ -75,15 +75,15 @@ TEST(GaplessRecitation, OnlyAVerseThatLeadsOnHasTheNextOneFollowing) {
     SCOPED_TRACE(alone ? "played alone" : "leads on");
     AppFixture app;
     app.stage().deliver([&] {
-      app.state().AlSoura = 78;
-      app.state().part_of_Soura = 2;
-      app.state().Max_Part = 6;
-      app.state().AlAeh = 1;
+      app.state().surah = 78;
+      app.state().part = 2;
+      app.state().part_count = 6;
+      app.state().verse_index = 1;
       app.root().show_surah_entry({78, 2, 6});
     });
-    if (alone) app.stage().deliver([&] { app.state().AlAeh = 1000; });
+    if (alone) app.stage().deliver([&] { app.state().verse_index = 1000; });
     app.turns(1);
-    ASSERT_EQ(app.state().mySoundChanel1.sound_name(), "_078006");
+    ASSERT_EQ(app.state().recitation_channel.sound_name(), "_078006");
     app.advance_time_ms(app.runtime().services().pack.sound("_078006")->ms);
     EXPECT_EQ(app.backend().fake_audio().voices(), alone ? 0u : 1u);
   }

@@ -271,7 +271,7 @@ Place place_of(const SurahRow& row, const PartRow& part, int v) {
 
 class GiftRows : public ::testing::TestWithParam<PartCase> {
  protected:
-  // The gifts of ArrayGift after one pass over the part: one per verse index, in order, each on
+  // The gifts of gift_list after one pass over the part: one per verse index, in order, each on
   // the screen with the asset, place, turn and scale of its row.
   void expect_the_rows(testing::AppFixture& app, const char* pass) {
     SCOPED_TRACE(pass);
@@ -281,12 +281,12 @@ class GiftRows : public ::testing::TestWithParam<PartCase> {
     // Surah 1's list is its own verses; every other list has the opening verse before them.
     const int verses = part.last_verse - part.first_verse + 1;
     const int last = row.surah == 1 ? verses - 1 : verses;
-    const auto& gifts = app.state().ArrayGift;
+    const auto& gifts = app.state().gift_list;
     ASSERT_EQ(gifts.size(), static_cast<size_t>(last - start + 1));
     for (int v = start; v <= last; ++v) {
       SCOPED_TRACE("verse index " + std::to_string(v));
       const state::Gift& g = *gifts[static_cast<size_t>(v - start)];
-      EXPECT_EQ(g.AlAeh, v);
+      EXPECT_EQ(g.verse_index, v);
       const std::string& asset = g.clip->symbol();
       if (row.shuffled)
         EXPECT_NE(std::find(row.pool.begin(), row.pool.end(), asset), row.pool.end()) << asset;
@@ -306,7 +306,7 @@ class GiftRows : public ::testing::TestWithParam<PartCase> {
       EXPECT_TRUE(app.on_screen(g.clip));
     }
     // The pool the last gift was drawn from, shuffled or not, holds the listed assets.
-    Pool drawn = app.state().Array_G, listed = row.pool;
+    Pool drawn = app.state().gift_pool, listed = row.pool;
     if (row.shuffled) {
       std::sort(drawn.begin(), drawn.end());
       std::sort(listed.begin(), listed.end());
@@ -326,7 +326,7 @@ TEST_P(GiftRows, RecitedAndThenLaidOutByTheBook) {
   testing::AppFixture app;
   app.enter(row.surah, GetParam().part);
   app.finish_part(30);
-  ASSERT_EQ(app.state().AlAeh, 1000) << "the part did not come to its end";
+  ASSERT_EQ(app.state().verse_index, 1000) << "the part did not come to its end";
   expect_the_rows(app, "recited");
   app.tap("B_Book");
   expect_the_rows(app, "book");
@@ -346,13 +346,13 @@ INSTANTIATE_TEST_SUITE_P(AllParts, GiftRows, ::testing::ValuesIn(every_part()),
 struct ShuffleCase {
   int surah, part;
   uint64_t seed;
-  Pool recited, book;  // the assets of ArrayGift, in order, after each pass
-  Pool last_pool;      // Array_G as the last gift of the book shuffled it
+  Pool recited, book;  // the assets of gift_list, in order, after each pass
+  Pool last_pool;      // gift_pool as the last gift of the book shuffled it
 };
 
 std::vector<std::string> assets_of(testing::AppFixture& app) {
   std::vector<std::string> out;
-  for (const auto& g : app.state().ArrayGift) out.push_back(g->clip->symbol());
+  for (const auto& g : app.state().gift_list) out.push_back(g->clip->symbol());
   return out;
 }
 
@@ -382,13 +382,13 @@ TEST(GiftShuffle, ASeedGivesTheLayoutWorkedOutFromTheRule) {
     app.services().random.reseed(c.seed);
     app.enter(c.surah, c.part);
     app.finish_part();
-    ASSERT_EQ(app.state().AlAeh, 1000);
+    ASSERT_EQ(app.state().verse_index, 1000);
     EXPECT_EQ(assets_of(app), c.recited);
     if (!c.book.empty()) {
       app.tap("B_Book");
       EXPECT_EQ(assets_of(app), c.book);
     }
-    EXPECT_EQ(app.state().Array_G, c.last_pool);
+    EXPECT_EQ(app.state().gift_pool, c.last_pool);
   }
 }
 

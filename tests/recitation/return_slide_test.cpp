@@ -43,7 +43,7 @@ TEST(ReturnButton, AFingerSlidOntoItReturnsWhenItLiftsThere) {
     const auto entered = AppFixture::starting_with(app.take_trace(), "enter IndexScreen index");
     EXPECT_EQ(entered.size(), c.returns ? 1u : 0u);
     EXPECT_EQ(app.control("BL") != nullptr, c.returns);
-    EXPECT_EQ(app.state().outPro, c.returns ? 0 : 1);
+    EXPECT_EQ(app.state().back_key_ignored, c.returns ? 0 : 1);
   }
 }
 

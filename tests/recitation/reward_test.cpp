@@ -42,15 +42,15 @@ TEST(Reward, StarsStandClearOfEveryGiftInEveryPart) {
     testing::AppFixture app;
     app.enter(surah, part);
     app.finish_part(30);
-    ASSERT_EQ(app.state().AlAeh, 1000);
-    const auto& stars = app.state().groupstars;
+    ASSERT_EQ(app.state().verse_index, 1000);
+    const auto& stars = app.state().stars;
     ASSERT_TRUE(app.on_screen(stars));
     const platform::Rect s = stars->stage_bounds();
     ASSERT_FALSE(s.empty());
     const platform::Node* position0 = app.control("position0");
     ASSERT_NE(position0, nullptr);
     const double picture_y = surah == 105 ? 60 : position0->world_transform().apply({0, 0}).y;
-    for (const auto& gift : app.state().ArrayGift) {
+    for (const auto& gift : app.state().gift_list) {
       if (!app.on_screen(gift->clip)) continue;
       const platform::Rect g = gift->clip->stage_bounds();
       if (gift->clip->symbol() == "G001001" && g.w > 600) {
@@ -61,7 +61,7 @@ TEST(Reward, StarsStandClearOfEveryGiftInEveryPart) {
         continue;
       }
       EXPECT_FALSE(overlap(s, g)) << "stars " << box(s) << " gift " << gift->clip->symbol()
-                                  << " of verse index " << gift->AlAeh << " " << box(g);
+                                  << " of verse index " << gift->verse_index << " " << box(g);
     }
   }
 }
@@ -148,7 +148,7 @@ TEST(Reward, TheFinishedPictureStaysUntilTheChildMovesOn) {
     testing::AppFixture app;
     app.enter(78, 3);
     app.finish_part(30);
-    ASSERT_EQ(app.state().AlAeh, 1000);
+    ASSERT_EQ(app.state().verse_index, 1000);
     EXPECT_EQ(app.control("partdone"), nullptr) << "not during the celebration";
     app.turns(3 * 30);  // the celebration lasts two and a half seconds
     EXPECT_EQ(app.control("celebration"), nullptr);

@@ -50,26 +50,26 @@ TEST_P(EveryPart, EntryShowsThePictureSoundAndGiftOfTheStartIndex) {
   const auto pictures = entry->picture_list();
   const auto sounds = entry->recitation_list();
 
-  EXPECT_EQ(s.AlAeh, start);
-  ASSERT_TRUE(s.displaypicture);
-  EXPECT_EQ(s.displaypicture->asset(), pictures[start]);
-  EXPECT_TRUE(app.on_screen(s.displaypicture));
-  EXPECT_EQ(s.mySoundChanel1.sound_name(), sounds[start]);
-  EXPECT_TRUE(s.mySoundChanel1.live());
-  ASSERT_EQ(s.ArrayGift.size(), 1u);
-  EXPECT_EQ(s.ArrayGift[0]->AlAeh, start);
+  EXPECT_EQ(s.verse_index, start);
+  ASSERT_TRUE(s.verse_picture);
+  EXPECT_EQ(s.verse_picture->asset(), pictures[start]);
+  EXPECT_TRUE(app.on_screen(s.verse_picture));
+  EXPECT_EQ(s.recitation_channel.sound_name(), sounds[start]);
+  EXPECT_TRUE(s.recitation_channel.live());
+  ASSERT_EQ(s.gift_list.size(), 1u);
+  EXPECT_EQ(s.gift_list[0]->verse_index, start);
 
   const auto* layout = catalogue::find_layout(surah);
   ASSERT_NE(layout, nullptr);
-  ASSERT_EQ(s.pos_GiftX.size(), static_cast<size_t>(layout->slot_count));
-  ASSERT_EQ(s.pos_GiftY.size(), s.pos_GiftX.size());
+  ASSERT_EQ(s.gift_slot_x.size(), static_cast<size_t>(layout->slot_count));
+  ASSERT_EQ(s.gift_slot_y.size(), s.gift_slot_x.size());
   const auto markers = catalogue::slot_marker_names(*layout);
   for (size_t i = 0; i < markers.size(); ++i) {
     const platform::Node* marker = app.control(markers[i]);
     ASSERT_NE(marker, nullptr) << markers[i];
     const auto p = marker->world_transform().apply({0, 0});
-    EXPECT_DOUBLE_EQ(s.pos_GiftX[i], p.x) << markers[i];
-    EXPECT_DOUBLE_EQ(s.pos_GiftY[i], p.y) << markers[i];
+    EXPECT_DOUBLE_EQ(s.gift_slot_x[i], p.x) << markers[i];
+    EXPECT_DOUBLE_EQ(s.gift_slot_y[i], p.y) << markers[i];
   }
 
   const auto lines = app.take_trace();
@@ -110,15 +110,15 @@ TEST_P(PartOrder, PlaysItsVersesInOrderThenShowsTheStars) {
   app.finish_part();
   const auto lines = app.take_trace();
   EXPECT_EQ(played(lines), c.sounds);
-  EXPECT_EQ(app.state().AlAeh, 1000);
-  EXPECT_FALSE(app.on_screen(app.state().displaypicture));
-  ASSERT_TRUE(app.on_screen(app.state().groupstars));
+  EXPECT_EQ(app.state().verse_index, 1000);
+  EXPECT_FALSE(app.on_screen(app.state().verse_picture));
+  ASSERT_TRUE(app.on_screen(app.state().stars));
   const auto* entry = catalogue::SurahCatalogue::find(c.surah);
   platform::Point anchor{app.state().marker_x[0], app.state().marker_y[0]};
   if (entry->stars_anchor.is_fixed())
     anchor = {entry->stars_anchor.point.x, entry->stars_anchor.point.y};
-  EXPECT_DOUBLE_EQ(app.state().groupstars->x(), anchor.x);
-  EXPECT_DOUBLE_EQ(app.state().groupstars->y(), anchor.y);
+  EXPECT_DOUBLE_EQ(app.state().stars->x(), anchor.x);
+  EXPECT_DOUBLE_EQ(app.state().stars->y(), anchor.y);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -143,18 +143,18 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(Recitation, Surah107StarsStandAtTheirFixedPointWhilePicturesUsePosition0) {
   AppFixture app;
   app.enter(107, 1);
-  EXPECT_DOUBLE_EQ(app.state().displaypicture->x(), app.state().marker_x[0]);
-  EXPECT_DOUBLE_EQ(app.state().displaypicture->y(), app.state().marker_y[0]);
+  EXPECT_DOUBLE_EQ(app.state().verse_picture->x(), app.state().marker_x[0]);
+  EXPECT_DOUBLE_EQ(app.state().verse_picture->y(), app.state().marker_y[0]);
   app.finish_part();
-  EXPECT_DOUBLE_EQ(app.state().groupstars->x(), 300);
-  EXPECT_DOUBLE_EQ(app.state().groupstars->y(), 100);
+  EXPECT_DOUBLE_EQ(app.state().stars->x(), 300);
+  EXPECT_DOUBLE_EQ(app.state().stars->y(), 100);
 }
 
 TEST(Recitation, Surah78Part2StartsAtItsOwnFirstVerse) {
   AppFixture app;
   app.take_trace();
   app.enter(78, 2);
-  EXPECT_EQ(app.state().displaypicture->asset(), "P078006");
+  EXPECT_EQ(app.state().verse_picture->asset(), "P078006");
   app.finish_part();
   const auto adds = AppFixture::starting_with(app.take_trace(), "add displaypicture P001001");
   EXPECT_TRUE(adds.empty());
@@ -164,10 +164,10 @@ TEST(Recitation, GiftPressBeforeTheFinishDoesNothing) {
   AppFixture app;
   app.enter(112, 1);
   app.finish_verse();  // the opening verse; the first verse of 112 plays now
-  const std::string playing = app.state().mySoundChanel1.sound_name();
+  const std::string playing = app.state().recitation_channel.sound_name();
   app.take_trace();
   app.tap_gift(1);
-  EXPECT_EQ(app.state().mySoundChanel1.sound_name(), playing);
+  EXPECT_EQ(app.state().recitation_channel.sound_name(), playing);
   EXPECT_TRUE(AppFixture::starting_with(app.take_trace(), "sound-play").empty());
 }
 
@@ -175,25 +175,25 @@ TEST(Recitation, ReplayRunsOnToTheEndWithUnshownGiftsAndShowsTheStarsAgain) {
   AppFixture app;
   app.enter(112, 1);  // five entries: the opening verse and verses 1..4
   app.finish_part();
-  ASSERT_EQ(app.state().ArrayGift.size(), 5u);
-  const auto first_stars = app.state().groupstars;
+  ASSERT_EQ(app.state().gift_list.size(), 5u);
+  const auto first_stars = app.state().stars;
   app.take_trace();
 
   app.tap_gift(2);  // verse index 2: plays 2, 3 and 4
-  EXPECT_EQ(app.state().AlAeh, 2);
-  EXPECT_EQ(app.state().mySoundChanel1.sound_name(), "_112002");
+  EXPECT_EQ(app.state().verse_index, 2);
+  EXPECT_EQ(app.state().recitation_channel.sound_name(), "_112002");
   app.finish_part();
   const auto lines = app.take_trace();
   EXPECT_EQ(played(lines), (std::vector<std::string>{"_112002 0", "_112003 0", "_112004 0"}));
-  const auto& gifts = app.state().ArrayGift;
+  const auto& gifts = app.state().gift_list;
   ASSERT_EQ(gifts.size(), 7u);
   EXPECT_FALSE(app.on_screen(gifts[5]->clip));
   EXPECT_FALSE(app.on_screen(gifts[6]->clip));
   EXPECT_EQ(AppFixture::starting_with(lines, "gift ").size(), 2u);
   for (const auto& l : AppFixture::starting_with(lines, "gift "))
     EXPECT_NE(l.find(" unshown"), std::string::npos) << l;
-  EXPECT_NE(app.state().groupstars, first_stars);
-  EXPECT_TRUE(app.on_screen(app.state().groupstars));
+  EXPECT_NE(app.state().stars, first_stars);
+  EXPECT_TRUE(app.on_screen(app.state().stars));
   EXPECT_FALSE(app.on_screen(first_stars));
 }
 
@@ -201,15 +201,15 @@ TEST(Recitation, AgainAfterTheFinishTakesTheStarsAndGiftsAway) {
   AppFixture app;
   app.enter(112, 1);
   app.finish_part();
-  const auto stars = app.state().groupstars;
-  const auto old_gifts = app.state().ArrayGift;
+  const auto stars = app.state().stars;
+  const auto old_gifts = app.state().gift_list;
   ASSERT_TRUE(app.on_screen(stars));
   app.tap("B_Agin_part");
   EXPECT_FALSE(app.on_screen(stars));
   for (const auto& g : old_gifts) EXPECT_FALSE(app.on_screen(g->clip));
-  EXPECT_EQ(app.state().AlAeh, 0);
-  EXPECT_EQ(app.state().ArrayGift.size(), 1u);
-  EXPECT_EQ(app.state().mySoundChanel1.sound_name(), "_001001");
+  EXPECT_EQ(app.state().verse_index, 0);
+  EXPECT_EQ(app.state().gift_list.size(), 1u);
+  EXPECT_EQ(app.state().recitation_channel.sound_name(), "_001001");
 }
 
 // Gift placement cases: (surah, part, verse index) -> slot, checked against the layout's markers.
@@ -227,17 +227,17 @@ TEST_P(GiftPlacement, StandsInItsSlotWithItsTurn) {
   app.enter(c.surah, c.part);
   const int start = c.part == 1 ? 0 : 1;
   for (int v = start; v < c.verse_index; ++v) app.finish_verse();
-  ASSERT_EQ(app.state().AlAeh, c.verse_index);
-  const auto& gift = app.state().ArrayGift.back();
-  ASSERT_EQ(gift->AlAeh, c.verse_index);
+  ASSERT_EQ(app.state().verse_index, c.verse_index);
+  const auto& gift = app.state().gift_list.back();
+  ASSERT_EQ(gift->verse_index, c.verse_index);
   const auto& s = app.state();
   if (c.slot < 0) {
-    EXPECT_DOUBLE_EQ(gift->clip->x(), -s.pos_GiftX[0]);
-    EXPECT_DOUBLE_EQ(gift->clip->y(), -s.pos_GiftY[0]);
+    EXPECT_DOUBLE_EQ(gift->clip->x(), -s.gift_slot_x[0]);
+    EXPECT_DOUBLE_EQ(gift->clip->y(), -s.gift_slot_y[0]);
     EXPECT_TRUE(app.on_screen(gift->clip));  // on the screen, out of sight
   } else {
-    EXPECT_DOUBLE_EQ(gift->clip->x(), s.pos_GiftX[static_cast<size_t>(c.slot)]);
-    EXPECT_DOUBLE_EQ(gift->clip->y(), s.pos_GiftY[static_cast<size_t>(c.slot)]);
+    EXPECT_DOUBLE_EQ(gift->clip->x(), s.gift_slot_x[static_cast<size_t>(c.slot)]);
+    EXPECT_DOUBLE_EQ(gift->clip->y(), s.gift_slot_y[static_cast<size_t>(c.slot)]);
   }
   EXPECT_DOUBLE_EQ(gift->clip->rotation(), c.rotation);
 }
@@ -257,8 +257,8 @@ TEST(Gifts, UnshuffledSurahsGiveEachVerseIndexItsPoolEntry) {
     app.enter(surah, 1);
     app.finish_part();
     const auto pool = catalogue::find_gift_table(surah)->pool_names();
-    for (const auto& g : app.state().ArrayGift)
-      EXPECT_EQ(g->clip->symbol(), pool[static_cast<size_t>(g->AlAeh)]) << surah;
+    for (const auto& g : app.state().gift_list)
+      EXPECT_EQ(g->clip->symbol(), pool[static_cast<size_t>(g->verse_index)]) << surah;
   }
 }
 
@@ -266,14 +266,14 @@ TEST(Gifts, Surah82UsesOneAssetForEveryVerse) {
   AppFixture app;
   app.enter(82, 2);
   app.finish_part();
-  ASSERT_EQ(app.state().ArrayGift.size(), 7u);
-  for (const auto& g : app.state().ArrayGift) EXPECT_EQ(g->clip->symbol(), "G082001");
+  ASSERT_EQ(app.state().gift_list.size(), 7u);
+  for (const auto& g : app.state().gift_list) EXPECT_EQ(g->clip->symbol(), "G082001");
 }
 
 TEST(Gifts, ScaledSurahsShrinkEveryGift) {
   AppFixture app;
   app.enter(113, 1);
-  EXPECT_DOUBLE_EQ(app.state().ArrayGift[0]->clip->scale(), 0.85);
+  EXPECT_DOUBLE_EQ(app.state().gift_list[0]->clip->scale(), 0.85);
 }
 
 TEST(Gifts, Surah105KeepsPalasInFrontOfEveryGift) {
@@ -281,14 +281,14 @@ TEST(Gifts, Surah105KeepsPalasInFrontOfEveryGift) {
   app.enter(105, 1);
   app.finish_part();
   platform::Node* screen = app.stage().screen();
-  platform::Node* palas = app.control("palas");
-  ASSERT_NE(palas, nullptr);
-  const int front = screen->index_of(palas);
-  for (const auto& g : app.state().ArrayGift) EXPECT_LT(screen->index_of(g->clip.get()), front);
+  platform::Node* decoration = app.control("palas");
+  ASSERT_NE(decoration, nullptr);
+  const int front = screen->index_of(decoration);
+  for (const auto& g : app.state().gift_list) EXPECT_LT(screen->index_of(g->clip.get()), front);
   // Its picture is at the fixed point.
   app.tap("B_Agin_part");
-  EXPECT_DOUBLE_EQ(app.state().displaypicture->x(), 420);
-  EXPECT_DOUBLE_EQ(app.state().displaypicture->y(), 60);
+  EXPECT_DOUBLE_EQ(app.state().verse_picture->x(), 420);
+  EXPECT_DOUBLE_EQ(app.state().verse_picture->y(), 60);
 }
 
 TEST(Gifts, ShuffleRepeatsWithTheSeed) {
@@ -297,7 +297,7 @@ TEST(Gifts, ShuffleRepeatsWithTheSeed) {
     app.enter(78, 2);
     app.finish_part();
     std::vector<std::string> out;
-    for (const auto& g : app.state().ArrayGift) out.push_back(g->clip->symbol());
+    for (const auto& g : app.state().gift_list) out.push_back(g->clip->symbol());
     return out;
   };
   EXPECT_EQ(assets(7), assets(7));
@@ -308,7 +308,7 @@ TEST(Gifts, ShuffleRepeatsWithTheSeed) {
 
 TEST(Navigation, NextAndPreviousKeepThePartButtonsRight) {
   AppFixture app;
-  app.state().Max_Part = 0;
+  app.state().part_count = 0;
   app.enter(98, 1);  // two parts
   platform::Node* next = app.control("B_Next_part");
   platform::Node* prev = app.control("B_Prevnt_part");
@@ -316,17 +316,17 @@ TEST(Navigation, NextAndPreviousKeepThePartButtonsRight) {
   EXPECT_TRUE(next->visible());
   EXPECT_FALSE(prev->visible());
   app.tap("B_Next_part");
-  EXPECT_EQ(app.state().part_of_Soura, 2);
-  EXPECT_EQ(app.state().AlAeh, 1);
+  EXPECT_EQ(app.state().part, 2);
+  EXPECT_EQ(app.state().verse_index, 1);
   EXPECT_FALSE(next->visible());
   EXPECT_TRUE(prev->visible());
-  EXPECT_EQ(app.state().mySoundChanel1.sound_name(), "_098006");
+  EXPECT_EQ(app.state().recitation_channel.sound_name(), "_098006");
   app.tap("B_Prevnt_part");
-  EXPECT_EQ(app.state().part_of_Soura, 1);
-  EXPECT_EQ(app.state().AlAeh, 0);
+  EXPECT_EQ(app.state().part, 1);
+  EXPECT_EQ(app.state().verse_index, 0);
   EXPECT_TRUE(next->visible());
   EXPECT_FALSE(prev->visible());
-  EXPECT_EQ(app.state().mySoundChanel1.sound_name(), "_001001");
+  EXPECT_EQ(app.state().recitation_channel.sound_name(), "_001001");
 }
 
 TEST(Navigation, EnteringTheLastPartHidesNext) {
@@ -341,15 +341,15 @@ TEST(Navigation, AgainKeepsThePartAndRestartsAtItsStart) {
   app.enter(78, 3);
   app.finish_verse();
   app.tap("B_Agin_part");
-  EXPECT_EQ(app.state().part_of_Soura, 3);
-  EXPECT_EQ(app.state().AlAeh, 1);
-  EXPECT_EQ(app.state().mySoundChanel1.sound_name(), "_078017");
+  EXPECT_EQ(app.state().part, 3);
+  EXPECT_EQ(app.state().verse_index, 1);
+  EXPECT_EQ(app.state().recitation_channel.sound_name(), "_078017");
 }
 
 TEST(Navigation, ReturnDuringAVerseStopsItAndEntersTheIndexOnce) {
   AppFixture app;
   app.enter(78, 1);
-  auto channel = app.state().mySoundChanel1;
+  auto channel = app.state().recitation_channel;
   app.take_trace();
   app.tap("button_Return3");
   app.turns(200);
@@ -357,8 +357,8 @@ TEST(Navigation, ReturnDuringAVerseStopsItAndEntersTheIndexOnce) {
   EXPECT_EQ(AppFixture::starting_with(lines, "enter IndexScreen index").size(), 1u);
   EXPECT_TRUE(AppFixture::starting_with(lines, "sound-complete").empty());
   EXPECT_FALSE(channel.live());
-  EXPECT_EQ(app.state().outPro, 0);
-  EXPECT_TRUE(app.state().ArrayGift.empty());
+  EXPECT_EQ(app.state().back_key_ignored, 0);
+  EXPECT_TRUE(app.state().gift_list.empty());
 }
 
 TEST(Navigation, Return105TakesPalasAway) {
@@ -366,7 +366,7 @@ TEST(Navigation, Return105TakesPalasAway) {
   app.enter(105, 1);
   app.tap("button_Return105");
   EXPECT_EQ(app.stage().screen()->find("palas"), nullptr);
-  EXPECT_EQ(app.state().outPro, 0);
+  EXPECT_EQ(app.state().back_key_ignored, 0);
 }
 
 TEST(Navigation, AStoppedVerseNeverAdvancesEvenWithItsCompletionQueued) {
@@ -374,13 +374,13 @@ TEST(Navigation, AStoppedVerseNeverAdvancesEvenWithItsCompletionQueued) {
   app.enter(78, 1);
   // The verse reaches its end in the device, then a mode change stops all sounds before the loop
   // hands the completion over: the recitation must stay where it was.
-  auto channel = app.state().mySoundChanel1;
-  const int before = app.state().AlAeh;
+  auto channel = app.state().recitation_channel;
+  const int before = app.state().verse_index;
   app.advance_time_ms(60 * 1000);
   app.stage().deliver([&] { app.root().shown_as<recitation::SurahScreen>()->clearSurahStage(); });
   app.take_trace();
   app.turns(30 * 10);
-  EXPECT_EQ(app.state().AlAeh, before);
+  EXPECT_EQ(app.state().verse_index, before);
   EXPECT_FALSE(channel.live());
   EXPECT_TRUE(AppFixture::starting_with(app.take_trace(), "sound-complete").empty());
 }
@@ -388,7 +388,7 @@ TEST(Navigation, AStoppedVerseNeverAdvancesEvenWithItsCompletionQueued) {
 TEST(Navigation, AVerseStillPlayingWhenTheScreenGoesNeverReachesTheScreenThatIsGone) {
   AppFixture app;
   app.enter(112, 1);
-  const int before = app.state().AlAeh;
+  const int before = app.state().verse_index;
   // Off the surah screen without its clean-up: the verse plays on and ends with no screen to
   // move on.
   app.stage().deliver([&] { app.root().show_index(); });
@@ -397,7 +397,7 @@ TEST(Navigation, AVerseStillPlayingWhenTheScreenGoesNeverReachesTheScreenThatIsG
   app.turns(30);
   const auto lines = app.take_trace();
   EXPECT_TRUE(AppFixture::starting_with(lines, "sound-play").empty());
-  EXPECT_EQ(app.state().AlAeh, before);
+  EXPECT_EQ(app.state().verse_index, before);
   EXPECT_NE(app.control("BL"), nullptr);
 }
 
@@ -412,8 +412,8 @@ TEST(BadInput, ASurahOutsideTheTableLeavesOnlyTheEntryState) {
             lines.end());
   EXPECT_TRUE(AppFixture::starting_with(lines, "sound-play").empty());
   EXPECT_TRUE(AppFixture::starting_with(lines, "enter SurahScreen surah-").empty());
-  EXPECT_TRUE(app.state().ArrayGift.empty());
-  EXPECT_FALSE(app.on_screen(app.state().displaypicture));
+  EXPECT_TRUE(app.state().gift_list.empty());
+  EXPECT_FALSE(app.on_screen(app.state().verse_picture));
 }
 
 }  // namespace
@@ -431,10 +431,10 @@ TEST(BadInput, AVerseWhoseSoundCannotBeHadIsPassedOverWithOneLogLine) {
   const auto lines = app.take_trace();
   const auto logs = testing::AppFixture::starting_with(lines, "log sound _112002");
   EXPECT_EQ(logs.size(), 1u);
-  EXPECT_EQ(app.state().AlAeh, 1000);
+  EXPECT_EQ(app.state().verse_index, 1000);
   // The verses after it are still heard, each with its picture and gift.
   EXPECT_NE(std::find(lines.begin(), lines.end(), "sound-play _112003 0"), lines.end());
-  EXPECT_EQ(app.state().ArrayGift.size(), 5u);
+  EXPECT_EQ(app.state().gift_list.size(), 5u);
 }
 
 TEST(Gifts, Surahs84And85WriteYesWhenPlacingVerseIndex1OfPart4) {

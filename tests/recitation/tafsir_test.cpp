@@ -31,7 +31,7 @@ class TafsirApp : public AppFixture {
   double W() { return image_width("Track_mc"); }
   double w() { return image_width("Fader_btn"); }
   double track_x() { return 425 - W() / 2; }
-  platform::Node& knob() { return *state().fader_btn; }
+  platform::Node& knob() { return *state().seek_knob; }
   // Where a finger takes the knob: the middle of its touch area.
   platform::Point knob_grip() {
     const platform::Rect r = knob().stage_bounds();
@@ -71,21 +71,21 @@ TEST_P(TafsirLayout, LaysOutEveryGiftOfThePartAndPlaysItsTrackFromZero) {
   app.tap("B_Tafser");
   const auto& s = app.state();
 
-  EXPECT_EQ(s.AlAeh, c.first);
-  ASSERT_EQ(s.ArrayGift.size(), static_cast<size_t>(c.gifts));
+  EXPECT_EQ(s.verse_index, c.first);
+  ASSERT_EQ(s.gift_list.size(), static_cast<size_t>(c.gifts));
   for (int i = 0; i < c.gifts; ++i) {
-    EXPECT_EQ(s.ArrayGift[static_cast<size_t>(i)]->AlAeh, c.first + i);
-    EXPECT_TRUE(app.on_screen(s.ArrayGift[static_cast<size_t>(i)]->clip)) << i;
+    EXPECT_EQ(s.gift_list[static_cast<size_t>(i)]->verse_index, c.first + i);
+    EXPECT_TRUE(app.on_screen(s.gift_list[static_cast<size_t>(i)]->clip)) << i;
   }
-  EXPECT_FALSE(app.on_screen(s.displaypicture));
+  EXPECT_FALSE(app.on_screen(s.verse_picture));
 
-  EXPECT_EQ(s.Array_T, std::vector<std::string>{c.track});
-  ASSERT_EQ(s.mp3Players.size(), 2u);
-  ASSERT_TRUE(s.mp3Players[1]);
-  EXPECT_EQ(s.mp3Players[1]->name, c.track);
+  EXPECT_EQ(s.tafsir_tracks, std::vector<std::string>{c.track});
+  ASSERT_EQ(s.tafsir_sounds.size(), 2u);
+  ASSERT_TRUE(s.tafsir_sounds[1]);
+  EXPECT_EQ(s.tafsir_sounds[1]->name, c.track);
   EXPECT_TRUE(s.playing);
-  EXPECT_EQ(s.mySoundChanel1.sound_name(), c.track);
-  EXPECT_TRUE(s.mySoundChanel1.live());
+  EXPECT_EQ(s.recitation_channel.sound_name(), c.track);
+  EXPECT_TRUE(s.recitation_channel.live());
 
   const std::string x = platform::format_real(app.track_x());
   const auto lines = app.take_trace();
@@ -103,14 +103,14 @@ TEST_P(TafsirLayout, LaysOutEveryGiftOfThePartAndPlaysItsTrackFromZero) {
   EXPECT_LT(at(gift_logs.back()), track);
 
   // The tick of that same turn found the track at 0: the knob stands 3 left of the track's end.
-  EXPECT_DOUBLE_EQ(s.mySoundChanel1.position(), 0);
+  EXPECT_DOUBLE_EQ(s.recitation_channel.position(), 0);
   EXPECT_DOUBLE_EQ(app.knob().x(), app.track_x() - 3);
   EXPECT_DOUBLE_EQ(app.knob().y(), 44);
 
   // The gifts of tafsir mode answer no press.
   app.tap_gift(c.gifts - 1);
   EXPECT_TRUE(sound_lines(app.take_trace()).empty());
-  EXPECT_EQ(s.mySoundChanel1.sound_name(), c.track);
+  EXPECT_EQ(s.recitation_channel.sound_name(), c.track);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -140,15 +140,15 @@ TEST_P(TafsirAndBookEveryPart, TafsirPlaysThePartsOwnTrackAndBookLaysOutTheSameG
   TafsirApp app;
   app.enter(surah, part);
   const int first = part == 1 ? 0 : 1;
-  const int last = static_cast<int>(app.state().Array_S.size()) - 1;
+  const int last = static_cast<int>(app.state().verse_sounds.size()) - 1;
   char track[16];
   std::snprintf(track, sizeof track, "T_%03d_%02d", surah, part);
   app.take_trace();
   app.tap("B_Tafser");
   EXPECT_TRUE(AppFixture::contains(app.take_trace(), std::string("sound-play ") + track + " 0"));
-  EXPECT_EQ(app.state().mySoundChanel1.sound_name(), track);
+  EXPECT_EQ(app.state().recitation_channel.sound_name(), track);
   EXPECT_EQ(app.gifts_on_screen(), last - first + 1);
-  EXPECT_TRUE(app.on_screen(app.state().fader_btn));
+  EXPECT_TRUE(app.on_screen(app.state().seek_knob));
 
   // No gift laid out may take the finger off the book button (the hit test goes by the
   // pictures' rectangles).
@@ -157,16 +157,18 @@ TEST_P(TafsirAndBookEveryPart, TafsirPlaysThePartsOwnTrackAndBookLaysOutTheSameG
   for (const platform::Node* hit = app.stage().hit_test(app.centre("B_Book")); hit != book;
        hit = hit->parent()) {
     if (hit == nullptr) break;
-    for (const auto& g : app.state().ArrayGift)
+    for (const auto& g : app.state().gift_list)
       if (hit == g->clip.get())
-        FAIL() << "B_Book is covered by the gift " << g->clip->symbol() << " of verse " << g->AlAeh;
+        FAIL() << "B_Book is covered by the gift " << g->clip->symbol() << " of verse "
+               << g->verse_index;
   }
   app.tap("B_Book");
-  const auto& gifts = app.state().ArrayGift;
+  const auto& gifts = app.state().gift_list;
   ASSERT_EQ(gifts.size(), static_cast<size_t>(last - first + 1));
-  for (size_t i = 0; i < gifts.size(); ++i) EXPECT_EQ(gifts[i]->AlAeh, first + static_cast<int>(i));
+  for (size_t i = 0; i < gifts.size(); ++i)
+    EXPECT_EQ(gifts[i]->verse_index, first + static_cast<int>(i));
   EXPECT_EQ(app.gifts_on_screen(), last - first + 1);
-  EXPECT_FALSE(app.on_screen(app.state().fader_btn));
+  EXPECT_FALSE(app.on_screen(app.state().seek_knob));
   EXPECT_EQ(app.services().audio.live_channels(), 0u);
 }
 
@@ -214,11 +216,11 @@ TEST(Tafsir, ReleaseAtTheBoundsResumesAtTheirShareOfTheTrack) {
     app.take_trace();
     app.drag_knob_by(c.dx, c.release_dy);
     const double resumed = c.share * length;
-    EXPECT_NEAR(app.state().mp3Position, resumed, 1e-6);
+    EXPECT_NEAR(app.state().seek_target_ms, resumed, 1e-6);
     EXPECT_FALSE(app.state().dragging);
     std::vector<std::string> expected{
         "sound-stop T_078_02",
-        "sound-play T_078_02 " + platform::format_real(app.state().mp3Position)};
+        "sound-play T_078_02 " + platform::format_real(app.state().seek_target_ms)};
     // Played from its very end, the track is over at once, and its end does nothing.
     if (c.share == 1) expected.push_back("sound-complete T_078_02");
     EXPECT_EQ(sound_lines(app.take_trace()), expected);
@@ -241,7 +243,7 @@ TEST(Tafsir, WhileHeldTheKnobStaysAndTheSoundPlaysOnUntilTheRelease) {
   app.enter(78, 2);
   app.tap("B_Tafser");
   app.turns(10);
-  const platform::Channel channel = app.state().mySoundChanel1;
+  const platform::Channel channel = app.state().recitation_channel;
   const platform::Point grip = app.knob_grip();
   const double offset = grip.x - app.knob().x();
   app.take_trace();
@@ -260,7 +262,7 @@ TEST(Tafsir, WhileHeldTheKnobStaysAndTheSoundPlaysOnUntilTheRelease) {
   app.release({300, grip.y + 40});
   const double expected =
       (300 - offset - app.track_x()) / (app.W() - app.w()) * app.sound_ms("T_078_02");
-  EXPECT_NEAR(app.state().mp3Position, expected, 1e-6);
+  EXPECT_NEAR(app.state().seek_target_ms, expected, 1e-6);
   EXPECT_FALSE(channel.live());
   EXPECT_EQ(sound_lines(app.take_trace()),
             (std::vector<std::string>{"sound-stop T_078_02",
@@ -284,11 +286,11 @@ TEST(Tafsir, AfterTheEndTheKnobRestsAtTheRightAndADragPlaysAgain) {
   app.drag_knob_by(-(app.W() - app.w()) / 2);
   const auto lines = sound_lines(app.take_trace());
   ASSERT_EQ(lines.size(), 1u);  // the ended channel has nothing to stop
-  EXPECT_EQ(lines[0], "sound-play T_112_01 " + platform::format_real(app.state().mp3Position));
+  EXPECT_EQ(lines[0], "sound-play T_112_01 " + platform::format_real(app.state().seek_target_ms));
   // The knob rested 3 left of the right end, so it was let go 3 left of the middle.
   const double travel = app.W() - app.w();
-  EXPECT_NEAR(app.state().mp3Position, (travel / 2 - 3) / travel * length, 1e-6);
-  EXPECT_TRUE(app.state().mySoundChanel1.live());
+  EXPECT_NEAR(app.state().seek_target_ms, (travel / 2 - 3) / travel * length, 1e-6);
+  EXPECT_TRUE(app.state().recitation_channel.live());
   app.turns(30);
   EXPECT_LT(app.knob().x(), right);
 }
@@ -313,7 +315,7 @@ TEST(TafsirRightToLeft, TheKnobRunsFromTheRightAndASeekCountsFromTheRightEnd) {
   app.turns(1);
   EXPECT_NEAR(app.knob().x(), right_end - travel / 2 + 3, travel * 2 * platform::kTickMs / length);
   // Half the 33 steps (16.5, rounded away from zero: 17) filled from the right: state 18.
-  platform::Clip& track = *app.state().track_mc;
+  platform::Clip& track = *app.state().seek_track;
   EXPECT_EQ(track.current_state(), 18);
   ASSERT_EQ(track.children().size(), 2u);
   EXPECT_EQ(track.children()[1]->asset(), "track_fill_17_rtl");
@@ -332,7 +334,7 @@ TEST(TafsirRightToLeft, TheKnobRunsFromTheRightAndASeekCountsFromTheRightEnd) {
     SCOPED_TRACE(c.name);
     app.take_trace();
     app.drag_knob_by(app.track_x() + c.to_x - app.knob().x());
-    EXPECT_NEAR(app.state().mp3Position, c.share * length, 1e-6);
+    EXPECT_NEAR(app.state().seek_target_ms, c.share * length, 1e-6);
     const auto lines = sound_lines(app.take_trace());
     const std::string played = "sound-play T_078_02 " + platform::format_real(c.share * length);
     EXPECT_NE(std::find(lines.begin(), lines.end(), played), lines.end()) << played;
@@ -346,7 +348,7 @@ TEST(Tafsir, TheGrooveFillsFromTheLeftInEnglish) {
   app.tap("B_Tafser");
   app.advance_time_ms(app.sound_ms("T_078_02") / 2);
   app.turns(1);
-  platform::Clip& track = *app.state().track_mc;
+  platform::Clip& track = *app.state().seek_track;
   EXPECT_EQ(track.current_state(), 18);
   ASSERT_EQ(track.children().size(), 2u);
   EXPECT_EQ(track.children()[1]->asset(), "track_fill_17");
@@ -357,10 +359,10 @@ TEST(Tafsir, TafsirTwiceLeavesOneSetOfGiftsAndOneTrackFromZero) {
   app.enter(78, 1);
   app.tap("B_Tafser");
   app.turns(30);
-  const auto first_gifts = app.state().ArrayGift;
+  const auto first_gifts = app.state().gift_list;
   app.take_trace();
   app.tap("B_Tafser");
-  EXPECT_EQ(app.state().ArrayGift.size(), 6u);
+  EXPECT_EQ(app.state().gift_list.size(), 6u);
   EXPECT_EQ(app.gifts_on_screen(), 6);
   for (const auto& g : first_gifts) EXPECT_FALSE(app.on_screen(g->clip));
   platform::Node* screen = app.stage().screen();
@@ -390,16 +392,16 @@ TEST(Tafsir, AReleaseWithNoPressChangesNothingAlsoAfterLeaving) {
   app.release(app.knob_grip());
   app.release({600, 300});
   EXPECT_TRUE(sound_lines(app.take_trace()).empty());
-  EXPECT_DOUBLE_EQ(app.state().mp3Position, 0);
+  EXPECT_DOUBLE_EQ(app.state().seek_target_ms, 0);
   EXPECT_FALSE(app.state().dragging);
 
   app.tap("B_Agin_part");
-  const platform::Channel verse = app.state().mySoundChanel1;
+  const platform::Channel verse = app.state().recitation_channel;
   app.take_trace();
   app.release({app.track_x() + 40, 70});
   EXPECT_TRUE(sound_lines(app.take_trace()).empty());
   EXPECT_TRUE(verse.live());
-  EXPECT_EQ(app.state().mySoundChanel1.sound_name(), "_078006");
+  EXPECT_EQ(app.state().recitation_channel.sound_name(), "_078006");
 }
 
 struct LeaveCase {
@@ -415,9 +417,9 @@ TEST_P(TafsirLeave, LeavesNoSeekBarAndNothingThatMoves) {
   app.enter(c.surah, c.part);
   app.tap("B_Tafser");
   app.turns(10);
-  const platform::Channel tafsir = app.state().mySoundChanel1;
-  const auto track = app.state().track_mc;
-  const auto knob = app.state().fader_btn;
+  const platform::Channel tafsir = app.state().recitation_channel;
+  const auto track = app.state().seek_track;
+  const auto knob = app.state().seek_knob;
   app.take_trace();
   app.tap(c.control);
   const auto lines = app.take_trace();
@@ -429,7 +431,7 @@ TEST_P(TafsirLeave, LeavesNoSeekBarAndNothingThatMoves) {
 
   // Nothing on the screen shifts while whatever the control started goes on.
   std::vector<std::pair<double, double>> before;
-  const bool surah_screen = app.state().outPro == 1;
+  const bool surah_screen = app.state().back_key_ignored == 1;
   for (const auto& n : app.stage().screen()->children()) before.emplace_back(n->x(), n->y());
   app.turns(30);
   EXPECT_FALSE(app.anywhere_on_stage(knob));
@@ -466,10 +468,10 @@ TEST(TafsirBadInput, ATrackThatCannotBeHadLeavesTheKnobAtTheLeftAndTheOtherContr
   EXPECT_EQ(app.gifts_on_screen(), 6);
   app.drag_knob_by(200);
   EXPECT_FALSE(app.state().dragging);
-  EXPECT_TRUE(std::isfinite(app.state().mp3Position));
+  EXPECT_TRUE(std::isfinite(app.state().seek_target_ms));
   app.tap("B_Agin_part");
-  EXPECT_EQ(app.state().mySoundChanel1.sound_name(), "_001001");
-  EXPECT_TRUE(app.state().mySoundChanel1.live());
+  EXPECT_EQ(app.state().recitation_channel.sound_name(), "_001001");
+  EXPECT_TRUE(app.state().recitation_channel.live());
 }
 
 TEST(TafsirBadInput, ATrackOfNoLengthKeepsTheKnobAtTheLeft) {
@@ -480,7 +482,7 @@ TEST(TafsirBadInput, ATrackOfNoLengthKeepsTheKnobAtTheLeft) {
   app.turns(10);
   EXPECT_DOUBLE_EQ(app.knob().x(), app.track_x() - 3);
   app.drag_knob_by(300);
-  EXPECT_DOUBLE_EQ(app.state().mp3Position, 0);
+  EXPECT_DOUBLE_EQ(app.state().seek_target_ms, 0);
   app.turns(10);
   EXPECT_DOUBLE_EQ(app.knob().x(), app.track_x() - 3);
 }
@@ -533,9 +535,9 @@ TEST(TafsirTitle, NamesTheSurahAndThePartInTheChildsLanguage) {
       ASSERT_NE(part, nullptr);
       EXPECT_EQ(part->plain_text(), c.part_words);
       // Under the bar and over no gift.
-      const platform::Rect r = part->stage_bounds(), bar = app.state().track_mc->stage_bounds();
+      const platform::Rect r = part->stage_bounds(), bar = app.state().seek_track->stage_bounds();
       EXPECT_GE(r.y, bar.y + bar.h);
-      for (const auto& gift : app.state().ArrayGift) {
+      for (const auto& gift : app.state().gift_list) {
         const platform::Rect g = gift->clip->stage_bounds();
         if (gift->clip->symbol() == "G001001") continue;  // the card's own frame
         EXPECT_FALSE(r.x < g.x + g.w && g.x < r.x + r.w && r.y < g.y + g.h && g.y < r.y + r.h)

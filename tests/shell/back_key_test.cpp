@@ -54,7 +54,7 @@ TEST_P(KeysElsewhereTest, BackAndMenuDoNothingAndTheAppGoesOn) {
   AppFixture app;
   if (GetParam().where == Where::Help) app.tap("HELP_B");
   if (GetParam().where == Where::Surah) app.enter(112, 1);
-  EXPECT_EQ(app.state().outPro, 1);
+  EXPECT_EQ(app.state().back_key_ignored, 1);
   bool later_handler_saw_it = false;
   app.stage().deliver([&] {
     app.services().keys.add("probe", [&](platform::KeyEvent& e) {

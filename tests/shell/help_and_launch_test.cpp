@@ -85,7 +85,7 @@ TEST(HelpPages, BackToPageOneHidesTheBannerAgainAndWiresNoSecondHandler) {
   const auto lines = app.take_trace();
   EXPECT_TRUE(AppFixture::contains(lines, "enter HelpScreen page-1"));
   EXPECT_EQ(std::count(lines.begin(), lines.end(), "ad banner.hide"), 1);
-  EXPECT_EQ(app.state().outPro, 1);
+  EXPECT_EQ(app.state().back_key_ignored, 1);
   app.next();
   EXPECT_EQ(app.page(), 2) << "one click, one page";
 }
@@ -143,9 +143,10 @@ INSTANTIATE_TEST_SUITE_P(Ticks, LaunchKey, ::testing::Values(0, 1, 2));
 TEST(Launch, BackKeyDuringTheTitlesStartUpAfterTheIndexDoesNothing) {
   AppFixture app;
   app.tap("button_Start");
-  ASSERT_EQ(app.state().outPro, 0);
+  ASSERT_EQ(app.state().back_key_ignored, 0);
   app.take_trace();
-  // The return enters the start-up state; outPro is still the index's until the title state.
+  // The return enters the start-up state; back_key_ignored is still the index's until the title
+  // state.
   app.press(app.centre("button_Return"));
   app.release(app.centre("button_Return"));
   app.inject_key(platform::Key::Back);
@@ -154,7 +155,7 @@ TEST(Launch, BackKeyDuringTheTitlesStartUpAfterTheIndexDoesNothing) {
   EXPECT_FALSE(app.quit_requested());
   EXPECT_FALSE(AppFixture::contains(lines, "enter IndexScreen index"));
   EXPECT_NE(app.control("button_Start"), nullptr);
-  EXPECT_EQ(app.state().outPro, 1);
+  EXPECT_EQ(app.state().back_key_ignored, 1);
 }
 
 TEST(Launch, SecondStartUpBeforeTheFirstTickStillMovesOnIntoTheTitle) {

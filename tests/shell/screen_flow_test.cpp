@@ -20,7 +20,7 @@ TEST(Launch, StartUpThenTitleOnTheNextTickWithTheBannerHidden) {
                                           "log loadInterstitial", "enter TitleScreen title",
                                           "log  no ad present to change visibility of!"};
   EXPECT_EQ(lines, expected);
-  EXPECT_EQ(app.state().outPro, 1);
+  EXPECT_EQ(app.state().back_key_ignored, 1);
   EXPECT_NE(app.control("button_Start"), nullptr);
 }
 
@@ -42,7 +42,7 @@ TEST(Title, HelpOpensTheFirstPageAndItsReturnComesBackToTheTitle) {
   app.tap("HELP_B");
   auto lines = app.take_trace();
   EXPECT_TRUE(AppFixture::contains(lines, "enter HelpScreen page-1"));
-  EXPECT_EQ(app.state().outPro, 1);
+  EXPECT_EQ(app.state().back_key_ignored, 1);
   app.tap("button_Return4");
   app.turns(1);
   lines = app.take_trace();
@@ -74,28 +74,28 @@ TEST(Flow, StartShowsTheIndexWhoseReturnGoesBackToTheTitle) {
   app.tap("button_Start");
   auto lines = app.take_trace();
   EXPECT_TRUE(AppFixture::contains(lines, "enter IndexScreen index"));
-  EXPECT_EQ(app.state().outPro, 0);
+  EXPECT_EQ(app.state().back_key_ignored, 0);
   app.tap("button_Return");
   app.turns(1);
   lines = app.take_trace();
   EXPECT_TRUE(AppFixture::contains(lines, "enter TitleScreen startup"));
-  EXPECT_EQ(app.state().outPro, 1);
+  EXPECT_EQ(app.state().back_key_ignored, 1);
 }
 
 TEST(Flow, LeavingASurahForAnotherMakesFreshPlaceholders) {
   AppFixture app;
   app.enter(112, 1);
   app.finish_part();
-  const auto old_picture = app.state().displaypicture;
-  const auto old_stars = app.state().groupstars;
+  const auto old_picture = app.state().verse_picture;
+  const auto old_stars = app.state().stars;
   app.tap("button_Return3");
   app.enter(113, 1);
-  EXPECT_NE(app.state().displaypicture, old_picture);
-  EXPECT_NE(app.state().groupstars, old_stars);
+  EXPECT_NE(app.state().verse_picture, old_picture);
+  EXPECT_NE(app.state().stars, old_stars);
   EXPECT_FALSE(app.on_screen(old_stars));
-  EXPECT_EQ(app.state().ArrayGift.size(), 1u);
-  EXPECT_EQ(app.state().mp3Index, 1);
-  EXPECT_TRUE(app.state().mp3Players.empty());
+  EXPECT_EQ(app.state().gift_list.size(), 1u);
+  EXPECT_EQ(app.state().tafsir_sound_slot, 1);
+  EXPECT_TRUE(app.state().tafsir_sounds.empty());
 }
 
 }  // namespace

@@ -59,12 +59,12 @@ class AppFixture : public HeadlessApp {
   // Runs the loop until the sound playing now has completed (bounded): its completion handler,
   // which may start the next verse, has run by then.
   void finish_verse() {
-    const platform::Channel playing = state().mySoundChanel1;
+    const platform::Channel playing = state().recitation_channel;
     for (int i = 0; i < 30 * 120 && playing.live(); ++i) turns(1);
   }
-  // Runs verses until the part is finished (AlAeh 1000) or `max_verses` have completed.
+  // Runs verses until the part is finished (verse_index 1000) or `max_verses` have completed.
   void finish_part(int max_verses = 20) {
-    for (int i = 0; i < max_verses && state().AlAeh != 1000; ++i) finish_verse();
+    for (int i = 0; i < max_verses && state().verse_index != 1000; ++i) finish_verse();
   }
 
   // The selection the index would set for a part button (or a surah without parts), then the
@@ -72,10 +72,10 @@ class AppFixture : public HeadlessApp {
   void enter(int surah, int part) {
     const auto* entry = catalogue::SurahCatalogue::find(surah);
     stage().deliver([&] {
-      state().AlSoura = surah;
-      state().part_of_Soura = part;
-      if (entry && entry->has_parts()) state().Max_Part = entry->part_count;
-      state().AlAeh = part == 1 ? 0 : 1;
+      state().surah = surah;
+      state().part = part;
+      if (entry && entry->has_parts()) state().part_count = entry->part_count;
+      state().verse_index = part == 1 ? 0 : 1;
       root().show_surah_entry({surah, part, entry && entry->has_parts() ? entry->part_count : 1});
     });
     turns(1);
@@ -114,10 +114,10 @@ class AppFixture : public HeadlessApp {
   bool on_screen(const std::shared_ptr<platform::Node>& node) {
     return node && node->parent() == stage().screen();
   }
-  // The gifts of ArrayGift that are on the screen.
+  // The gifts of gift_list that are on the screen.
   int gifts_on_screen() {
     int n = 0;
-    for (const auto& g : state().ArrayGift) n += on_screen(g->clip) ? 1 : 0;
+    for (const auto& g : state().gift_list) n += on_screen(g->clip) ? 1 : 0;
     return n;
   }
   // Length of a packaged sound as the pack lists it (ms).

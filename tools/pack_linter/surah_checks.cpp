@@ -110,9 +110,9 @@ void check_layout(Lint& lint, const ClipDef& screen, const catalogue::SurahLayou
     lint.problem(where + " has " + beyond + ", but its gift slots end at " +
                  catalogue::marker_name(row.last_marker));
   if (row.has_bsm_marker) {
-    need_control(lint, placed, catalogue::kBsmMarker, NodeKind::Marker, where);
-  } else if (find_placed(placed, catalogue::kBsmMarker)) {
-    lint.problem(where + " has " + std::string(catalogue::kBsmMarker) +
+    need_control(lint, placed, catalogue::kOpeningVerseMarker, NodeKind::Marker, where);
+  } else if (find_placed(placed, catalogue::kOpeningVerseMarker)) {
+    lint.problem(where + " has " + std::string(catalogue::kOpeningVerseMarker) +
                  ", which only surah 1's layout has");
   }
 
