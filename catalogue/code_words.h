@@ -45,14 +45,17 @@ inline constexpr std::string_view kImportBusyWords = "importBusy";
 inline constexpr std::string_view kImportUnavailableWords = "importUnavailable";
 inline constexpr std::string_view kImportCloseWords = "importClose";
 
-inline constexpr std::array<std::string_view, 25> kCodeWords{
+// The tafsir card's part line: a printf format with the part and the number of parts.
+inline constexpr std::string_view kTafsirPartWords = "tafsirPart";
+
+inline constexpr std::array<std::string_view, 26> kCodeWords{
     kResetAskFirstWords,  kResetAskAgainWords,     kResetDoneWords,       kSoundLevelWords,
     kVoicePrefixWords,    kReciterRefusedWords,    kAllTonesWords,        kSomeTonesWords,
     kAddReciterHintWords, kVoiceAllRealWords,      kVoicePartlyRealWords, kOwnVoiceNameWords,
     kOwnVoiceTonesWords,  kImportReadingWords,     kImportProgressWords,  kImportAddedWords,
     kImportMissingWords,  kImportNoneMissingWords, kImportMoreWords,      kImportRefusedWords,
     kImportFailedWords,   kImportNoFolderWords,    kImportBusyWords,      kImportUnavailableWords,
-    kImportCloseWords,
+    kImportCloseWords,    kTafsirPartWords,
 };
 
 }  // namespace lumisa::catalogue

@@ -4,8 +4,10 @@
 #include <cstdio>
 #include <string>
 
+#include "catalogue/code_words.h"
 #include "catalogue/surah_catalogue.h"
 #include "catalogue/surah_names.h"
+#include "state/code_words.h"
 
 namespace lumisa::recitation {
 
@@ -19,18 +21,8 @@ constexpr double kTitleWidth = 600;
 constexpr double kNameY = 78;
 constexpr double kNameHeight = 34;
 constexpr double kPartY = 112;
-constexpr double kPartHeight = 24;
+constexpr double kPartHeight = 34;
 constexpr uint32_t kTitleInk = 0x2b2356;
-// "Part 2 of 3" in each language of the app, a printf format with the part and the count.
-struct PartWords {
-  std::string_view language;
-  const char* format;
-};
-constexpr PartWords kPartOf[] = {
-    {"en", "Part %d of %d"}, {"ar", "الجزء %d من %d"}, {"fr", "Partie %d sur %d"},
-    {"ur", "حصہ %d از %d"},  {"tr", "Bölüm %d / %d"},  {"id", "Bagian %d dari %d"},
-};
-
 std::shared_ptr<platform::TextField> title_line(const char* name, double y, double height,
                                                 double size, const std::string& font, bool rtl,
                                                 const std::string& text) {
@@ -50,12 +42,10 @@ std::shared_ptr<platform::TextField> title_line(const char* name, double y, doub
 }
 }  // namespace
 
-std::string tafsir_part_words(std::string_view language, int part, int parts) {
-  const char* format = kPartOf[0].format;
-  for (const PartWords& words : kPartOf)
-    if (words.language == language) format = words.format;
+std::string tafsir_part_words(platform::LayoutLibrary& layouts, int part, int parts) {
+  const std::string format = state::code_words(layouts, catalogue::kTafsirPartWords);
   char text[96];
-  std::snprintf(text, sizeof text, format, part, parts);
+  std::snprintf(text, sizeof text, format.c_str(), part, parts);
   return text;
 }
 
@@ -89,9 +79,9 @@ void TafsirPlayer::show_title() {
   c_.objects.put_on_screen(name_);
   // A surah of one part has no part to name.
   if (!entry->has_parts()) return;
-  part_ = title_line("tafsirPart", kPartY, kPartHeight, 16, layouts.text_font(),
-                     layouts.right_to_left(),
-                     tafsir_part_words(layouts.language(), s.part, entry->part_count));
+  part_ =
+      title_line("tafsirPart", kPartY, kPartHeight, 16, layouts.text_font(),
+                 layouts.right_to_left(), tafsir_part_words(layouts, s.part, entry->part_count));
   c_.objects.put_on_screen(part_);
 }
 

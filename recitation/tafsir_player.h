@@ -17,8 +17,8 @@
 
 namespace lumisa::recitation {
 
-// "Part 2 of 3" in the language of `language` (English where the app does not speak it).
-std::string tafsir_part_words(std::string_view language, int part, int parts);
+// "Part 2 of 3" in the language of the objects made now (the pack's CodeWords).
+std::string tafsir_part_words(platform::LayoutLibrary& layouts, int part, int parts);
 
 class TafsirPlayer {
  public:

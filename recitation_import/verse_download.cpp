@@ -67,8 +67,10 @@ DownloadReport download_verses(platform::HttpClient& http, const VerseAddress& a
           ++report.fetched;
         finished(file);
       };
-      callbacks.on_failure = [&, file](std::string reason) {
-        if (reason == "HTTP status 404" || reason == "HTTP status 410")
+      callbacks.on_failure = [&, file](const std::string& reason) {
+        // A verse the server does not have is missing, not a failure.
+        if (reason.starts_with("HTTP status ") &&
+            (reason.ends_with(" 404") || reason.ends_with(" 410")))
           report.absent.push_back(file);
         else
           report.failed.push_back({file, "not fetched: " + reason});

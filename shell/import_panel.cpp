@@ -3,8 +3,8 @@
 #include "catalogue/code_words.h"
 #include "catalogue/surah_catalogue.h"
 #include "platform/scene/stage.h"
-#include "shell/code_words.h"
 #include "shell/parents_screen.h"
+#include "state/code_words.h"
 
 namespace lumisa::shell {
 
@@ -36,7 +36,7 @@ std::string fill_words(std::string_view words,
 
 std::string import_summary(const platform::ImportOutcome& outcome,
                            platform::LayoutLibrary& layouts) {
-  const auto words = [&layouts](std::string_view key) { return code_words(layouts, key); };
+  const auto words = [&layouts](std::string_view key) { return state::code_words(layouts, key); };
   const auto n = [](size_t k) { return std::to_string(k); };
   std::string text;
   if (!outcome.error.empty()) {
@@ -85,11 +85,11 @@ ImportPanel::~ImportPanel() {
 
 void ImportPanel::show_progress(size_t done, size_t total) {
   if (total == 0) {
-    show(code_words(sv_.layouts, catalogue::kImportReadingWords), false);
+    show(state::code_words(sv_.layouts, catalogue::kImportReadingWords), false);
     return;
   }
   const size_t percent = done * 100 / total;
-  show(fill_words(code_words(sv_.layouts, catalogue::kImportProgressWords),
+  show(fill_words(state::code_words(sv_.layouts, catalogue::kImportProgressWords),
                   {{"done", std::to_string(done)},
                    {"total", std::to_string(total)},
                    {"percent", std::to_string(percent)}}),
@@ -97,7 +97,8 @@ void ImportPanel::show_progress(size_t done, size_t total) {
 }
 
 void ImportPanel::show_message(std::string_view text) {
-  show("\n" + std::string(text) + "\n\n" + code_words(sv_.layouts, catalogue::kImportCloseWords),
+  show("\n" + std::string(text) + "\n\n" +
+           state::code_words(sv_.layouts, catalogue::kImportCloseWords),
        true);
 }
 

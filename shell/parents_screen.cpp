@@ -10,7 +10,7 @@
 #include "platform/scene/layout.h"
 #include "platform/scene/text_field.h"
 #include "platform/storage/reciters.h"
-#include "shell/code_words.h"
+#include "state/code_words.h"
 #include "state/preferences.h"
 
 namespace lumisa::shell {
@@ -107,7 +107,7 @@ void ParentsScreen::next_sound_level() {
 void ParentsScreen::show_sound_level() {
   platform::TextField* label = words_field(cat::kSoundLevelLabel);
   if (!label) return;
-  const std::string format = code_words(c_.services.layouts, cat::kSoundLevelWords);
+  const std::string format = state::code_words(c_.services.layouts, cat::kSoundLevelWords);
   char words[64];
   std::snprintf(words, sizeof words, format.c_str(), c_.preferences.volume());
   label->set_text(words);
@@ -158,15 +158,15 @@ void ParentsScreen::show_voice_real() {
       ++real;
   }
   if (reciter_.empty() && real == 0) {
-    label->set_text(code_words(layouts, cat::kOwnVoiceTonesWords));
+    label->set_text(state::code_words(layouts, cat::kOwnVoiceTonesWords));
     return;
   }
   const std::string name =
-      reciter_.empty() ? code_words(layouts, cat::kOwnVoiceNameWords) : reciter_;
+      reciter_.empty() ? state::code_words(layouts, cat::kOwnVoiceNameWords) : reciter_;
   const std::string_view words =
       real == verses ? cat::kVoiceAllRealWords : cat::kVoicePartlyRealWords;
   label->set_text(fill_words(
-      code_words(layouts, words),
+      state::code_words(layouts, words),
       {{"name", name}, {"verses", std::to_string(real)}, {"total", std::to_string(verses)}}));
 }
 
@@ -177,7 +177,7 @@ void ParentsScreen::show_reciter() {
   if (own_voice_words_.empty()) own_voice_words_ = label->plain_text();
   label->set_text(reciter_.empty()
                       ? own_voice_words_
-                      : code_words(c_.services.layouts, cat::kVoicePrefixWords) + reciter_);
+                      : state::code_words(c_.services.layouts, cat::kVoicePrefixWords) + reciter_);
   show_voice_real();
 }
 
@@ -234,7 +234,7 @@ void ParentsScreen::answer_reset(bool yes) {
 
 void ParentsScreen::show_question(std::string_view key, bool answers) {
   if (platform::TextField* message = words_field(cat::kParentsMessage))
-    message->set_text(key.empty() ? std::string() : code_words(c_.services.layouts, key));
+    message->set_text(key.empty() ? std::string() : state::code_words(c_.services.layouts, key));
   for (std::string_view name : {cat::kResetYes, cat::kResetNo})
     if (platform::Node* node = control(name)) node->set_visible(answers);
   for (std::string_view name : {cat::kSoundLevel, cat::kEffectsSwitch})

@@ -12,10 +12,10 @@
 #include "promo/banners.h"
 #include "promo/parental_gate.h"
 #include "recitation/surah_screen.h"
-#include "shell/code_words.h"
 #include "shell/help_screen.h"
 #include "shell/parents_screen.h"
 #include "shell/title_screen.h"
+#include "state/code_words.h"
 #include "state/state_fields.h"
 
 namespace lumisa::shell {
@@ -190,11 +190,11 @@ void Root::on_key_down(platform::KeyEvent& event) {
 void Root::dropped(const std::vector<std::filesystem::path>& paths) {
   const auto& dir = sv_.settings.data_dir;
   if (!dir) {
-    import_panel_.show_message(code_words(sv_.layouts, catalogue::kImportNoFolderWords));
+    import_panel_.show_message(state::code_words(sv_.layouts, catalogue::kImportNoFolderWords));
     return;
   }
   if (sv_.imports.busy()) {
-    import_panel_.show_message(code_words(sv_.layouts, catalogue::kImportBusyWords));
+    import_panel_.show_message(state::code_words(sv_.layouts, catalogue::kImportBusyWords));
     return;
   }
   platform::ImportCallbacks callbacks;
@@ -203,7 +203,7 @@ void Root::dropped(const std::vector<std::filesystem::path>& paths) {
   };
   callbacks.on_done = [this](const platform::ImportOutcome& outcome) { import_ended(outcome); };
   if (!sv_.imports.start(paths, *dir, std::move(callbacks))) {
-    import_panel_.show_message(code_words(sv_.layouts, catalogue::kImportUnavailableWords));
+    import_panel_.show_message(state::code_words(sv_.layouts, catalogue::kImportUnavailableWords));
     return;
   }
   import_panel_.show_progress(0, 0);

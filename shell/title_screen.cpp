@@ -8,7 +8,7 @@
 #include "catalogue/screen_controls.h"
 #include "platform/scene/layout.h"
 #include "platform/scene/text_field.h"
-#include "shell/code_words.h"
+#include "state/code_words.h"
 
 namespace lumisa::shell {
 
@@ -34,8 +34,8 @@ std::string placeholder_note(const platform::AssetPack& pack, platform::LayoutLi
   }
   if (tones == 0) return {};
   // The note's words (the CodeWords layout's) say how a grown-up adds a reciter.
-  return code_words(layouts,
-                    tones == verses ? catalogue::kAllTonesWords : catalogue::kSomeTonesWords);
+  return state::code_words(
+      layouts, tones == verses ? catalogue::kAllTonesWords : catalogue::kSomeTonesWords);
 }
 
 // The line that tells a parent the verses are tones, and how to hear real recitations instead.

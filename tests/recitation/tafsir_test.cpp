@@ -514,7 +514,7 @@ TEST(TafsirTitle, NamesTheSurahAndThePartInTheChildsLanguage) {
   };
   const Case cases[] = {
       {"en", 78, 2, "سورة النبإ", "Part 2 of 6"},
-      {"ar", 80, 3, "سورة عبس", "الجزء 3 من 6"},
+      {"ar", 80, 3, "سورة عبس", "المقطع 3 من 6"},
       {"fr", 96, 3, "سورة العلق", "Partie 3 sur 3"},
       {"en", 112, 1, "سورة الإخلاص", ""},
   };

@@ -68,13 +68,14 @@ TEST(CodeWordsLint, AWordMissingOrEmptyInAnyLanguageIsRefused) {
   };
   const std::string all =
       R"("ar": "كلمات", "fr": "Mots", "ur": "الفاظ", "tr": "Sözler", "id": "Kata")";
-  // The keys the corner, the title and the import panel write, as the code names them.
+  // The keys the corner, the title, the import panel and the tafsir card write, as the code names
+  // them.
   const std::vector<std::string> more_keys = {
       "addReciterHint", "voiceAllReal",      "voicePartlyReal", "ownVoiceName",
       "ownVoiceTones",  "importReading",     "importProgress",  "importAdded",
       "importMissing",  "importNoneMissing", "importMore",      "importRefused",
       "importFailed",   "importNoFolder",    "importBusy",      "importUnavailable",
-      "importClose"};
+      "importClose",    "tafsirPart"};
   std::string more;
   for (const std::string& key : more_keys) more += "," + word(key, all);
   const std::string complete = "[" + word("resetAskFirst", all) + "," + word("resetAskAgain", all) +

@@ -771,6 +771,8 @@ def code_words():
         panel("importBusy", "Recordings are being added; drop the next ones when this is done."),
         panel("importUnavailable", "This version of the app cannot add recordings."),
         panel("importClose", "Tap to close."),
+        # The tafsir card's part line, under the surah's name (recitation/tafsir_player.cpp).
+        text_field("tafsirPart", 0, 0, 600, 34, size=16, color="#2b2356", text="Part %d of %d"),
     ]
     return layout("CodeWords", children, FREE)
 

@@ -9,8 +9,8 @@
 
 #include "platform/scene/layout.h"
 
-namespace lumisa::shell {
+namespace lumisa::state {
 
 std::string code_words(platform::LayoutLibrary& layouts, std::string_view key);
 
-}  // namespace lumisa::shell
+}  // namespace lumisa::state

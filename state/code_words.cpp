@@ -1,8 +1,8 @@
-#include "shell/code_words.h"
+#include "state/code_words.h"
 
 #include "catalogue/code_words.h"
 
-namespace lumisa::shell {
+namespace lumisa::state {
 
 std::string code_words(platform::LayoutLibrary& layouts, std::string_view key) {
   const auto words = layouts.layout(catalogue::kCodeWordsLayout);
@@ -17,4 +17,4 @@ std::string code_words(platform::LayoutLibrary& layouts, std::string_view key) {
   return std::string(key);
 }
 
-}  // namespace lumisa::shell
+}  // namespace lumisa::state
