@@ -31,6 +31,7 @@
 #if LUMISA_HAVE_IMPORT
 #include "recitation_import/importer.h"
 #include "recitation_import/in_app_import.h"
+#include "recitation_import/recording_names.h"
 #include "recitation_import/verse_address.h"
 #include "recitation_import/verse_download.h"
 #endif
@@ -205,8 +206,10 @@ int list_reciters(const app::Options& options) {
     }
     char size[32];
     std::snprintf(size, sizeof size, "%.1f MB", static_cast<double>(r.bytes) / 1e6);
-    std::cout << r.name << "  " << r.verses << " verses, " << r.tafsir_tracks << " tafsir tracks, "
-              << size << "\n";
+    using recitation_import::RecordingKind;
+    std::cout << r.name << "  " << recitation_import::count_of_kind(r.sounds, RecordingKind::kVerse)
+              << " verses, " << recitation_import::count_of_kind(r.sounds, RecordingKind::kTafsir)
+              << " tafsir tracks, " << size << "\n";
   }
   return kExitOk;
 }

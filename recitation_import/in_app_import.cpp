@@ -1,4 +1,5 @@
 #include "recitation_import/in_app_import.h"
+#include "recitation_import/recording_names.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -144,8 +145,8 @@ platform::ImportOutcome import_dropped(const std::vector<fs::path>& dropped,
   const platform::ReciterLibrary library(data_dir);
   for (const platform::ReciterSummary& r : library.list()) {
     if (r.name != outcome.reciter) continue;
-    outcome.verses = r.verses;
-    outcome.tafsir = r.tafsir_tracks;
+    outcome.verses = static_cast<int>(count_of_kind(r.sounds, RecordingKind::kVerse));
+    outcome.tafsir = static_cast<int>(count_of_kind(r.sounds, RecordingKind::kTafsir));
   }
   // What is missing is what the reciter has not, whatever this import brought.
   std::string why;

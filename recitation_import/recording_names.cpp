@@ -1,5 +1,6 @@
 #include "recitation_import/recording_names.h"
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 
@@ -95,6 +96,13 @@ std::vector<std::string> all_sound_names(RecordingKind kind) {
     }
   }
   return names;
+}
+
+long count_of_kind(const std::vector<std::string>& sounds, RecordingKind kind) {
+  const std::vector<std::string> all = all_sound_names(kind);
+  return std::count_if(sounds.begin(), sounds.end(), [&all](const std::string& s) {
+    return std::find(all.begin(), all.end(), s) != all.end();
+  });
 }
 
 std::string file_name_for(std::string_view asset, RecordingKind kind) {

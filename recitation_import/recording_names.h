@@ -29,6 +29,8 @@ NameMatch match_recording_name(std::string_view file_name, RecordingKind kind);
 
 // Every sound of that kind the app plays, in the catalogue's order.
 std::vector<std::string> all_sound_names(RecordingKind kind);
+// How many of `sounds` (a reciter's, by asset name) are of that kind.
+long count_of_kind(const std::vector<std::string>& sounds, RecordingKind kind);
 // The file a user would add for a sound: "078001.mp3", "T_078_01.mp3".
 std::string file_name_for(std::string_view asset, RecordingKind kind);
 // The form a name must have, for the summary: "SSSVVV.mp3, e.g. 078001.mp3 ...".

@@ -217,7 +217,7 @@ std::vector<ReciterSummary> ReciterLibrary::list() const {
       summary.problem = error;
     } else {
       for (const SoundLine& s : *lines) {
-        ++(s.name.starts_with("T_") ? summary.tafsir_tracks : summary.verses);
+        summary.sounds.push_back(s.name);
         if (const IndexedFile* f = index->find(s.file)) summary.bytes += f->size;
       }
     }

@@ -53,8 +53,7 @@ int64_t file_mtime_ns(const std::filesystem::path& file);
 
 struct ReciterSummary {
   std::string name;
-  int verses = 0;
-  int tafsir_tracks = 0;
+  std::vector<std::string> sounds;  // the asset names it has recordings for
   uint64_t bytes = 0;
   std::string problem;  // set when the reciter's index cannot be read
 };
