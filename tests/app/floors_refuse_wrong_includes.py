@@ -38,11 +38,22 @@ CASES = [
 ]
 
 
-def flags_of(commands, source_dir, floor):
+# app/ holds more than the program: its flags are the program's own (main.cpp, target lumisa).
+PROGRAM = {"app": ("main.cpp", "lumisa.dir")}
+
+
+def flags_of(commands, source_dir, build_dir, floor):
     prefix = os.path.join(source_dir, floor) + os.sep
+    # A unity build compiles a folder's sources as one file in the build tree.
+    unity = os.path.join(build_dir, floor, "CMakeFiles") + os.sep
+    source, target = PROGRAM.get(floor, ("", ""))
+    if target:
+        unity = os.path.join(unity, target) + os.sep
     for entry in commands:
         path = os.path.normpath(os.path.join(entry["directory"], entry["file"]))
-        if os.path.dirname(path) + os.sep == prefix and path.endswith(".cpp"):
+        if (os.path.dirname(path) + os.sep == prefix and path.endswith(".cpp")
+                and (not source or os.path.basename(path) == source)) or (
+                path.startswith(unity) and path.endswith(".cxx")):
             args = entry.get("arguments") or shlex.split(entry["command"])
             return entry["directory"], path, args
     raise SystemExit(f"no source of {floor} in compile_commands.json")
@@ -55,7 +66,7 @@ def main():
     wrong = []
     with tempfile.TemporaryDirectory() as tmp:
         for floor, header, allowed in CASES:
-            directory, source, args = flags_of(commands, source_dir, floor)
+            directory, source, args = flags_of(commands, source_dir, build_dir, floor)
             probe = os.path.join(tmp, "probe.cpp")
             with open(probe, "w") as f:
                 f.write(f'#include "{header}"\n')
