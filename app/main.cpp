@@ -12,6 +12,7 @@
 #include <iostream>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,8 @@
 #include "app/app_icon.h"
 #include "app/options.h"
 #include "app/pack_location.h"
+#include "catalogue/asset_names.h"
+#include "catalogue/surah_catalogue.h"
 #include "lumisa_settings_defaults.h"
 #include "platform/base/debug_log.h"
 #include "platform/headless/driver.h"
@@ -31,7 +34,6 @@
 #if LUMISA_HAVE_IMPORT
 #include "recitation_import/importer.h"
 #include "recitation_import/in_app_import.h"
-#include "recitation_import/recording_names.h"
 #include "recitation_import/verse_address.h"
 #include "recitation_import/verse_download.h"
 #endif
@@ -197,6 +199,11 @@ int list_reciters(const app::Options& options) {
   }
   const platform::ReciterLibrary library(*data_dir);
   const std::vector<platform::ReciterSummary> reciters = library.list();
+  // Which of a reciter's recordings are tafsir tracks, by the catalogue's names.
+  std::set<std::string, std::less<>> tafsir;
+  for (const catalogue::SurahEntry& surah : catalogue::SurahCatalogue::surahs())
+    for (int part = 1; part <= surah.part_count; ++part)
+      tafsir.insert(catalogue::tafsir_track_name(surah.number, part));
   if (reciters.empty())
     std::cout << "no reciter imported yet; add one with lumisa --import-recitations FOLDER\n";
   for (const platform::ReciterSummary& r : reciters) {
@@ -206,10 +213,10 @@ int list_reciters(const app::Options& options) {
     }
     char size[32];
     std::snprintf(size, sizeof size, "%.1f MB", static_cast<double>(r.bytes) / 1e6);
-    using recitation_import::RecordingKind;
-    std::cout << r.name << "  " << recitation_import::count_of_kind(r.sounds, RecordingKind::kVerse)
-              << " verses, " << recitation_import::count_of_kind(r.sounds, RecordingKind::kTafsir)
-              << " tafsir tracks, " << size << "\n";
+    const auto tracks = std::count_if(r.sounds.begin(), r.sounds.end(),
+                                      [&](const std::string& s) { return tafsir.count(s) > 0; });
+    std::cout << r.name << "  " << static_cast<long>(r.sounds.size()) - tracks << " verses, "
+              << tracks << " tafsir tracks, " << size << "\n";
   }
   return kExitOk;
 }
