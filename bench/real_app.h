@@ -4,9 +4,19 @@
 // sound card (SDL_AUDIODRIVER=disk writes what it plays), a store in memory, and the app's own
 // root, started.
 
+#include <unistd.h>
+
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "platform/sdl/sdl_backend.h"
 #include "platform/services/runtime.h"
@@ -15,6 +25,27 @@
 #include "shell/root.h"
 
 namespace lumisa::bench {
+
+// Points SDL's disk audio driver at a file of this run's own (offscreen video unless a display
+// is asked for), so that a bench reads back what the device played; the file's path.
+inline std::filesystem::path write_audio_to_disk(std::string_view run) {
+  const std::filesystem::path raw =
+      std::filesystem::temp_directory_path() /
+      ("lumisa-" + std::string(run) + "-" + std::to_string(getpid()) + ".raw");
+  setenv("SDL_VIDEODRIVER", "offscreen", 0);
+  setenv("SDL_AUDIODRIVER", "disk", 1);
+  setenv("SDL_DISKAUDIOFILE", raw.c_str(), 1);
+  return raw;
+}
+
+// The left channel of what the device wrote (stereo, 16 bits).
+inline std::vector<int16_t> written_left(const std::filesystem::path& raw) {
+  std::ifstream in(raw, std::ios::binary);
+  std::vector<char> bytes((std::istreambuf_iterator<char>(in)), {});
+  std::vector<int16_t> left(bytes.size() / 4);
+  for (size_t f = 0; f < left.size(); ++f) std::memcpy(&left[f], &bytes[f * 4], 2);
+  return left;
+}
 
 struct RealApp {
   std::unique_ptr<platform::SdlBackend> backend;

@@ -187,14 +187,6 @@ bool journey(platform::AssetPack& pack, platform::Trace& trace, std::vector<Even
   return ok;
 }
 
-std::vector<int16_t> written_left(const fs::path& raw) {
-  std::ifstream in(raw, std::ios::binary);
-  std::vector<char> bytes((std::istreambuf_iterator<char>(in)), {});
-  std::vector<int16_t> left(bytes.size() / 4);
-  for (size_t f = 0; f < left.size(); ++f) std::memcpy(&left[f], &bytes[f * 4], 2);
-  return left;
-}
-
 struct Tick {
   int64_t frame;
   int bend;    // |x[i+1] - 2 x[i] + x[i-1]|
@@ -235,11 +227,7 @@ std::vector<Tick> find_ticks(const std::vector<int16_t>& x) {
 
 int main(int argc, char** argv) {
   const fs::path pack_dir = argc > 1 && argv[1][0] != 0 ? argv[1] : LUMISA_BENCH_PACK;
-  const fs::path raw =
-      fs::temp_directory_path() / ("lumisa-ticks-" + std::to_string(getpid()) + ".raw");
-  setenv("SDL_VIDEODRIVER", "offscreen", 0);
-  setenv("SDL_AUDIODRIVER", "disk", 1);
-  setenv("SDL_DISKAUDIOFILE", raw.c_str(), 1);
+  const fs::path raw = bench::write_audio_to_disk("ticks");
 
   std::string error;
   auto pack = platform::AssetPack::open(pack_dir, error);
@@ -250,7 +238,7 @@ int main(int argc, char** argv) {
   platform::Trace trace;
   std::vector<Event> events;
   const bool made = journey(*pack, trace, events);
-  const std::vector<int16_t> out = written_left(raw);
+  const std::vector<int16_t> out = bench::written_left(raw);
   fs::remove(raw);
   if (!made || out.empty()) {
     std::printf("ticks: not measured (the journey did not run through)\n");

@@ -142,11 +142,7 @@ GapRun measure_gaps(platform::AssetPack& pack, platform::Trace& trace, const fs:
 
 int main(int argc, char** argv) {
   const fs::path pack_dir = argc > 1 ? argv[1] : LUMISA_BENCH_PACK;
-  const fs::path raw =
-      fs::temp_directory_path() / ("lumisa-gap-" + std::to_string(getpid()) + ".raw");
-  setenv("SDL_VIDEODRIVER", "offscreen", 0);
-  setenv("SDL_AUDIODRIVER", "disk", 1);
-  setenv("SDL_DISKAUDIOFILE", raw.c_str(), 1);
+  const fs::path raw = bench::write_audio_to_disk("gap");
 
   std::string error;
   auto pack = platform::AssetPack::open(pack_dir, error);

@@ -106,15 +106,6 @@ double width_of(const platform::Node& node) {
   return node.stage_bounds().w;
 }
 
-// The left channel of what the device wrote (stereo, 16 bits).
-std::vector<int16_t> written_left(const fs::path& raw) {
-  std::ifstream in(raw, std::ios::binary);
-  std::vector<char> bytes((std::istreambuf_iterator<char>(in)), {});
-  std::vector<int16_t> left(bytes.size() / 4);
-  for (size_t f = 0; f < left.size(); ++f) std::memcpy(&left[f], &bytes[f * 4], 2);
-  return left;
-}
-
 std::vector<int16_t> track_left(const platform::AssetPack& pack, const std::string& name) {
   const platform::SoundInfo* info = pack.sound(name);
   platform::Pcm pcm;
@@ -173,7 +164,7 @@ int seek_bench(platform::AssetPack& pack, platform::Trace& trace, const fs::path
     app.runtime.reset();
     app.backend.reset();  // closes the device, flushing the file
   }
-  const std::vector<int16_t> out = written_left(raw);
+  const std::vector<int16_t> out = bench::written_left(raw);
   const std::vector<int16_t> track = track_left(pack, name);
   if (track.empty() || out.empty()) return 1;
 
@@ -265,7 +256,7 @@ int follow_bench(platform::AssetPack& pack, platform::Trace& trace, const fs::pa
   }
   // The track's first sample among what was written: every frame written from there on is the
   // track's (nothing else plays).
-  const std::vector<int16_t> out = written_left(raw);
+  const std::vector<int16_t> out = bench::written_left(raw);
   const std::vector<int16_t> track = track_left(pack, name);
   std::optional<size_t> start = find_block(out, track, kFade, 4800, kFade);  // past the fade
   if (start) *start -= kFade;
@@ -346,11 +337,7 @@ int book_bench(platform::AssetPack& pack, platform::Trace& trace) {
 
 int main(int argc, char** argv) {
   const fs::path pack_dir = argc > 1 && argv[1][0] != 0 ? argv[1] : LUMISA_BENCH_PACK;
-  const fs::path raw =
-      fs::temp_directory_path() / ("lumisa-tafsir-" + std::to_string(getpid()) + ".raw");
-  setenv("SDL_VIDEODRIVER", "offscreen", 0);
-  setenv("SDL_AUDIODRIVER", "disk", 1);
-  setenv("SDL_DISKAUDIOFILE", raw.c_str(), 1);
+  const fs::path raw = bench::write_audio_to_disk("tafsir");
 
   std::string error;
   auto pack = platform::AssetPack::open(pack_dir, error);
